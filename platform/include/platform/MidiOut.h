@@ -1,0 +1,44 @@
+#pragma once
+// MIDI output devices. Identifier -1 is the built-in synthesizer (the list's
+// "MIDI Mapper" entry); 0.. are the output ports found on the system.
+// Open results use the multimedia system's codes so callers keep their
+// message tables: 0 ok, 2 bad device id, 4 already allocated, 7 no memory,
+// 11 invalid parameter, 68 no MIDI port, anything else a generic error.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace reviv {
+
+inline constexpr int MidiMapperId = -1;
+
+struct MidiOutDeviceInfo {
+    int id;
+    std::string name;
+};
+
+// One open output. send* may be called from any one thread at a time per port
+// (the audio thread, the stream scheduler); implementations must not block on I/O.
+class MidiOutPort {
+public:
+    virtual ~MidiOutPort() = default;
+    // Packed short message: status in bits 0..7, data1 in 8..15, data2 in 16..23.
+    virtual void sendShort(uint32_t word) = 0;
+    // A complete system exclusive message, F0 ... F7.
+    virtual void sendLong(const uint8_t* bytes, size_t count) = 0;
+    // All notes and controllers off on every channel, as a device reset does.
+    virtual void reset() = 0;
+};
+
+class MidiOutSystem {
+public:
+    virtual ~MidiOutSystem() = default;
+    // The output ports in device order, without the built-in synthesizer.
+    virtual std::vector<MidiOutDeviceInfo> ports() = 0;
+    // Opens a device; on success `port` holds it and 0 is returned.
+    virtual uint32_t open(int deviceId, std::unique_ptr<MidiOutPort>& port) = 0;
+};
+
+}  // namespace reviv
