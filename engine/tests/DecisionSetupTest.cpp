@@ -229,3 +229,48 @@ TEST(HarmonicModel, ClassesOfNotes) {
 
 }  // namespace
 }  // namespace reviv
+
+namespace reviv {
+namespace {
+
+// Opening a settings file: the auto-tune sums use the neighbour leak of the
+// previous selectivity, the method is reset, everything else is recomputed.
+TEST(SettingsFile, AppliesAfterStoringWithThePreviousLeak) {
+    NoteDetector d;
+    AnalysisSettings s;
+    s.singleVoice = 1;
+    d.startUp(100, s);
+    for (int k = 0; k < 3; ++k) {
+        for (NoteFilter& n : d.notes()) n.energy = 0;
+        d.note(40).energy = 1e5f;
+        d.decideNotes();
+    }
+    ASSERT_EQ(d.currentVoice(), 40);
+    const float previousLeak = d.neighbourLeak();
+
+    AnalysisSettings loaded;
+    loaded.selectivityPos = 0;
+    loaded.bandwidth = bandwidthForSelectivity(0);
+    loaded.tunePos = 260;
+    loaded.autoTune = 1;
+    std::array<int32_t, NoteCount> eq;
+    eq.fill(600);
+    std::array<int32_t, NoteCount> notMuted;
+    notMuted.fill(1);
+    d.storeSettings(loaded, eq, notMuted);
+    d.applySettingsFile();
+
+    EXPECT_EQ(d.autoTuneLow(), 10000.0f * (previousLeak * previousLeak) * NoteDetector::tuneSmoothingGain);
+    EXPECT_EQ(d.currentVoice(), 0);
+    EXPECT_EQ(d.note(40).detectedOn, 0);
+    EXPECT_GT(d.neighbourLeak(), previousLeak);  // wider filters
+    EXPECT_EQ(d.note(5).equalizerGain, static_cast<float>(NoteDetector::equalizerGainFor(600)));
+    NoteDetector expected;
+    expected.computeCoefficients(bandwidthForSelectivity(0), 260);
+    expected.scaleInputs(500, 100);
+    EXPECT_EQ(d.note(47).inputCoef00, expected.note(47).inputCoef00);
+    EXPECT_EQ(d.note(47).stateCoef01, expected.note(47).stateCoef01);
+}
+
+}  // namespace
+}  // namespace reviv
