@@ -2,6 +2,8 @@
 // image; run under the address sanitizer this also checks every access.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "SmfTestFiles.h"
@@ -101,6 +103,34 @@ TEST(SmfReaderRobustness, MutatedDocumentsAreReadOrRefusedCleanly) {
     }
     // Some mutations leave a readable document, so the read paths ran too.
     EXPECT_GT(read, 0);
+}
+
+TEST(SmfReaderRobustness, MutatedRiffFormsAreReadOrRefusedCleanly) {
+    const Bytes document = seedFiles()[1];
+    const Bytes seed = test::rmidFile({{"LIST", {'I', 'N', 'F', 'O', 'x'}}, {"data", document}, {"DISP", {1, 2}}});
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "smf_reader_mutated.rmi";
+    std::mt19937 random(99);
+    for (int round = 0; round < 400; ++round) {
+        Bytes file = seed;
+        // Mutate only the RIFF structure: the first 30 bytes and the tail.
+        for (int m = 0; m < 2; ++m) {
+            const std::size_t at = random() % 2 ? random() % 30 : file.size() - 1 - random() % 10;
+            file[at] = static_cast<uint8_t>(random());
+        }
+        if (round % 5 == 0) file.resize(random() % file.size());
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        }
+        std::unique_ptr<SmfReader> reader;
+        const SmfResult r = SmfReader::openFile(path.string(), reader);
+        ASSERT_TRUE(oneOf(r, {SmfResult::ReadOk, SmfResult::BadFile, SmfResult::OutOfMemory})) << static_cast<int>(r);
+        ASSERT_EQ(reader != nullptr, r == SmfResult::ReadOk);
+        if (reader) {
+            EXPECT_GE(reader->imageSize(), 14u);
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
