@@ -56,7 +56,9 @@ public:
     ~SmfReader() = default;
 
     // Loads and indexes a file: a plain MIDI file, or the "data" chunk of a RIFF
-    // "RMID" form that starts the file. On failure `out` is left empty.
+    // "RMID" form that starts the file. On failure `out` is left empty. The whole
+    // path is kept as the name. A document of more than MaxTracks tracks is
+    // refused as OutOfMemory, any malformed one as BadFile.
     static SmfResult openFile(const std::string& path, std::unique_ptr<SmfReader>& out);
     // Copies the bytes into a new image and indexes it; the name stays empty.
     static SmfResult openMemory(std::span<const uint8_t> bytes, std::unique_ptr<SmfReader>& out);
