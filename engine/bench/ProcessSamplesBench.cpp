@@ -62,6 +62,7 @@ void processSamples(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(samples));
     state.counters["realtime_x"] =
         benchmark::Counter(samples / reviv::EngineSampleRate, benchmark::Counter::kIsRate);
+    state.SetLabel(reviv::NoteDetector::kernelName());
     state.counters["notes"] = static_cast<double>(listener.events) / static_cast<double>(state.iterations());
 }
 

@@ -85,6 +85,7 @@ void NoteDetector::computeHarmonicModelUnlocked() {
                                   {{{-24, k3.c}, {-19, k3.b}, {-12, k3.aac}, {-7, k3.ab}, {-5, k3.bc},
                                     {5, k3.bc}, {7, k3.ab}, {12, k3.aac}, {19, k3.b}, {24, k3.c}}},
                                   10};
+    takeFitCouplings();
 }
 
 void NoteDetector::resetAutoTuneUnlocked() {

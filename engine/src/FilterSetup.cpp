@@ -32,11 +32,13 @@ double NoteDetector::equalizerGainFor(int pos) {
 void NoteDetector::allocateTables() {
     std::lock_guard lock(mutex_);
     for (NoteFilter& n : notes_) n.blockTable.fill(BlockWeight{0, 0});
+    takeCoefficients();
 }
 
 void NoteDetector::freeTables() {
     std::lock_guard lock(mutex_);
     for (NoteFilter& n : notes_) n.blockTable.fill(BlockWeight{0, 0});
+    takeCoefficients();
 }
 
 void NoteDetector::resetFiltersUnlocked() {
@@ -60,13 +62,15 @@ void NoteDetector::resetFiltersUnlocked() {
         if (!std::isfinite(n.energyBound)) n.energyBound = 0;
         if (!std::isfinite(n.fitTarget)) n.fitTarget = 0;
     }
+    for (int i = 0; i < NoteCount; ++i) bank_.energy()[i] = 0;
+    takeRecords();
 }
 
 void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
     settings_.bandwidth = beta;
     const double t = (tunePos - 200) * TuneStep;
     for (int i = 0; i < NoteCount; ++i) {
-        NoteFilter& n = note(i);
+        NoteFilter& n = rec(i);
         const double w = std::exp((i - 47 + t) * SemitoneExponent) * BaseAngularStep;
         const double d = beta * w;
         const double e = std::exp(d);
@@ -109,6 +113,7 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
         n.rawInputCoef10 = static_cast<float>(G2);
         n.rawInputCoef11 = static_cast<float>(G1);
     }
+    takeCoefficients();
 }
 
 void NoteDetector::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight) {
@@ -122,10 +127,11 @@ void NoteDetector::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight)
         n.inputCoef10 = inputScale_ * n.rawInputCoef10;
         n.inputCoef11 = inputScale_ * n.rawInputCoef11;
     }
+    takeCoefficients();
 }
 
 void NoteDetector::setEqualizerUnlocked(int i, int pos) {
-    NoteFilter& n = note(i);
+    NoteFilter& n = rec(i);
     n.equalizerPos = pos;
     n.equalizerGain = static_cast<float>(equalizerGainFor(pos));
     n.equalizerGainSq = n.equalizerGain * n.equalizerGain;
@@ -134,7 +140,7 @@ void NoteDetector::setEqualizerUnlocked(int i, int pos) {
 void NoteDetector::computeSpeakerFreqsUnlocked(double transpose) {
     for (int i = 0; i < NoteCount; ++i) {
         const double f = noteFrequency(i, transpose);
-        note(i).speakerFreq = (f > 32766.49 || f < 36.5) ? uint16_t{0} : static_cast<uint16_t>(f);
+        rec(i).speakerFreq = (f > 32766.49 || f < 36.5) ? uint16_t{0} : static_cast<uint16_t>(f);
     }
 }
 
@@ -142,7 +148,7 @@ void NoteDetector::buildNoteMessagesUnlocked(int transpose, int channel, int vel
     const uint32_t ch = static_cast<uint32_t>(channel) & 0x0F;
     const uint32_t vel = static_cast<uint32_t>(velocity) & 0x7F;
     for (int i = 0; i < NoteCount; ++i) {
-        NoteFilter& n = note(i);
+        NoteFilter& n = rec(i);
         const int number = transpose + i + 22;
         if (number < 0 || number > 127) {
             n.noteOnMsg = 0;

@@ -22,15 +22,15 @@ void NoteDetector::decideNotesUnlocked() {
 
 // Notes 0 and 87 never qualify: they lack a neighbour on one side.
 void NoteDetector::findPeaks() {
-    note(1).rising = note(1).energy > note(0).energy ? 1 : 0;
+    rec(1).rising = rec(1).energy > rec(0).energy ? 1 : 0;
     for (int i = 1; i < NoteCount - 1; ++i) {
-        NoteFilter& n = note(i);
-        NoteFilter& upper = note(i + 1);
+        NoteFilter& n = rec(i);
+        NoteFilter& upper = rec(i + 1);
         n.peakOld = n.peakPrev;
         n.peakPrev = n.peakNow;
         upper.rising = upper.energy > n.energy ? 1 : 0;
         const bool localMax = n.rising != 0 && upper.rising == 0;
-        const float neighbours = note(i - 1).energy + upper.energy;
+        const float neighbours = rec(i - 1).energy + upper.energy;
         if (localMax && neighbours < peakFactor_ * n.energy) {
             n.level = n.energy * n.equalizerGainSq;
             n.peakNow = n.level > gateLevelSq_ ? 1 : 0;
@@ -46,7 +46,7 @@ void NoteDetector::addLevelsToSlots() {
     for (int i = 0; i < NoteCount; ++i) {
         NoteSlot& slot = slots[i];
         if (slot.state != SlotState::Sounding) continue;
-        slot.levelSum = slot.levelSum + note(i).level;
+        slot.levelSum = slot.levelSum + rec(i).level;
         slot.levelCount = slot.levelCount + 1;
     }
 }
@@ -58,10 +58,10 @@ void NoteDetector::trackTuning() {
     float mid = 0;
     float high = 0;
     for (int i = 1; i < NoteCount - 1; ++i) {
-        if (note(i).peakNow == 0) continue;
-        low = low + note(i - 1).energy;
-        mid = mid + note(i).energy;
-        high = high + note(i + 1).energy;
+        if (rec(i).peakNow == 0) continue;
+        low = low + rec(i - 1).energy;
+        mid = mid + rec(i).energy;
+        high = high + rec(i + 1).energy;
     }
     if (mid == 0) return;
 
@@ -104,31 +104,43 @@ std::optional<int> NoteDetector::tuneTargetFor(int tunePos, float dev) {
 
 void NoteDetector::startArmedRecording() {
     for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = note(i);
+        const NoteFilter& n = rec(i);
         if (n.detectedOn == 0 && n.peakOld != 0 && n.peakPrev != 0 && n.peakNow != 0) {
             recordLink_.autoRecordArmed = 0;
             recordLink_.recording = 1;
-            if (listener_ != nullptr) listener_->armedRecordingStarted();
+            if (listener_ != nullptr) {
+                beforeListener();
+                listener_->armedRecordingStarted();
+                afterListener();
+            }
             return;
         }
     }
 }
 
 void NoteDetector::switchOn(int i) {
-    NoteFilter& n = note(i);
+    NoteFilter& n = rec(i);
     n.detectedOn = 1;
-    if (n.notMuted != 0 && listener_ != nullptr) listener_->noteOn(i);
+    if (n.notMuted != 0 && listener_ != nullptr) {
+        beforeListener();
+        listener_->noteOn(i);
+        afterListener();
+    }
 }
 
 void NoteDetector::switchOff(int i) {
-    NoteFilter& n = note(i);
+    NoteFilter& n = rec(i);
     n.detectedOn = 0;
-    if (n.notMuted != 0 && listener_ != nullptr) listener_->noteOff(i);
+    if (n.notMuted != 0 && listener_ != nullptr) {
+        beforeListener();
+        listener_->noteOff(i);
+        afterListener();
+    }
 }
 
 void NoteDetector::switchPolyphony() {
     for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = note(i);
+        const NoteFilter& n = rec(i);
         if (n.detectedOn != 0 && n.peakOld == 0 && n.peakPrev == 0 && n.peakNow == 0) {
             switchOff(i);
         } else if (n.detectedOn == 0 && n.peakOld != 0 && n.peakPrev != 0 && n.peakNow != 0) {
@@ -142,7 +154,7 @@ void NoteDetector::switchPolyphony() {
 // over at once, one above waits until the sounding note has missed three steps.
 void NoteDetector::switchSingleVoice() {
     for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = note(i);
+        const NoteFilter& n = rec(i);
         if (n.detectedOn != 0) {
             if (n.peakOld != 0 || n.peakPrev != 0 || n.peakNow != 0) return;
             switchOff(i);

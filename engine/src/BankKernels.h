@@ -1,0 +1,23 @@
+#pragma once
+// The per-sample and per-block work on the whole filter bank, in the widest
+// vector form the processor offers (chosen once, at the first use). Every
+// form gives the same bits: each note's arithmetic is the one-note formula,
+// in the same order, rounded to float at every step, without fused
+// multiply-adds.
+#include "engine/FilterBank.h"
+
+namespace reviv {
+
+struct BankKernels {
+    // For each note and each of `count` samples x[s] at block positions
+    // position, position + 1, ...: accRe += weightRe[p] x[s], accIm += weightIm[p] x[s].
+    void (*correlate)(FilterBank& bank, const float* x, int count, int position);
+    // The block update of every note: resonator states from the block's
+    // correlation sums, sums back to 0, smoothed power and amplitude.
+    void (*advanceResonators)(FilterBank& bank, float powerDecay);
+    const char* name;
+};
+
+const BankKernels& bankKernels();
+
+}  // namespace reviv

@@ -1,0 +1,75 @@
+#pragma once
+// Small float vectors (the compiler's vector extension) for the bank's
+// kernels: W notes side by side, each lane computed exactly as the scalar
+// formula would (IEEE single precision, no fused multiply-add). Everything
+// here is inlined into the kernel that uses it, so a kernel compiled for a
+// wider instruction set gets the wider instructions.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+// Vectors of 32 bytes and more are only ever used inside kernels compiled
+// for AVX and never cross a call, so the ABI note does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#define REVIV_INLINE inline __attribute__((always_inline))
+
+namespace reviv::simd {
+
+template <int W>
+struct Lanes {
+    typedef float F __attribute__((vector_size(W * sizeof(float))));
+    typedef int32_t I __attribute__((vector_size(W * sizeof(float))));
+};
+
+template <class V>
+REVIV_INLINE V load(const void* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V>
+REVIV_INLINE void store(void* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Bitwise select: m ? a : b, lane by lane, with m all ones or all zeros.
+template <class F, class I>
+REVIV_INLINE F select(I m, F a, F b) {
+    return reinterpret_cast<F>((m & reinterpret_cast<I>(a)) | (~m & reinterpret_cast<I>(b)));
+}
+
+// a where m is all ones, +0 where m is 0.
+template <class F, class I>
+REVIV_INLINE F keep(I m, F a) {
+    return reinterpret_cast<F>(m & reinterpret_cast<I>(a));
+}
+
+// Correctly rounded square root of every lane.
+template <class F>
+REVIV_INLINE F sqrt(F v) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (sizeof(F) == 16) {
+        return reinterpret_cast<F>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+    } else if constexpr (sizeof(F) == 32) {
+        return reinterpret_cast<F>(__builtin_ia32_sqrtps256(reinterpret_cast<__m256>(v)));
+    } else {
+        return reinterpret_cast<F>(__builtin_ia32_sqrtps512_mask(reinterpret_cast<__m512>(v),
+                                                                  reinterpret_cast<__m512>(v),
+                                                                  static_cast<__mmask16>(-1), 4));
+    }
+#else
+    F r;
+    for (std::size_t l = 0; l < sizeof(F) / sizeof(float); ++l) r[l] = std::sqrt(v[l]);
+    return r;
+#endif
+}
+
+}  // namespace reviv::simd
