@@ -10,6 +10,7 @@
 // each sum taken left to right and rounded to float at every step.
 #include "BankKernels.h"
 
+#include "FitSweep.h"
 #include "VectorOps.h"
 
 namespace reviv {
@@ -89,12 +90,14 @@ void correlate4(FilterBank& b, const float* x, int count, int position) {
     correlateBank<4, 6>(b, x, count, position);
 }
 void advance4(FilterBank& b, float powerDecay) { advanceBank<4>(b, powerDecay); }
+void sweep(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void correlate8(FilterBank& b, const float* x, int count, int position) {
     correlateBank<8, 6>(b, x, count, position);
 }
 __attribute__((target("avx2"))) void advance8(FilterBank& b, float powerDecay) { advanceBank<8>(b, powerDecay); }
+__attribute__((target("avx2"))) void sweepVex(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
 
 __attribute__((target("avx512f"))) void correlate16(FilterBank& b, const float* x, int count, int position) {
     correlateBank<16, 6>(b, x, count, position);
@@ -102,15 +105,18 @@ __attribute__((target("avx512f"))) void correlate16(FilterBank& b, const float* 
 __attribute__((target("avx512f"))) void advance16(FilterBank& b, float powerDecay) {
     advanceBank<16>(b, powerDecay);
 }
+__attribute__((target("avx512f,avx512vl"))) void sweepEvex(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
 #endif
 
 BankKernels chooseKernels() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) return BankKernels{correlate16, advance16, "avx512f"};
-    if (__builtin_cpu_supports("avx2")) return BankKernels{correlate8, advance8, "avx2"};
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+        return BankKernels{correlate16, advance16, sweepEvex, "avx512f"};
+    }
+    if (__builtin_cpu_supports("avx2")) return BankKernels{correlate8, advance8, sweepVex, "avx2"};
 #endif
-    return BankKernels{correlate4, advance4, "baseline"};
+    return BankKernels{correlate4, advance4, sweep, "baseline"};
 }
 
 }  // namespace

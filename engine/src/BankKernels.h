@@ -15,6 +15,9 @@ struct BankKernels {
     // The block update of every note: resonator states from the block's
     // correlation sums, sums back to 0, smoothed power and amplitude.
     void (*advanceResonators)(FilterBank& bank, float powerDecay);
+    // The ten sweeps of the harmonic fit (FitSweep.h); `fullModel` once the
+    // harmonic model is computed.
+    void (*sweepFit)(FilterBank& bank, bool fullModel);
     const char* name;
 };
 

@@ -5,11 +5,10 @@
 //
 // The notes 0..63 (all three harmonics inside the bank) are computed four at
 // a time; every lane follows the one-note formula written out for the upper
-// notes. In the sweeps, four neighbouring notes never touch each other (the
-// closest coupling is five notes away), so a group of four sees exactly the
-// energies the one-at-a-time order would give it.
+// notes. The sweeps are in FitSweep.h.
 #include <algorithm>
 
+#include "BankKernels.h"
 #include "VectorOps.h"
 #include "engine/NoteDetector.h"
 
@@ -17,7 +16,6 @@ namespace reviv {
 
 namespace {
 
-constexpr int FitSweeps = 10;
 constexpr std::array<int, 4> HarmonicOffset{0, 12, 19, 24};
 constexpr int Group = 4;
 constexpr int FullModelNotes = 64;  // notes 0..63 have all three harmonics in the bank
@@ -113,75 +111,8 @@ void NoteDetector::computeFitTargets() {
     }
 }
 
-namespace {
-
-constexpr int Groups = NoteCount / Group;
-constexpr int FullModelGroups = FullModelNotes / Group;
-// A sweep may start on a group once the sweep before it has passed six
-// groups further up (its +24 neighbours) and left it seven behind, so that
-// it never overwrites a value the sweep before still reads.
-constexpr int SweepLag = 7;
-
-// One note's update, four notes at once:
-//   v = fitTarget - C(i, d1) e(i + d1) - C(i, d2) e(i + d2) - ...
-//   e(i) = v < 0 ? 0 : v > energyBound ? energyBound : v
-// over the offsets of FitOffset in order. `Masked` drops the terms a note
-// does not have (its class lacks them or the neighbour lies outside the
-// bank); without it, a neighbour below note 0 reads the zero margin, which
-// subtracts exactly +0 like a missing term. The neighbours 5 and 7 below
-// come from the two groups just written, read whole and recombined, which
-// the processor forwards from its store queue without waiting.
-template <bool Masked>
-REVIV_INLINE void sweepGroup(FilterBank& b, float* energy, int i) {
-    const F4 below2 = simd::load<F4>(energy + i - 8);
-    const F4 below1 = simd::load<F4>(energy + i - 4);
-    F4 neighbours[FitCouplings];
-    neighbours[0] = simd::load<F4>(energy + i - 24);
-    neighbours[1] = simd::load<F4>(energy + i - 19);
-    neighbours[2] = simd::load<F4>(energy + i - 12);
-    neighbours[3] = __builtin_shufflevector(below2, below1, 1, 2, 3, 4);  // i - 7 ..
-    neighbours[4] = __builtin_shufflevector(below2, below1, 3, 4, 5, 6);  // i - 5 ..
-    neighbours[5] = simd::load<F4>(energy + i + 5);
-    neighbours[6] = simd::load<F4>(energy + i + 7);
-    neighbours[7] = simd::load<F4>(energy + i + 12);
-    neighbours[8] = simd::load<F4>(energy + i + 19);
-    neighbours[9] = simd::load<F4>(energy + i + 24);
-    F4 v = simd::load<F4>(b.fitTarget + i);
-#pragma GCC unroll 10
-    for (int t = 0; t < FitCouplings; ++t) {
-        F4 term = simd::load<F4>(b.coupling[t] + i) * neighbours[t];
-        if constexpr (Masked) term = simd::keep(simd::load<I4>(b.couplingUsed[t] + i), term);
-        v = v - term;
-    }
-    const F4 bound = simd::load<F4>(b.energyBound + i);
-    const F4 zero{};
-    const F4 clamped = simd::select(v > bound, bound, v);
-    simd::store(energy + i, simd::select(v < zero, zero, clamped));
-}
-
-}  // namespace
-
-// Projected Gauss-Seidel; lower notes already carry this sweep's values.
-// The sweeps run staggered, SweepLag groups apart, so that up to four
-// independent groups are in flight; each group still sees exactly the
-// values the sweeps one after another would give it.
-void NoteDetector::sweepFit() {
-    float* energy = bank_.energy();
-    const int unmaskedGroups = fullModel_ ? FullModelGroups : 0;
-    constexpr int lastStep = Groups - 1 + SweepLag * (FitSweeps - 1);
-    for (int step = 0; step <= lastStep; ++step) {
-        const int firstSweep = step < Groups ? 0 : (step - Groups) / SweepLag + 1;
-        const int lastSweep = std::min(FitSweeps - 1, step / SweepLag);
-        for (int sweep = lastSweep; sweep >= firstSweep; --sweep) {
-            const int group = step - SweepLag * sweep;
-            if (group < unmaskedGroups) {
-                sweepGroup<false>(bank_, energy, group * Group);
-            } else {
-                sweepGroup<true>(bank_, energy, group * Group);
-            }
-        }
-    }
-}
+// Projected Gauss-Seidel (FitSweep.h), in the processor's widest encoding.
+void NoteDetector::sweepFit() { kernels_->sweepFit(bank_, fullModel_); }
 
 // The coupling of every note to every offset, from the class equations.
 void NoteDetector::takeFitCouplings() {

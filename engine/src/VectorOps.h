@@ -40,6 +40,17 @@ REVIV_INLINE void store(void* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// The same at an address aligned to the vector's size.
+template <class V>
+REVIV_INLINE V loadAligned(const void* p) {
+    return *static_cast<const V*>(__builtin_assume_aligned(p, sizeof(V)));
+}
+
+template <class V>
+REVIV_INLINE void storeAligned(void* p, V v) {
+    *static_cast<V*>(__builtin_assume_aligned(p, sizeof(V))) = v;
+}
+
 // Bitwise select: m ? a : b, lane by lane, with m all ones or all zeros.
 template <class F, class I>
 REVIV_INLINE F select(I m, F a, F b) {
@@ -50,6 +61,15 @@ REVIV_INLINE F select(I m, F a, F b) {
 template <class F, class I>
 REVIV_INLINE F keep(I m, F a) {
     return reinterpret_cast<F>(m & reinterpret_cast<I>(a));
+}
+
+// a < b ? a : b, lane by lane; b where either is NaN.
+template <class F>
+REVIV_INLINE F lessOr(F a, F b) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (sizeof(F) == 16) return reinterpret_cast<F>(_mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+#endif
+    return select(a < b, a, b);
 }
 
 // Correctly rounded square root of every lane.
