@@ -1,5 +1,8 @@
 // Speed of the note detector on three minutes of a generated melody with
-// harmonics and noise, fed in capture-sized buffers of 110 samples.
+// harmonics and noise, fed in capture-sized buffers of 110 samples: samples
+// per second and the multiple of real time (realtime_x), with Auto Tune off
+// and on, for every instruction-set variant this processor runs (the first
+// is the one the program uses).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "BankKernels.h"
 #include "engine/NoteDetector.h"
 
 namespace {
@@ -44,7 +48,14 @@ public:
 };
 
 void processSamples(benchmark::State& state) {
-    const std::vector<float> signal = melody(180);
+    static const std::vector<float> signal = melody(180);
+    const auto variants = reviv::availableBankKernels();
+    const std::size_t variant = static_cast<std::size_t>(state.range(1));
+    if (variant >= variants.size()) {
+        state.SkipWithError("variant not available on this processor");
+        return;
+    }
+    reviv::chooseBankKernels(variants[variant].name);
     reviv::NoteDetector detector;
     reviv::AnalysisSettings settings;
     settings.autoTune = static_cast<int32_t>(state.range(0));
@@ -62,11 +73,12 @@ void processSamples(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(samples));
     state.counters["realtime_x"] =
         benchmark::Counter(samples / reviv::EngineSampleRate, benchmark::Counter::kIsRate);
-    state.SetLabel(reviv::NoteDetector::kernelName());
+    state.SetLabel(detector.kernelName());
     state.counters["notes"] = static_cast<double>(listener.events) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(processSamples)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arguments: Auto Tune off/on, kernel variant (0 = widest available).
+BENCHMARK(processSamples)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

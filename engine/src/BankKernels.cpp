@@ -108,22 +108,50 @@ __attribute__((target("avx512f"))) void advance16(FilterBank& b, float powerDeca
 __attribute__((target("avx512f,avx512vl"))) void sweepEvex(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
 #endif
 
-BankKernels chooseKernels() {
+// Widest first; the baseline runs everywhere.
+struct Variants {
+    BankKernels list[3];
+    int count = 0;
+    const BankKernels* chosen = nullptr;
+};
+
+Variants findVariants() {
+    Variants v;
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-        return BankKernels{correlate16, advance16, sweepEvex, "avx512f"};
+        v.list[v.count++] = BankKernels{correlate16, advance16, sweepEvex, "avx512f"};
     }
-    if (__builtin_cpu_supports("avx2")) return BankKernels{correlate8, advance8, sweepVex, "avx2"};
+    if (__builtin_cpu_supports("avx2")) v.list[v.count++] = BankKernels{correlate8, advance8, sweepVex, "avx2"};
 #endif
-    return BankKernels{correlate4, advance4, sweep, "baseline"};
+    v.list[v.count++] = BankKernels{correlate4, advance4, sweep, "baseline"};
+    v.chosen = &v.list[0];
+    return v;
+}
+
+Variants& variants() {
+    static Variants v = findVariants();
+    return v;
 }
 
 }  // namespace
 
-const BankKernels& bankKernels() {
-    static const BankKernels kernels = chooseKernels();
-    return kernels;
+const BankKernels& bankKernels() { return *variants().chosen; }
+
+std::span<const BankKernels> availableBankKernels() {
+    const Variants& v = variants();
+    return {v.list, static_cast<std::size_t>(v.count)};
+}
+
+bool chooseBankKernels(std::string_view name) {
+    Variants& v = variants();
+    for (int k = 0; k < v.count; ++k) {
+        if (name == v.list[k].name) {
+            v.chosen = &v.list[k];
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace reviv

@@ -4,6 +4,9 @@
 // form gives the same bits: each note's arithmetic is the one-note formula,
 // in the same order, rounded to float at every step, without fused
 // multiply-adds.
+#include <span>
+#include <string_view>
+
 #include "engine/FilterBank.h"
 
 namespace reviv {
@@ -21,6 +24,17 @@ struct BankKernels {
     const char* name;
 };
 
+// The variant detectors use when they are constructed: the widest this
+// processor runs, unless chooseBankKernels picked another.
 const BankKernels& bankKernels();
+
+// Every variant this processor can run, widest first (tests and benchmarks
+// compare them).
+std::span<const BankKernels> availableBankKernels();
+
+// Detectors constructed from now on use the variant called `name`; false
+// (and no change) if this processor cannot run it. Not for use while other
+// threads construct detectors.
+bool chooseBankKernels(std::string_view name);
 
 }  // namespace reviv

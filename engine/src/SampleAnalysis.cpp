@@ -137,6 +137,6 @@ void NoteDetector::afterListener() {
     if (recordsHandedOut_) takeRecords();
 }
 
-const char* NoteDetector::kernelName() { return bankKernels().name; }
+const char* NoteDetector::kernelName() const { return kernels_->name; }
 
 }  // namespace reviv

@@ -13,8 +13,10 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "BankKernels.h"
 #include "engine/NoteDetector.h"
 #include "reference/ReferenceDetector.h"
 
@@ -200,10 +202,18 @@ void prepare(Detector& d, const Case& c, std::array<int32_t, NoteCount>& eq, std
     d.startUp(100, s, eq, muted);
 }
 
-class ReferenceMatch : public ::testing::TestWithParam<Case> {};
+// Every instruction-set variant this processor runs.
+std::vector<std::string> kernelVariants() {
+    std::vector<std::string> names;
+    for (const BankKernels& k : availableBankKernels()) names.emplace_back(k.name);
+    return names;
+}
+
+class ReferenceMatch : public ::testing::TestWithParam<std::tuple<Case, std::string>> {};
 
 TEST_P(ReferenceMatch, SameEventsAndSameBitsThroughout) {
-    const Case& c = GetParam();
+    const Case& c = std::get<0>(GetParam());
+    ASSERT_TRUE(chooseBankKernels(std::get<1>(GetParam())));
     const std::vector<float> signal = c.signal();
 
     // A tilted equalizer and a few muted notes, the same for both.
@@ -214,6 +224,7 @@ TEST_P(ReferenceMatch, SameEventsAndSameBitsThroughout) {
         muted[static_cast<std::size_t>(i)] = i % 13 == 5 ? 0 : 1;
     }
     NoteDetector fast;
+    ASSERT_EQ(std::get<1>(GetParam()), fast.kernelName());
     ReferenceDetector ref;
     prepare(fast, c, eq, muted);
     prepare(ref, c, eq, muted);
@@ -357,7 +368,10 @@ const Case Cases[] = {
 
 // Values written into the records from outside (as tests and tools do) are
 // what the next processing, fit or decision starts from.
-TEST(ReferenceMatchRecords, WritesIntoTheRecordsAreTakenUp) {
+class ReferenceMatchRecords : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ReferenceMatchRecords, WritesIntoTheRecordsAreTakenUp) {
+    ASSERT_TRUE(chooseBankKernels(GetParam()));
     const std::vector<float> signal = render(melody(13, 6, 8000, 20, 50, 0, 0.25), 1.5, 100, Rich, 13);
     NoteDetector fast;
     ReferenceDetector ref;
@@ -402,11 +416,17 @@ TEST(ReferenceMatchRecords, WritesIntoTheRecordsAreTakenUp) {
     expectSameBank(fast, ref, "decision from written energies");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceMatch, ::testing::ValuesIn(Cases), [](const auto& test) {
-    std::string name;
-    for (const char* p = test.param.what; *p != 0; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Kernels, ReferenceMatchRecords, ::testing::ValuesIn(kernelVariants()));
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceMatch, ::testing::Combine(::testing::ValuesIn(Cases),
+                                                                    ::testing::ValuesIn(kernelVariants())),
+                         [](const auto& test) {
+                             std::string name;
+                             for (const char* p = std::get<0>(test.param).what; *p != 0; ++p) {
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             }
+                             return name + "_" + std::get<1>(test.param);
+                         });
 
 }  // namespace
 }  // namespace reviv

@@ -170,8 +170,8 @@ public:
     // Number of harmonics (+12, +19, +24) of note i inside the bank.
     static int harmonicsInside(int i);
 
-    // The instruction set the bank's kernels use on this processor.
-    static const char* kernelName();
+    // The instruction set of the kernels this detector runs.
+    const char* kernelName() const;
 
 private:
     // The records, for the detector's own use (not a hand-out).
