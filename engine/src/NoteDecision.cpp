@@ -1,9 +1,11 @@
 // The note decision: a note qualifies at a step when its energy is a sharp
 // local maximum across the semitones and its equalized level passes the gate;
 // three qualifying steps in a row switch it on, three without switch it off.
+#include <bit>
 #include <cmath>
 #include <optional>
 
+#include "VectorOps.h"
 #include "engine/NoteDetector.h"
 
 namespace reviv {
@@ -21,22 +23,51 @@ void NoteDetector::decideNotesUnlocked() {
 }
 
 // Notes 0 and 87 never qualify: they lack a neighbour on one side.
+// Per note i = 1..86, in order:
+//   peakOld = peakPrev; peakPrev = peakNow
+//   rising(i + 1) = energy(i + 1) > energy(i)          (rising(1) set first)
+//   sharp = rising(i) && !rising(i + 1) && energy(i - 1) + energy(i + 1) < peakFactor * energy(i)
+//   if sharp: level = energy(i) * equalizerGainSq; peakNow = level > gateLevelSq
+//   else:     peakNow = 0 (level kept)
+// Nothing here depends on an earlier note's result, so the tests run four
+// notes at a time and the records are written without branches: on noisy
+// spectra the peaks come at random.
 void NoteDetector::findPeaks() {
-    rec(1).rising = rec(1).energy > rec(0).energy ? 1 : 0;
+    using F4 = simd::Lanes<4>::F;
+    using I4 = simd::Lanes<4>::I;
+    alignas(16) float energy[BankWidth + 4] = {};
+    alignas(16) float gainSq[BankWidth] = {};
+    for (int i = 0; i < NoteCount; ++i) {
+        energy[i] = rec(i).energy;
+        gainSq[i] = rec(i).equalizerGainSq;
+    }
+    alignas(16) int32_t rising[BankWidth];
+    alignas(16) int32_t sharp[BankWidth];
+    alignas(16) int32_t peak[BankWidth];
+    alignas(16) float level[BankWidth];
+    for (int i = 1; i < NoteCount; i += 4) {
+        const F4 below = simd::load<F4>(energy + i - 1);
+        const F4 here = simd::load<F4>(energy + i);
+        const F4 above = simd::load<F4>(energy + i + 1);
+        const I4 risingHere = here > below;
+        const I4 risingAbove = above > here;
+        const I4 isSharp = risingHere & ~risingAbove & (below + above < peakFactor_ * here);
+        const F4 lvl = here * simd::load<F4>(gainSq + i);
+        simd::store(rising + i, risingHere);
+        simd::store(sharp + i, isSharp);
+        simd::store(peak + i, isSharp & (lvl > gateLevelSq_));
+        simd::store(level + i, lvl);
+    }
+    for (int i = 1; i < NoteCount; ++i) rec(i).rising = rising[i] & 1;
     for (int i = 1; i < NoteCount - 1; ++i) {
         NoteFilter& n = rec(i);
-        NoteFilter& upper = rec(i + 1);
         n.peakOld = n.peakPrev;
         n.peakPrev = n.peakNow;
-        upper.rising = upper.energy > n.energy ? 1 : 0;
-        const bool localMax = n.rising != 0 && upper.rising == 0;
-        const float neighbours = rec(i - 1).energy + upper.energy;
-        if (localMax && neighbours < peakFactor_ * n.energy) {
-            n.level = n.energy * n.equalizerGainSq;
-            n.peakNow = n.level > gateLevelSq_ ? 1 : 0;
-        } else {
-            n.peakNow = 0;
-        }
+        n.peakNow = peak[i] & 1;
+        const uint32_t keep = static_cast<uint32_t>(sharp[i]);
+        const uint32_t bitsNew = std::bit_cast<uint32_t>(level[i]);
+        const uint32_t bitsOld = std::bit_cast<uint32_t>(n.level);
+        n.level = std::bit_cast<float>((keep & bitsNew) | (~keep & bitsOld));
     }
 }
 
