@@ -11,13 +11,6 @@ constexpr double SemitoneRatioMinusOne = 0.0594630943593;  // 2^(1/12) - 1
 
 }  // namespace
 
-int NoteDetector::harmonicsInside(int i) {
-    if (i + 24 < NoteCount) return 3;
-    if (i + 19 < NoteCount) return 2;
-    if (i + 12 < NoteCount) return 1;
-    return 0;
-}
-
 void NoteDetector::computeSharpnessUnlocked() {
     // L: response of a resonator of relative damping beta to a steady tone a semitone away.
     const double a = SemitoneRatioMinusOne / settings_.bandwidth;

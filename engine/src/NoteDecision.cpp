@@ -169,12 +169,22 @@ void NoteDetector::switchOff(int i) {
     }
 }
 
+// A sounding note with three steps without a peak goes off, a silent note
+// with three peaks in a row goes on. Most notes do neither, and the test for
+// that has no branch that depends on the peaks.
 void NoteDetector::switchPolyphony() {
     for (int i = 1; i < NoteCount - 1; ++i) {
         const NoteFilter& n = rec(i);
-        if (n.detectedOn != 0 && n.peakOld == 0 && n.peakPrev == 0 && n.peakNow == 0) {
+        const bool old = n.peakOld != 0;
+        const bool prev = n.peakPrev != 0;
+        const bool now = n.peakNow != 0;
+        const bool on = n.detectedOn != 0;
+        const bool goesOff = on & !(old | prev | now);
+        const bool goesOn = !on & old & prev & now;
+        if (!(goesOff | goesOn)) continue;
+        if (goesOff) {
             switchOff(i);
-        } else if (n.detectedOn == 0 && n.peakOld != 0 && n.peakPrev != 0 && n.peakNow != 0) {
+        } else {
             switchOn(i);
         }
     }

@@ -70,10 +70,16 @@ void NoteDetector::applyProposedTune() {
 
 void NoteDetector::publishSamples() {
     if (!sumsPublished_) {
-        for (int i = 0; i < NoteCount; ++i) {
-            notes_[static_cast<std::size_t>(i)].accRe = bank_.accRe[i];
-            notes_[static_cast<std::size_t>(i)].accIm = bank_.accIm[i];
+        // Right after a block update the sums are 0; the records may hold
+        // those zeros already.
+        const bool blockStart = blockCountdown_ == BlockLength;
+        if (!(blockStart && recordSumsZero_)) {
+            for (int i = 0; i < NoteCount; ++i) {
+                notes_[static_cast<std::size_t>(i)].accRe = bank_.accRe[i];
+                notes_[static_cast<std::size_t>(i)].accIm = bank_.accIm[i];
+            }
         }
+        recordSumsZero_ = blockStart;
         sumsPublished_ = true;
     }
     if (!blockPublished_) {
@@ -110,6 +116,7 @@ void NoteDetector::takeRecords() {
     }
     takeCoefficients();
     recordsHandedOut_ = false;
+    recordSumsZero_ = false;
 }
 
 void NoteDetector::takeCoefficients() {

@@ -168,7 +168,9 @@ public:
     static std::optional<int> tuneTargetFor(int tunePos, float dev);
 
     // Number of harmonics (+12, +19, +24) of note i inside the bank.
-    static int harmonicsInside(int i);
+    static constexpr int harmonicsInside(int i) {
+        return i + 24 < NoteCount ? 3 : i + 19 < NoteCount ? 2 : i + 12 < NoteCount ? 1 : 0;
+    }
 
     // The instruction set of the kernels this detector runs.
     const char* kernelName() const;
@@ -267,6 +269,7 @@ private:
     // powers and amplitudes since the last block update.
     bool sumsPublished_ = true;
     bool blockPublished_ = true;
+    bool recordSumsZero_ = true;  // the records' accRe and accIm are all 0
     // A non-const accessor handed the records out: they may have been written.
     bool recordsHandedOut_ = false;
 };
