@@ -6,8 +6,9 @@
 //   state0 = stateCoef00*s0 + stateCoef01*s1 + inputCoef00*accRe + inputCoef01*accIm
 //   state1 = stateCoef10*s0 + stateCoef11*s1 + inputCoef10*accRe + inputCoef11*accIm
 //   accRe = accIm = 0
-//   power = powerDecay*power + state0*state0 + state1*state1;  amplitude = sqrt(power)
-// each sum taken left to right and rounded to float at every step.
+//   power = powerDecay*power + state0*state0 + state1*state1
+// each sum taken left to right and rounded to float at every step; and when
+// the detector needs them, amplitude = sqrt(power).
 #include "BankKernels.h"
 
 #include "FitSweep.h"
@@ -79,10 +80,14 @@ REVIV_INLINE void advanceBank(FilterBank& b, float powerDecay) {
         store(b.state1 + i, n1);
         store(b.accRe + i, zero);
         store(b.accIm + i, zero);
-        const F power = load<F>(b.power + i) * powerDecay + n0 * n0 + n1 * n1;
-        store(b.power + i, power);
-        store(b.amplitude + i, simd::sqrt(power));
+        store(b.power + i, powerDecay * load<F>(b.power + i) + n0 * n0 + n1 * n1);
     }
+}
+
+template <int W>
+REVIV_INLINE void amplitudesOf(FilterBank& b) {
+    using F = typename simd::Lanes<W>::F;
+    for (int i = 0; i < chunksOf(W) * W; i += W) store(b.amplitude + i, simd::sqrt(load<F>(b.power + i)));
 }
 
 // Baseline: 4 notes per vector (SSE2 on x86-64, NEON on arm64).
@@ -90,6 +95,7 @@ void correlate4(FilterBank& b, const float* x, int count, int position) {
     correlateBank<4, 6>(b, x, count, position);
 }
 void advance4(FilterBank& b, float powerDecay) { advanceBank<4>(b, powerDecay); }
+void amplitudes4(FilterBank& b) { amplitudesOf<4>(b); }
 void sweep(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
 
 #if defined(__x86_64__)
@@ -97,6 +103,7 @@ __attribute__((target("avx2"))) void correlate8(FilterBank& b, const float* x, i
     correlateBank<8, 6>(b, x, count, position);
 }
 __attribute__((target("avx2"))) void advance8(FilterBank& b, float powerDecay) { advanceBank<8>(b, powerDecay); }
+__attribute__((target("avx2"))) void amplitudes8(FilterBank& b) { amplitudesOf<8>(b); }
 __attribute__((target("avx2"))) void sweepVex(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
 
 __attribute__((target("avx512f"))) void correlate16(FilterBank& b, const float* x, int count, int position) {
@@ -105,6 +112,7 @@ __attribute__((target("avx512f"))) void correlate16(FilterBank& b, const float* 
 __attribute__((target("avx512f"))) void advance16(FilterBank& b, float powerDecay) {
     advanceBank<16>(b, powerDecay);
 }
+__attribute__((target("avx512f"))) void amplitudes16(FilterBank& b) { amplitudesOf<16>(b); }
 __attribute__((target("avx512f,avx512vl"))) void sweepEvex(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
 #endif
 
@@ -120,11 +128,11 @@ Variants findVariants() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-        v.list[v.count++] = BankKernels{correlate16, advance16, sweepEvex, "avx512f"};
+        v.list[v.count++] = BankKernels{correlate16, advance16, amplitudes16, sweepEvex, "avx512f"};
     }
-    if (__builtin_cpu_supports("avx2")) v.list[v.count++] = BankKernels{correlate8, advance8, sweepVex, "avx2"};
+    if (__builtin_cpu_supports("avx2")) v.list[v.count++] = BankKernels{correlate8, advance8, amplitudes8, sweepVex, "avx2"};
 #endif
-    v.list[v.count++] = BankKernels{correlate4, advance4, sweep, "baseline"};
+    v.list[v.count++] = BankKernels{correlate4, advance4, amplitudes4, sweep, "baseline"};
     v.chosen = &v.list[0];
     return v;
 }

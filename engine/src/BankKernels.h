@@ -16,8 +16,10 @@ struct BankKernels {
     // position, position + 1, ...: accRe += weightRe[p] x[s], accIm += weightIm[p] x[s].
     void (*correlate)(FilterBank& bank, const float* x, int count, int position);
     // The block update of every note: resonator states from the block's
-    // correlation sums, sums back to 0, smoothed power and amplitude.
+    // correlation sums, sums back to 0, smoothed power.
     void (*advanceResonators)(FilterBank& bank, float powerDecay);
+    // amplitude = sqrt(power) of every note.
+    void (*amplitudes)(FilterBank& bank);
     // The ten sweeps of the harmonic fit (FitSweep.h); `fullModel` once the
     // harmonic model is computed.
     void (*sweepFit)(FilterBank& bank, bool fullModel);

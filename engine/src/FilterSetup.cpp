@@ -81,8 +81,10 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
         double x = 1.0;
         double y = 0.0;
         for (int j = 0; j < BlockLength; ++j) {
-            n.blockTable[static_cast<std::size_t>(10 - j)] =
-                BlockWeight{static_cast<float>(x), static_cast<float>(y)};
+            const BlockWeight weight{static_cast<float>(x), static_cast<float>(y)};
+            n.blockTable[static_cast<std::size_t>(10 - j)] = weight;
+            bank_.weightRe[j][i] = weight.re;  // the sample at position j of a block
+            bank_.weightIm[j][i] = weight.im;
             const double nx = x * C - y * S;
             const double ny = x * S + y * C;
             x = nx;
@@ -112,8 +114,11 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
         n.rawInputCoef01 = static_cast<float>(beta * G1 - G2);
         n.rawInputCoef10 = static_cast<float>(G2);
         n.rawInputCoef11 = static_cast<float>(G1);
+        bank_.stateCoef00[i] = n.stateCoef00;
+        bank_.stateCoef01[i] = n.stateCoef01;
+        bank_.stateCoef10[i] = n.stateCoef10;
+        bank_.stateCoef11[i] = n.stateCoef11;
     }
-    takeCoefficients();
 }
 
 void NoteDetector::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight) {
@@ -121,13 +126,17 @@ void NoteDetector::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight)
     const float c = static_cast<float>(std::sqrt(1 - std::exp(-11 / (11025 * 0.01))) / SampleFullScale);
     const float h = static_cast<float>(spectrumHeight);
     inputScale_ = static_cast<float>(std::exp((sensitivityValue - 500) * SensitivityExponent) * h * c);
-    for (NoteFilter& n : notes_) {
+    for (int i = 0; i < NoteCount; ++i) {
+        NoteFilter& n = rec(i);
         n.inputCoef00 = inputScale_ * n.rawInputCoef00;
         n.inputCoef01 = inputScale_ * n.rawInputCoef01;
         n.inputCoef10 = inputScale_ * n.rawInputCoef10;
         n.inputCoef11 = inputScale_ * n.rawInputCoef11;
+        bank_.inputCoef00[i] = n.inputCoef00;
+        bank_.inputCoef01[i] = n.inputCoef01;
+        bank_.inputCoef10[i] = n.inputCoef10;
+        bank_.inputCoef11[i] = n.inputCoef11;
     }
-    takeCoefficients();
 }
 
 void NoteDetector::setEqualizerUnlocked(int i, int pos) {

@@ -26,6 +26,7 @@ using I4 = simd::Lanes<Group>::I;
 }  // namespace
 
 void NoteDetector::fitHarmonicsUnlocked() {
+    refreshAmplitudes();
     findSupport();
     computeFitTargets();
     sweepFit();

@@ -29,6 +29,7 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
         }
 
         kernels_->advanceResonators(bank_, powerDecay);
+        amplitudesStale_ = true;
         blockPublished_ = false;
         blockCountdown_ = BlockLength;
         // The clock of the run's last sample advances after its decision
@@ -83,6 +84,7 @@ void NoteDetector::publishSamples() {
         sumsPublished_ = true;
     }
     if (!blockPublished_) {
+        refreshAmplitudes();
         for (int i = 0; i < NoteCount; ++i) {
             NoteFilter& n = notes_[static_cast<std::size_t>(i)];
             n.state0 = bank_.state0[i];
@@ -92,6 +94,14 @@ void NoteDetector::publishSamples() {
         }
         blockPublished_ = true;
     }
+}
+
+// The amplitudes follow the powers; they are taken when someone needs them
+// rather than at every block.
+void NoteDetector::refreshAmplitudes() {
+    if (!amplitudesStale_) return;
+    kernels_->amplitudes(bank_);
+    amplitudesStale_ = false;
 }
 
 void NoteDetector::publishFit() {
@@ -114,6 +124,7 @@ void NoteDetector::takeRecords() {
         bank_.power[i] = n.power;
         bank_.amplitude[i] = n.amplitude;
     }
+    amplitudesStale_ = false;
     takeCoefficients();
     recordsHandedOut_ = false;
     recordSumsZero_ = false;

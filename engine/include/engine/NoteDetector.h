@@ -213,6 +213,7 @@ private:
     // Copies between the records and the working arrays.
     void publishSamples();
     void publishFit();
+    void refreshAmplitudes();
     void takeRecords();
     void takeCoefficients();
     void takeFitCouplings();
@@ -270,6 +271,7 @@ private:
     bool sumsPublished_ = true;
     bool blockPublished_ = true;
     bool recordSumsZero_ = true;  // the records' accRe and accIm are all 0
+    bool amplitudesStale_ = false;  // the powers changed since the amplitudes were taken
     // A non-const accessor handed the records out: they may have been written.
     bool recordsHandedOut_ = false;
 };
