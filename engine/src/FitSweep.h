@@ -30,18 +30,17 @@ inline constexpr int SweepLag = 7;
 using F4 = simd::Lanes<GroupNotes>::F;
 using I4 = simd::Lanes<GroupNotes>::I;
 
-// One group of four notes from note i. `Masked` drops the terms a note does
-// not have (its class lacks them, or the neighbour lies outside the bank);
+// One group of four notes from note i; below2 and below1 are the energies of
+// the two groups below (notes i - 8 .. i - 1), just computed by this sweep
+// and handed over in registers. `Masked` drops the terms a note does not
+// have (its class lacks them, or the neighbour lies outside the bank);
 // without it a neighbour below note 0 reads the zero margin, and subtracting
-// that exact +0 leaves v as the missing term would. The neighbours 5 and 7
-// below come from the two groups just written, read whole and recombined,
-// which the processor forwards from its store queue without waiting.
+// that exact +0 leaves v as the missing term would. Returns the new energies,
+// also stored.
 template <bool Masked>
-REVIV_INLINE void group(FilterBank& b, float* energy, int i) {
+REVIV_INLINE F4 group(FilterBank& b, float* energy, int i, F4 below2, F4 below1) {
     using simd::load;
     using simd::loadAligned;
-    const F4 below2 = loadAligned<F4>(energy + i - 8);
-    const F4 below1 = loadAligned<F4>(energy + i - 4);
     const F4 neighbours[FitCouplings] = {
         loadAligned<F4>(energy + i - 24),
         load<F4>(energy + i - 19),
@@ -63,24 +62,45 @@ REVIV_INLINE void group(FilterBank& b, float* energy, int i) {
     // bound < v ? bound : v is v > bound ? bound : v, also for NaN and signed zeros.
     const F4 clamped = simd::lessOr(loadAligned<F4>(b.energyBound + i), v);
     const F4 zero{};
-    simd::storeAligned(energy + i, simd::keep(~(v < zero), clamped));
+    const F4 result = simd::keep(~(v < zero), clamped);
+    simd::storeAligned(energy + i, result);
+    return result;
 }
 
-// All sweeps; `fullModel` says the notes 0..63 have every term (the model is computed).
+// Sweep `sweep` on group g, if that sweep works there at this step; below2
+// and below1 carry the sweep's last two groups from step to step.
+REVIV_INLINE void slot(FilterBank& b, float* energy, int step, int sweep, int unmaskedGroups, F4& below2,
+                       F4& below1) {
+    const int g = step - SweepLag * sweep;
+    if (sweep >= Sweeps || g < 0 || g >= Groups) return;
+    if (g == 0) {
+        below2 = F4{};  // the zero margin below note 0
+        below1 = F4{};
+    }
+    const F4 result = g < unmaskedGroups ? group<false>(b, energy, g * GroupNotes, below2, below1)
+                                         : group<true>(b, energy, g * GroupNotes, below2, below1);
+    below2 = below1;
+    below1 = result;
+}
+
+// All sweeps; `fullModel` says the notes 0..63 have every term (the model is
+// computed). At most four sweeps work at one step, on sweep numbers that
+// differ by less than four, so sweep s keeps its registers in slot s % 4.
 REVIV_INLINE void sweeps(FilterBank& b, bool fullModel) {
     float* energy = b.energy();
     const int unmaskedGroups = fullModel ? FullModelGroups : 0;
     constexpr int lastStep = Groups - 1 + SweepLag * (Sweeps - 1);
+    static_assert((Groups + SweepLag - 1) / SweepLag <= 4, "more than four sweeps at one step");
+    F4 below2[4] = {};
+    F4 below1[4] = {};
     for (int step = 0; step <= lastStep; ++step) {
-        const int firstSweep = step < Groups ? 0 : (step - Groups) / SweepLag + 1;
-        const int lastSweep = std::min(Sweeps - 1, step / SweepLag);
-        for (int sweep = lastSweep; sweep >= firstSweep; --sweep) {
-            const int g = step - SweepLag * sweep;
-            if (g < unmaskedGroups) {
-                group<false>(b, energy, g * GroupNotes);
-            } else {
-                group<true>(b, energy, g * GroupNotes);
-            }
+        // The newest sweep working at this step; the others are 1..3 older.
+        const int newest = std::min(Sweeps - 1, step / SweepLag);
+        const int base = newest - newest % 4;  // sweeps base .. base + 3 sit in slots 0..3
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const int sweep = base + k <= newest ? base + k : base + k - 4;
+            if (sweep >= 0) slot(b, energy, step, sweep, unmaskedGroups, below2[k], below1[k]);
         }
     }
 }

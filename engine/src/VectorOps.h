@@ -22,10 +22,11 @@
 
 namespace reviv::simd {
 
+// F: W floats, I: W 32-bit masks; both may alias the arrays they are read from.
 template <int W>
 struct Lanes {
-    typedef float F __attribute__((vector_size(W * sizeof(float))));
-    typedef int32_t I __attribute__((vector_size(W * sizeof(float))));
+    typedef float F __attribute__((vector_size(W * sizeof(float)), may_alias));
+    typedef int32_t I __attribute__((vector_size(W * sizeof(float)), may_alias));
 };
 
 template <class V>
