@@ -73,24 +73,22 @@ REVIV_INLINE F lessOr(F a, F b) {
     return select(a < b, a, b);
 }
 
-// Correctly rounded square root of every lane.
+// Correctly rounded square root of every lane (in 4-lane pieces: the
+// amplitudes are taken rarely, so the width does not matter here).
 template <class F>
 REVIV_INLINE F sqrt(F v) {
+    F r;
 #if defined(__x86_64__) || defined(__i386__)
-    if constexpr (sizeof(F) == 16) {
-        return reinterpret_cast<F>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
-    } else if constexpr (sizeof(F) == 32) {
-        return reinterpret_cast<F>(__builtin_ia32_sqrtps256(reinterpret_cast<__m256>(v)));
-    } else {
-        return reinterpret_cast<F>(__builtin_ia32_sqrtps512_mask(reinterpret_cast<__m512>(v),
-                                                                  reinterpret_cast<__m512>(v),
-                                                                  static_cast<__mmask16>(-1), 4));
+    for (std::size_t k = 0; k < sizeof(F); k += 16) {
+        __m128 piece;
+        std::memcpy(&piece, reinterpret_cast<const char*>(&v) + k, 16);
+        piece = _mm_sqrt_ps(piece);
+        std::memcpy(reinterpret_cast<char*>(&r) + k, &piece, 16);
     }
 #else
-    F r;
     for (std::size_t l = 0; l < sizeof(F) / sizeof(float); ++l) r[l] = std::sqrt(v[l]);
-    return r;
 #endif
+    return r;
 }
 
 }  // namespace reviv::simd

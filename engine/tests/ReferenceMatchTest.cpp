@@ -416,6 +416,49 @@ TEST_P(ReferenceMatchRecords, WritesIntoTheRecordsAreTakenUp) {
     expectSameBank(fast, ref, "decision from written energies");
 }
 
+// A listener that writes into the records while it is called: the rest of
+// that decision step and the samples after it see what it wrote.
+template <class Detector>
+class Meddler : public NoteListener {
+public:
+    explicit Meddler(Detector& d) : d_(d) { d_.setListener(this); }
+    ~Meddler() override { d_.setListener(nullptr); }
+    void noteOn(int note) override {
+        NoteFilter& n = d_.note(note + 1);
+        n.energy = n.energy * 2;
+        n.power = n.power * 0.5f;
+        n.accIm = 12.0f;
+        d_.note(note).level = 3.0f;
+        ++calls;
+    }
+    void noteOff(int note) override { d_.note(note).state1 = 0.25f; }
+    void armedRecordingStarted() override {}
+    void autoTuneProposed(int) override {}
+    int calls = 0;
+
+private:
+    Detector& d_;
+};
+
+TEST_P(ReferenceMatchRecords, WritesByTheListenerAreTakenUp) {
+    ASSERT_TRUE(chooseBankKernels(GetParam()));
+    const std::vector<float> signal = render(chords(5000), 3.5, 100, Rich, 14);
+    NoteDetector fast;
+    ReferenceDetector ref;
+    fast.startUp(100, AnalysisSettings{});
+    ref.startUp(100, AnalysisSettings{});
+    Meddler<NoteDetector> fastListener(fast);
+    Meddler<ReferenceDetector> refListener(ref);
+    for (std::size_t pos = 0; pos + 330 <= signal.size(); pos += 330) {
+        fast.processSamples(signal.data() + pos, 330);
+        ref.processSamples(signal.data() + pos, 330);
+        expectSameBank(fast, ref, "after sample " + std::to_string(pos + 330));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(fastListener.calls, refListener.calls);
+    EXPECT_GT(refListener.calls, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, ReferenceMatchRecords, ::testing::ValuesIn(kernelVariants()));
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceMatch, ::testing::Combine(::testing::ValuesIn(Cases),
