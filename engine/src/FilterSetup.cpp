@@ -69,13 +69,25 @@ void NoteDetector::resetFiltersUnlocked() {
 void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
     settings_.bandwidth = beta;
     const double t = (tunePos - 200) * TuneStep;
+    // First the transcendental functions of every note, then the rest: the
+    // notes' recurrences are independent, so the processor overlaps them
+    // (Auto Tune runs this between two samples).
+    double turnRe[NoteCount];      // C = cos(w) e^d, with d = beta w the damping per sample
+    double turnIm[NoteCount];      // S = sin(w) e^d
+    double blockDecay[NoteCount];  // E = e^(-22 d)
     for (int i = 0; i < NoteCount; ++i) {
-        NoteFilter& n = rec(i);
         const double w = std::exp((i - 47 + t) * SemitoneExponent) * BaseAngularStep;
         const double d = beta * w;
         const double e = std::exp(d);
-        const double C = std::cos(w) * e;
-        const double S = std::sin(w) * e;
+        turnRe[i] = std::cos(w) * e;
+        turnIm[i] = std::sin(w) * e;
+        blockDecay[i] = std::exp(BlockFactor * d);
+    }
+    const double q = 2.0 * beta / (beta * beta + 1.0);
+    for (int i = 0; i < NoteCount; ++i) {
+        NoteFilter& n = rec(i);
+        const double C = turnRe[i];
+        const double S = turnIm[i];
 
         // blockTable[k] = e^((10 - k)(d + iw)); afterwards (x, y) = e^(11(d + iw)).
         double x = 1.0;
@@ -92,11 +104,10 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
         }
 
         // g1 + i g2 = e^(-11(d + iw)): the resonator's turn and decay over one block.
-        const double E = std::exp(BlockFactor * d);
+        const double E = blockDecay[i];
         const double g1 = E * x;
         const double g2 = -E * y;
 
-        const double q = 2.0 * beta / (beta * beta + 1.0);
         const double r1 = beta * q;
         const double r2 = -q;
         const double u1 = C - 1.0;
