@@ -6,8 +6,6 @@
 // The notes 0..63 (all three harmonics inside the bank) are computed four at
 // a time; every lane follows the one-note formula written out for the upper
 // notes. The sweeps are in FitSweep.h.
-#include <algorithm>
-
 #include "BankKernels.h"
 #include "VectorOps.h"
 #include "engine/NoteDetector.h"
