@@ -43,8 +43,8 @@ int main() {
     constexpr int Steps = 1500;         // one step every 4 ticks (about 4.2 ms)
     constexpr int PerBuffer = 80;       // records per buffer
     TimestampingOutSystem outs;
+    Done done;  // outlives the system's notification thread
     TimedMidiStreamSystem system(outs);
-    Done done;
     std::unique_ptr<MidiStream> stream;
     if (system.open(-1, &Done::callback, &done, stream) != 0 || stream->setTimeDivision(Division) != 0) {
         std::fprintf(stderr, "cannot open the stream\n");

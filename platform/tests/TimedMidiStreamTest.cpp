@@ -76,15 +76,15 @@ protected:
     }
 
     TimestampingOutSystem outs;
+    DoneLog done;  // outlives the system's notification thread
     TimedMidiStreamSystem system{outs};
-    DoneLog done;
     std::unique_ptr<MidiStream> stream;
 };
 
 TEST(TimedMidiStreamOpen, PassesTheOutputsFailureThrough) {
     TimestampingOutSystem outs;
-    TimedMidiStreamSystem system(outs);
     DoneLog done;
+    TimedMidiStreamSystem system(outs);
     std::unique_ptr<MidiStream> stream;
     EXPECT_EQ(system.open(0, nullptr, &done, stream), MmsyserrInvalParam);
     outs.failWith = 2;
@@ -108,6 +108,8 @@ TEST_F(TimedMidiStreamTest, RefusesMisusedBuffersAndValues) {
     EXPECT_EQ(stream->sendShort(0), MmsyserrInvalParam);
     EXPECT_EQ(stream->sendShort(0x3C), MmsyserrInvalParam);
     EXPECT_TRUE(outs.log->snapshot().empty());  // paused: nothing played
+    stream.reset();  // closes before the queued buffer goes away
+    EXPECT_EQ(a.buffer.flags & (MhdrDone | MhdrInQueue), MhdrDone);
 }
 
 TEST_F(TimedMidiStreamTest, PlaysBuffersInOrderAndHandsEachBackOnItsOwnThread) {
