@@ -34,7 +34,10 @@ uint32_t FakeMidiStream::unprepare(StreamBuffer& buffer) {
 
 uint32_t FakeMidiStream::out(StreamBuffer& buffer) {
     std::lock_guard lk(system_.lock_);
-    if (system_.results_.out != 0) return system_.results_.out;
+    if (system_.results_.out != 0) {
+        if (system_.results_.outFailsAfter == 0) return system_.results_.out;
+        --system_.results_.outFailsAfter;
+    }
     if ((buffer.flags & MhdrPrepared) == 0) return MidiErrUnprepared;
     if ((buffer.flags & MhdrInQueue) != 0) return MidiErrStillPlaying;
     buffer.flags = (buffer.flags & ~MhdrDone) | MhdrInQueue;

@@ -31,6 +31,7 @@ struct FakeStreamResults {
     uint32_t setTimeDivision = 0;
     uint32_t prepare = 0;
     uint32_t out = 0;
+    int outFailsAfter = 0;  // `out` fails only after this many more successes
     uint32_t restart = 0;
     uint32_t stop = 0;
     uint32_t position = 0;
