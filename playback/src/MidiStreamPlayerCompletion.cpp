@@ -61,8 +61,12 @@ uint32_t MidiStreamPlayer::endOfStream() {
             message = PlayerEndMessage;
     } else if (seekPending_) {
         if (prerollLocked(seekTarget_, lengthTicks_, nullptr) == 0) {
-            playLocked();
-            if (pauseAfterSeek_) pauseLocked();
+            // A paused move ends paused; its stream is never started, so
+            // nothing sounds and the clock stays at the new position.
+            if (pauseAfterSeek_)
+                state_ = PlayerState::Paused;
+            else
+                playLocked();
         }
         seekPending_ = false;
         message = PlayerMoveDoneMessage;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -17,9 +19,17 @@ namespace reviv {
 class PostedMessages final : public PlayerNotify {
 public:
     void postPlayerMessage(uint32_t message, MidiStreamPlayer* player) override {
-        std::lock_guard lk(lock_);
-        messages_.push_back(message);
-        players_.push_back(player);
+        {
+            std::lock_guard lk(lock_);
+            messages_.push_back(message);
+            players_.push_back(player);
+        }
+        arrived_.notify_all();
+    }
+    // Waits up to ten seconds until `count` messages arrived.
+    bool waitFor(size_t count) const {
+        std::unique_lock lk(lock_);
+        return arrived_.wait_for(lk, std::chrono::seconds(10), [&] { return messages_.size() >= count; });
     }
     std::vector<uint32_t> messages() const {
         std::lock_guard lk(lock_);
@@ -32,6 +42,7 @@ public:
 
 private:
     mutable std::mutex lock_;
+    mutable std::condition_variable arrived_;
     std::vector<uint32_t> messages_;
     std::vector<MidiStreamPlayer*> players_;
 };
