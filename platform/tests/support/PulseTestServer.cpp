@@ -105,7 +105,7 @@ bool PulseTestServer::start() {
     pid_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                   "--disable-shm=yes", "--log-target=stderr",
                   std::string("--load=module-null-sink sink_name=") + SinkName +
-                      " sink_properties=device.description=\"Reviv Test Sink\"",
+                      " sink_properties=device.description=RevivTestSink",
                   "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
                  true);
     if (pid_ < 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // A private sound server for integration tests: its own runtime folder and
-// socket, a null sink "revivtest" (monitor description "Monitor of Reviv Test
-// Sink"), never the user's server. The test process talks to it through
+// socket, a null sink "revivtest" (monitor description "Monitor of
+// RevivTestSink"), never the user's server. The test process talks to it through
 // PULSE_SERVER, which start() sets and the destructor restores.
 #include <sys/types.h>
 
@@ -13,7 +13,7 @@ namespace reviv::test {
 class PulseTestServer {
 public:
     static constexpr const char* SinkName = "revivtest";
-    static constexpr const char* MonitorDescription = "Monitor of Reviv Test Sink";
+    static constexpr const char* MonitorDescription = "Monitor of RevivTestSink";
 
     PulseTestServer();
     ~PulseTestServer();
