@@ -16,7 +16,12 @@ FakeWaveInDevice::~FakeWaveInDevice() {
 
 void FakeWaveInDevice::record(Call call) {
     std::lock_guard lock(stateMutex_);
-    calls_.push_back(call);
+    if (keepLog_) calls_.push_back(call);
+}
+
+void FakeWaveInDevice::keepCallLog(bool keep) {
+    std::lock_guard lock(stateMutex_);
+    keepLog_ = keep;
 }
 
 uint32_t FakeWaveInDevice::prepareHeader(WaveInBuffer& buffer) {

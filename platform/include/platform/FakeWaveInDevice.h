@@ -36,6 +36,8 @@ public:
     size_t queued() const { return queue_.queued(); }
     bool started() const;
     std::vector<Call> calls() const;
+    // Whether calls() keeps recording (off for allocation counts and long runs).
+    void keepCallLog(bool keep);
 
 private:
     void record(Call call);
@@ -47,6 +49,7 @@ private:
     mutable std::mutex stateMutex_;
     bool started_ = false;
     bool lost_ = false;
+    bool keepLog_ = true;
     std::vector<Call> calls_;
 };
 
