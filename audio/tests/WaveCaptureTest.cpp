@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 
 #include "CaptureDoubles.h"
 #include "audio/WaveInMessages.h"
@@ -134,6 +135,11 @@ TEST_F(WaveCaptureTest, StopSequenceOnTheDevice) {
 struct OpenCase {
     std::vector<uint32_t> results;  // first attempt, then the retry
     const char* message;            // null: opened
+
+    friend void PrintTo(const OpenCase& c, std::ostream* out) {
+        *out << "open results";
+        for (uint32_t r : c.results) *out << ' ' << r;
+    }
 };
 
 class WaveCaptureOpen : public WaveCaptureTest, public ::testing::WithParamInterface<OpenCase> {};
@@ -187,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct StartCase {
     uint32_t code;
     const char* message;
+
+    friend void PrintTo(const StartCase& c, std::ostream* out) { *out << "start result " << c.code; }
 };
 
 class WaveCaptureStart : public WaveCaptureTest, public ::testing::WithParamInterface<StartCase> {};

@@ -35,7 +35,6 @@ TEST(WaveCaptureThreads, StopWhileAudioArrives) {
         FakeWaveInDevice* device = system.device();
 
         std::vector<float> accepted;
-        std::atomic<bool> finished{false};
         size_t addsAtStop = 0;
         size_t addsAfterStop = 0;
         std::thread feeder([&] {
@@ -44,9 +43,10 @@ TEST(WaveCaptureThreads, StopWhileAudioArrives) {
             bool stopSeen = false;
             const size_t piece = 23 + static_cast<size_t>(round) * 40;
             int16_t values[200];
-            // Before the stop: keep going. After it: offer one more round of
-            // ten buffers, which fill but are not re-queued.
-            for (int after = 0; after < 12;) {
+            // Before the stop: keep going. After it: offer more than ten
+            // buffers' worth, which fill the queued ones but none re-queued.
+            const size_t rounds = 2 * WaveCapture::BufferCount * WaveCapture::BufferSamples / piece;
+            for (size_t after = 0; after < rounds;) {
                 for (size_t i = 0; i < piece; ++i) values[i] = next++;
                 const size_t lostBytes = device->deliver(values, piece);
                 const size_t taken = piece - lostBytes / 2;
@@ -62,9 +62,11 @@ TEST(WaveCaptureThreads, StopWhileAudioArrives) {
                 }
                 std::this_thread::yield();
             }
-            finished = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Let audio circulate for a while, however busy the machine is.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sink.calls().size() < 30 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         capture.stopCapture();
         feeder.join();
 
@@ -76,7 +78,7 @@ TEST(WaveCaptureThreads, StopWhileAudioArrives) {
         ASSERT_NE(reset, calls.end());
         EXPECT_EQ(std::count(reset, calls.end(), Call::Add), 0);
         const auto fed = sink.samples();
-        EXPECT_GT(fed.size(), 1100u);
+        EXPECT_GE(fed.size(), 30u * 110u);
         EXPECT_EQ(fed, accepted);
     }
 }
