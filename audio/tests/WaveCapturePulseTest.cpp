@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "CaptureDoubles.h"
 #include "PulseTestServer.h"
 #include "ToneMeter.h"
+#include "audio/DetectorSink.h"
 #include "audio/WaveCapture.h"
+#include "engine/NoteDetector.h"
 #include "platform/PulseWaveInSystem.h"
 
 namespace reviv {
@@ -35,9 +38,9 @@ protected:
     }
 
     // Plays tones into the sink and waits until the player is done.
-    void play(const std::vector<double>& tones, double seconds) {
+    void play(const std::vector<double>& tones, double seconds, int partials = 4) {
         const std::string wav = server.folder() + "/tones.wav";
-        ASSERT_TRUE(test::writeWav(wav, test::renderTones(tones, seconds, 44100, 12000), 44100));
+        ASSERT_TRUE(test::writeWav(wav, test::renderTones(tones, seconds, 44100, 12000, partials), 44100));
         ASSERT_TRUE(server.waitPlayer(server.play(wav)));
         std::this_thread::sleep_for(200ms);
     }
@@ -81,6 +84,42 @@ TEST_F(WaveCapturePulse, HearsAMelodyPlayedIntoTheSink) {
                   melody[k])
             << "note " << k;
     }
+}
+
+// Notes switched on by the detector, on the capture thread.
+struct NoteLog : NoteListener {
+    std::mutex mutex;
+    std::vector<int> ons;
+    void noteOn(int note) override {
+        std::lock_guard lock(mutex);
+        ons.push_back(note);
+    }
+    void noteOff(int) override {}
+    void armedRecordingStarted() override {}
+    void autoTuneProposed(int) override {}
+};
+
+TEST_F(WaveCapturePulse, DetectorFindsTheNotesOfAMelody) {
+    NoteDetector detector;
+    AnalysisSettings settings;
+    settings.harmonicScale = {1000, 0, 0, 0};  // flat model: pure sines are single notes
+    detector.startUp(100, settings);
+    NoteLog notes;
+    detector.setListener(&notes);
+    DetectorSink detectorSink{detector};
+    WaveCapture capture{system, detectorSink, host};
+    capture.setWaveInButton(true);
+    capture.fillWaveInList(test::PulseTestServer::MonitorDescription);
+    ASSERT_TRUE(capture.inputActive()) << (log.errors().empty() ? "" : log.errors()[0]);
+
+    // C4, E4, G4, C5: notes 38, 42, 45, 50 (index 47 is 440 Hz).
+    play({261.63, 329.63, 392.0, 523.25}, 0.4, 1);
+    capture.stopCapture();
+    detector.setListener(nullptr);
+    std::vector<int> heard;
+    for (int note : notes.ons)
+        if (heard.empty() || heard.back() != note) heard.push_back(note);
+    EXPECT_EQ(heard, (std::vector<int>{38, 42, 45, 50}));
 }
 
 TEST_F(WaveCapturePulse, ServerGoneWhileCapturingThenBack) {

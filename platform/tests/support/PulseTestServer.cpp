@@ -176,7 +176,7 @@ bool writeWav(const std::string& path, const std::vector<short>& samples, int ra
 }
 
 std::vector<short> renderTones(const std::vector<double>& frequencies, double seconds, int rate,
-                               double amplitude) {
+                               double amplitude, int partials) {
     std::vector<short> samples;
     const auto perTone = static_cast<size_t>(seconds * rate);
     const size_t fade = static_cast<size_t>(rate) / 100;
@@ -184,10 +184,13 @@ std::vector<short> renderTones(const std::vector<double>& frequencies, double se
         for (size_t i = 0; i < perTone; ++i) {
             const double t = static_cast<double>(i) / rate;
             double v = 0;
-            const double weights[] = {1.0, 0.5, 0.25, 0.125};
-            for (int h = 0; h < 4; ++h)
-                v += weights[h] * std::sin(2 * std::numbers::pi * f * (h + 1) * t);
-            double gain = amplitude / 1.875;
+            double weight = 1;
+            double total = 0;
+            for (int h = 0; h < partials; ++h, weight /= 2) {
+                v += weight * std::sin(2 * std::numbers::pi * f * (h + 1) * t);
+                total += weight;
+            }
+            double gain = amplitude / total;
             if (i < fade) gain *= static_cast<double>(i) / fade;
             if (perTone - i < fade) gain *= static_cast<double>(perTone - i) / fade;
             samples.push_back(static_cast<short>(std::lround(v * gain)));

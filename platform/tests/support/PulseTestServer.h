@@ -50,8 +50,9 @@ private:
 bool writeWav(const std::string& path, const std::vector<short>& samples, int rate);
 
 // Renders tones of the given frequencies one after another, each `seconds`
-// long, with three harmonics and short fades.
+// long, with short fades: the fundamental and `partials` - 1 harmonics of
+// halving strength (1 gives pure sines).
 std::vector<short> renderTones(const std::vector<double>& frequencies, double seconds, int rate,
-                               double amplitude);
+                               double amplitude, int partials = 4);
 
 }  // namespace reviv::test
