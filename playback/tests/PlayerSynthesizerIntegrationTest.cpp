@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "PlayerFixture.h"
-#include "PulseTestServer.h"
+#include "NullSinkServer.h"
 #include "platform/SystemMidiOut.h"
 #include "platform/TimedMidiStreamSystem.h"
 
@@ -44,7 +44,7 @@ double onset(const std::vector<double>& levels) {
 }
 
 TEST(PlayerOnSynthesizer, PlaysTheFilesNotesAtTheirPitchesAndTimes) {
-    test::PulseTestServer server;
+    test::NullSinkServer server;
     if (!server.ok()) GTEST_SKIP() << "cannot start a private PulseAudio server: " << server.error();
     SystemMidiOut outputs;
     ASSERT_TRUE(outputs.synthesizer().waitUntilLoaded(60s)) << "sound font still loading";
