@@ -175,17 +175,17 @@ uint32_t MidiStreamPlayer::sendShortMessage(uint32_t word) {
     return stream_->sendShort(word);
 }
 
-uint32_t MidiStreamPlayer::msToTicks(uint32_t ms) {
+uint32_t MidiStreamPlayer::msToTicks(uint32_t ms) const {
     Lock lk(opLock_);
     return reader_ ? reader_->msToTicks(ms) : 0;
 }
 
-uint32_t MidiStreamPlayer::msToTicksUnlimited(uint32_t ms) {
+uint32_t MidiStreamPlayer::msToTicksUnlimited(uint32_t ms) const {
     Lock lk(opLock_);
     return reader_ ? reader_->msToTicksUnlimited(ms) : 0;
 }
 
-uint32_t MidiStreamPlayer::ticksToMs(uint32_t ticks) {
+uint32_t MidiStreamPlayer::ticksToMs(uint32_t ticks) const {
     Lock lk(opLock_);
     return reader_ ? reader_->ticksToMs(ticks) : 0;
 }

@@ -24,7 +24,7 @@ void MidiStreamPlayer::bufferDone(StreamBuffer& buffer) {
         }
         if (st == PlayerState::Stopping || allQueued_) {
             if (!isSeekBuffer) pushFree(buffer);
-            stream_->unprepare(buffer);
+            if (stream_) stream_->unprepare(buffer);
             if (queued_ > 0) return;
             message = endOfStream();
         } else {

@@ -73,9 +73,10 @@ public:
     // stream's clock when Queueing, Playing or Paused; 274 in other states.
     uint32_t position(uint32_t& tick);
 
-    uint32_t msToTicks(uint32_t ms);
-    uint32_t msToTicksUnlimited(uint32_t ms);
-    uint32_t ticksToMs(uint32_t ticks);
+    // The document's conversions; 0 without a document.
+    uint32_t msToTicks(uint32_t ms) const;
+    uint32_t msToTicksUnlimited(uint32_t ms) const;
+    uint32_t ticksToMs(uint32_t ticks) const;
 
     // Closes the stream (after the buffers in it came back) and enters Loaded.
     void finishStream();
@@ -126,8 +127,8 @@ private:
     void post(uint32_t message);
 
     MidiStreamSystem& streams_;
-    std::mutex opLock_;       // held by every operation and by the completion handler
-    std::mutex streamLock_;   // guards stream_ for sendShortMessage
+    mutable std::mutex opLock_;  // held by every operation and by the completion handler
+    std::mutex streamLock_;      // guards stream_ for sendShortMessage
 
     // The Part's fields, in order.
     uint32_t bufferCount_;
