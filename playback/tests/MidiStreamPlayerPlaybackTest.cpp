@@ -75,6 +75,16 @@ TEST_F(PlayerTest, LoopRestartsFromTheStartWithoutAMessage) {
     EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerEndMessage});
 }
 
+TEST_F(PlayerTest, LoopThatCannotStartAgainEndsWithTheEndMessage) {
+    load(midiFile(0, 96, {noteTrack(3)}));
+    player.setLoop(true);
+    startPlaying();
+    streams.setResults({.open = 2});  // the device went away
+    playAll();
+    EXPECT_EQ(player.state(), PlayerState::Loaded);
+    EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerEndMessage});
+}
+
 TEST_F(PlayerTest, MoveWhilePausedContinuesFromTheNewTickAndStaysPaused) {
     load(midiFile(0, 96, {noteTrack(300)}));
     startPlaying();
