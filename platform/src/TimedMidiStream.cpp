@@ -1,5 +1,6 @@
 #include "TimedMidiStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -200,7 +201,8 @@ double TimedMidiStream::nsPerTick() const {
 
 TimedMidiStream::Clock::time_point TimedMidiStream::timeOfTick(uint64_t tick) const {
     const double ticks = static_cast<double>(static_cast<int64_t>(tick - anchorTick_));
-    const double ns = ticks * nsPerTick();
+    // Beyond about thirty years is as good as never; it also keeps the sum in range.
+    const double ns = std::clamp(ticks * nsPerTick(), -1e18, 1e18);
     return anchorTime_ + std::chrono::nanoseconds(static_cast<int64_t>(std::llround(ns)));
 }
 

@@ -196,10 +196,13 @@ TEST_F(TimedMidiStreamTest, StopReturnsEveryQueuedBufferAndSilencesItsNotes) {
 }
 
 TEST_F(TimedMidiStreamTest, ResetReturnsBuffersAndResetsTheOutput) {
+    // The slowest clock there is and the longest delta: due in centuries.
+    ASSERT_EQ(stream->setTimeDivision(1), 0u);
     StreamBufferBuilder a;
-    a.shortMsg(1000000, 0x403C90);
+    a.tempo(0, 0xFFFFFF).shortMsg(0xFFFFFFFF, 0x403C90);
     queue(a);
     ASSERT_EQ(stream->restart(), 0u);
+    std::this_thread::sleep_for(20ms);
     ASSERT_EQ(stream->reset(), 0u);
     ASSERT_TRUE(done.waitFor(1));
     const auto sent = outs.log->snapshot();
