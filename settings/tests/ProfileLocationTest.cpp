@@ -59,10 +59,11 @@ TEST(ProfileLocation, TheRunningProgramIsFound) {
     const auto folder = runningProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(std::filesystem::exists(folder / "reviv_settings_tests"));
-    // The test program lives in a writable build tree, so the profile goes beside it.
+    // In a writable build tree the profile goes beside the program; a user
+    // who may not write there gets the configuration folder.
     const ProfileLocation loc = locateProfile();
-    EXPECT_EQ(loc.base, folder);
-    EXPECT_EQ(loc.profile, folder / "Revivaruvivodi.cfg");
+    EXPECT_EQ(loc.base == folder, isWritableFolder(folder));
+    EXPECT_EQ(loc.profile, loc.base / "Revivaruvivodi.cfg");
 }
 
 }  // namespace
