@@ -6,11 +6,12 @@
 // the INI text, and EngineSettings.h hands it to the note detector.
 // Initial values are those before the first load: the fallbacks, and the
 // kept-current values of the keys that keep their value when invalid.
+#include "engine/AnalysisSettings.h"
 #include "engine/MulDiv.h"
+#include "engine/NoteDetector.h"
 #include "engine/NoteFilter.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -24,7 +25,6 @@ inline constexpr int32_t MaxMinimalDurationMs = [] {
 }();
 
 inline constexpr int HarmonicCount = 4;
-inline constexpr int32_t DefaultEqualizerPos = 970;
 
 struct SettingsModel {
     int32_t autoTune = 0;              // "Auto Tune", 0/1
@@ -46,11 +46,8 @@ struct SettingsModel {
 
     // Engine values derived from the stored positions.
     int32_t sensitivityValue() const { return 1000 - sensitivityPosition; }
-    double bandwidth() const { return bandwidthFor(selectivityPosition); }
+    double bandwidth() const { return bandwidthForSelectivity(selectivityPosition); }
     int32_t minimalDurationSamples() const { return mulDiv(EngineSampleRate, minimalDurationMs, 1000); }
-
-    // The relative damping β of every note filter at a selectivity position.
-    static double bandwidthFor(int32_t position) { return 0.017 * std::exp(0.003 * (500 - position)); }
 
     friend bool operator==(const SettingsModel&, const SettingsModel&) = default;
 
