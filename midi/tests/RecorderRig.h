@@ -65,7 +65,7 @@ struct RecorderRig {
     }
     void on(int i, float level = 1.0f) {
         std::lock_guard<std::mutex> g(mutex);
-        notes[static_cast<size_t>(i)].level = level;
+        if (i >= 0 && i < NoteCount) notes[static_cast<size_t>(i)].level = level;
         recorder.noteStarted(i);
     }
     void off(int i) {
