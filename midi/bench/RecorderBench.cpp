@@ -27,8 +27,8 @@ public:
         lastTrackSize = size;
         return 0;
     }
-    int32_t ticksToMs(uint32_t ticks) const override { return static_cast<int32_t>(ticks * 5); }
-    uint32_t msToTicksUnlimited(int32_t ms) const override { return static_cast<uint32_t>((ms + 2) / 5); }
+    uint32_t ticksToMs(uint32_t ticks) const override { return ticks * 5; }
+    uint32_t msToTicksUnlimited(uint32_t ms) const override { return (ms + 2) / 5; }
     const uint8_t* image() const override { return nullptr; }
     uint32_t imageSize() const override { return 0; }
     uint32_t lastTrackSize = 0;

@@ -1,5 +1,6 @@
 #include "midi/MidiRecorder.h"
 
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -13,9 +14,16 @@ namespace {
 
 // Engine samples to milliseconds, rounded as mulDiv rounds; exact for every
 // 32-bit clock value, also beyond the signed range.
-int32_t samplesToMs(uint32_t samples) noexcept {
+uint32_t samplesToMs(uint32_t samples) noexcept {
     const uint64_t n = static_cast<uint64_t>(samples) * 1000u;
-    return static_cast<int32_t>((n + EngineSampleRate / 2) / EngineSampleRate);
+    return static_cast<uint32_t>((n + EngineSampleRate / 2) / EngineSampleRate);
+}
+
+// The document's length in ms for the slider arithmetic; 0 without a document.
+int32_t lengthMsOf(const MidiDocument& document) {
+    if (document.state() == PlayerState::Closed) return 0;
+    const uint32_t ms = document.ticksToMs(document.lengthTicks());
+    return ms > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(ms);
 }
 
 uint32_t minimalSamplesFor(int32_t ms) noexcept {
@@ -49,8 +57,7 @@ bool MidiRecorder::startRecording(const TransportPosition& transport) {
     uint32_t clock = 0;
     if (!transport.fileConverting) {
         // Start at the document's position shown by the slider.
-        const int32_t lengthMs =
-            document_.state() != PlayerState::Closed ? document_.ticksToMs(document_.lengthTicks()) : 0;
+        const int32_t lengthMs = lengthMsOf(document_);
         const int32_t positionMs = mulDiv(transport.sliderPosition, lengthMs, transport.sliderMaximum);
         const int32_t samples = mulDiv(positionMs, EngineSampleRate, 1000);
         clock = samples > 0 ? static_cast<uint32_t>(samples) : 0u;  // no slider range: the start
@@ -251,7 +258,7 @@ std::vector<uint8_t> MidiRecorder::buildTrack(const RecordedEventArray& events, 
 
 RecordingResult MidiRecorder::timeDisplay(const TransportPosition& transport) const {
     RecordingResult r;
-    r.lengthMs = document_.state() != PlayerState::Closed ? document_.ticksToMs(document_.lengthTicks()) : 0;
+    r.lengthMs = lengthMsOf(document_);
     if (r.lengthMs == 0) return r;
     if (transport.fileConverting) {
         r.sliderPosition = transport.sliderMaximum;

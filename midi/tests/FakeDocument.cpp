@@ -63,20 +63,20 @@ uint32_t FakeDocument::addTrack(const uint8_t* bytes, uint32_t size) {
     return index(grown) ? 0 : 296;
 }
 
-int32_t FakeDocument::ticksToMs(uint32_t ticks) const {
+uint32_t FakeDocument::ticksToMs(uint32_t ticks) const {
     ticks = std::min(ticks, lengthTicks_);
     size_t k = 0;
     while (k + 1 < tempoMap_.size() && ticks >= tempoMap_[k + 1].tick) ++k;
     const Tempo& t = tempoMap_[k];
-    return static_cast<int32_t>(t.ms) + mulDiv(static_cast<int32_t>(ticks - t.tick), static_cast<int32_t>(t.tempo),
-                                              division_ * 1000);
+    return t.ms + static_cast<uint32_t>(mulDiv(static_cast<int32_t>(ticks - t.tick), static_cast<int32_t>(t.tempo),
+                                              division_ * 1000));
 }
 
-uint32_t FakeDocument::msToTicksUnlimited(int32_t ms) const {
+uint32_t FakeDocument::msToTicksUnlimited(uint32_t ms) const {
     size_t k = 0;
-    while (k + 1 < tempoMap_.size() && static_cast<uint32_t>(ms) >= tempoMap_[k + 1].ms) ++k;
+    while (k + 1 < tempoMap_.size() && ms >= tempoMap_[k + 1].ms) ++k;
     const Tempo& t = tempoMap_[k];
-    return t.tick + static_cast<uint32_t>(mulDiv(ms - static_cast<int32_t>(t.ms), division_ * 1000,
+    return t.tick + static_cast<uint32_t>(mulDiv(static_cast<int32_t>(ms - t.ms), division_ * 1000,
                                                  static_cast<int32_t>(t.tempo)));
 }
 

@@ -17,8 +17,8 @@ public:
     uint32_t lengthTicks() const override { return lengthTicks_; }
     uint32_t loadMemory(const uint8_t* bytes, uint32_t size) override;
     uint32_t addTrack(const uint8_t* bytes, uint32_t size) override;
-    int32_t ticksToMs(uint32_t ticks) const override;
-    uint32_t msToTicksUnlimited(int32_t ms) const override;
+    uint32_t ticksToMs(uint32_t ticks) const override;
+    uint32_t msToTicksUnlimited(uint32_t ms) const override;
     const uint8_t* image() const override { return state_ == PlayerState::Closed || noImage ? nullptr : bytes_.data(); }
     uint32_t imageSize() const override { return static_cast<uint32_t>(bytes_.size()); }
 

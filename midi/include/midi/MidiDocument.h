@@ -30,9 +30,10 @@ public:
     // unchanged.
     virtual uint32_t addTrack(const uint8_t* bytes, uint32_t size) = 0;
 
-    // Tempo-map conversions of the loaded document.
-    virtual int32_t ticksToMs(uint32_t ticks) const = 0;
-    virtual uint32_t msToTicksUnlimited(int32_t ms) const = 0;
+    // Tempo-map conversions of the loaded document. ticksToMs limits the
+    // ticks to lengthTicks first; msToTicksUnlimited extrapolates past the end.
+    virtual uint32_t ticksToMs(uint32_t ticks) const = 0;
+    virtual uint32_t msToTicksUnlimited(uint32_t ms) const = 0;
 
     // The whole file image, starting with "MThd"; null when there is none.
     virtual const uint8_t* image() const = 0;
