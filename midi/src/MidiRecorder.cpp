@@ -151,9 +151,7 @@ void MidiRecorder::recordKeyboardOff(int note) {
 void MidiRecorder::keepEventRoom() {
     std::lock_guard<std::mutex> guard(engineLock_);
     if (!slots_) return;
-    if (events_.capacity() - events_.size() < RecordedEventArray::GrowthStep / 2) {
-        events_.reserveMore(RecordedEventArray::GrowthStep);
-    }
+    events_.reserveMore(RecordedEventArray::GrowthStep);
 }
 
 void MidiRecorder::flushSlots() noexcept {

@@ -10,7 +10,7 @@ bool RecordedEventArray::reserveMore(size_t count) noexcept {
     if (capacity_ - size_ >= count) return true;
     const size_t missing = count - (capacity_ - size_);
     const size_t steps = (missing + GrowthStep - 1) / GrowthStep;
-    const size_t newCapacity = capacity_ + steps * GrowthStep;
+    const size_t newCapacity = capacity_ + std::max(steps * GrowthStep, capacity_ / 2);
     std::unique_ptr<RecordedEvent[]> grown(new (std::nothrow) RecordedEvent[newCapacity]);
     if (!grown) return false;
     std::copy_n(data_.get(), size_, grown.get());

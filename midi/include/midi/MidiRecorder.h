@@ -8,8 +8,8 @@
 // lock `engineLock`:
 // - noteStarted/noteEnded are called by the detector's note output while it
 //   processes samples, with that lock already held: they never lock and never
-//   allocate except when the event array must grow (once per 1000 events;
-//   keepEventRoom moves that work out of the audio thread).
+//   allocate except when the event array must grow (keepEventRoom moves that
+//   work out of the audio thread).
 // - every other operation takes the lock itself for the short time it touches
 //   shared state; do not call them with the lock held. The document is used
 //   outside the lock.
@@ -85,8 +85,9 @@ public:
     void recordKeyboardOn(int note);
     void recordKeyboardOff(int note);
 
-    // Grows the event array ahead of need (at most one step) so that the audio
-    // thread seldom has to; for a periodic caller outside the audio path.
+    // Keeps room for 1000 more events so that the detector's thread need not
+    // grow the array itself; for a periodic caller outside the audio path
+    // (the window's timer) while a recording runs.
     void keepEventRoom();
 
     // Settings; each takes the lock.

@@ -1,7 +1,8 @@
 #pragma once
-// The growable array of one recording's events. It grows by a fixed step of
-// 1000 events and never throws: when memory runs out an append fails and
-// reports it, and what was stored stays intact.
+// The growable array of one recording's events. It grows by at least 1000
+// events and at least half its size, so that appends stay amortised constant
+// time however long a recording runs. It never throws: when memory runs out an
+// append fails and reports it, and what was stored stays intact.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
