@@ -130,8 +130,7 @@ void MidiRecorder::noteEnded(int note) noexcept {
     slot.state = SlotState::Released;
 }
 
-void MidiRecorder::recordKeyboardOn(int note) {
-    std::lock_guard<std::mutex> guard(engineLock_);
+void MidiRecorder::recordKeyboardOn(int note) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || conversion_) return;
     const uint32_t word = notes_[note].noteOnMsg;
     if (word == 0) return;
@@ -140,8 +139,7 @@ void MidiRecorder::recordKeyboardOn(int note) {
     ++recordedNoteCount_;
 }
 
-void MidiRecorder::recordKeyboardOff(int note) {
-    std::lock_guard<std::mutex> guard(engineLock_);
+void MidiRecorder::recordKeyboardOff(int note) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || conversion_) return;
     const uint32_t word = notes_[note].noteOffMsg;
     if (word == 0) return;
@@ -279,10 +277,14 @@ void MidiRecorder::setFloatingVolume(bool on) {
     settings_.floatingVolume = on;
 }
 
-void MidiRecorder::setVolume(int32_t volume) {
-    std::lock_guard<std::mutex> guard(engineLock_);
+void MidiRecorder::volumeChanged(int volume) noexcept {
     settings_.volume = volume;
     keyboardLevel_ = keyboardLevelFor(volume, settings_.spectrumHeight);
+}
+
+void MidiRecorder::setVolume(int32_t volume) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    volumeChanged(volume);
 }
 
 void MidiRecorder::setSpectrumHeight(int32_t pixels) {

@@ -167,9 +167,9 @@ TEST(MidiRecorderTest, KeyboardNotesNeedNoMinimalDurationButAreNotTakenDuringACo
         ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
         ASSERT_TRUE(rig.start(converting ? test::conversion() : test::live()));
         rig.at(11025);
-        rig.recorder.recordKeyboardOn(30);
+        rig.keyOn(30);
         rig.at(11036);
-        rig.recorder.recordKeyboardOff(30);
+        rig.keyOff(30);
         rig.at(12000);
         rig.on(50);  // a detected note makes sure a track is written either way
         rig.at(33075);

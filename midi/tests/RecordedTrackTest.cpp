@@ -62,9 +62,9 @@ TEST(RecordedTrackTest, NoteOnComesBeforeNoteOffAtTheSameInstant) {
     rig.on(40);
     rig.at(22050);
     rig.off(40);  // ends where the next note and a keyboard note start
-    rig.recorder.recordKeyboardOff(60);
+    rig.keyOff(60);
     rig.on(41);
-    rig.recorder.recordKeyboardOn(60);
+    rig.keyOn(60);
     rig.at(33075);
     rig.off(41);
     rig.finish(test::live());

@@ -55,11 +55,16 @@ TEST(RecorderConcurrencyTest, DetectorAndWindowShareTheLinkUnderTheLock) {
         }
         const int seen = buffers.load();
         for (int k = 0; k < 50; ++k) {
-            rig.recorder.recordKeyboardOn(60 + k % 10);
+            rig.keyOn(60 + k % 10);
             rig.recorder.setVolume(k % 128);
             rig.recorder.setMinimalDuration(k % 3 * 10);
+            rig.recorder.setFloatingVolume(k % 2 == 0);
             rig.recorder.keepEventRoom();
-            rig.recorder.recordKeyboardOff(60 + k % 10);
+            {
+                std::lock_guard<std::mutex> g(rig.mutex);
+                rig.recorder.volumeChanged(k % 100);
+            }
+            rig.keyOff(60 + k % 10);
         }
         while (buffers.load() < seen + 20) std::this_thread::yield();
         {

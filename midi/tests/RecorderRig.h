@@ -72,6 +72,15 @@ struct RecorderRig {
         std::lock_guard<std::mutex> g(mutex);
         recorder.noteEnded(i);
     }
+    // The on-screen keyboard, reported as the note output does: under the lock.
+    void keyOn(int i) {
+        std::lock_guard<std::mutex> g(mutex);
+        recorder.recordKeyboardOn(i);
+    }
+    void keyOff(int i) {
+        std::lock_guard<std::mutex> g(mutex);
+        recorder.recordKeyboardOff(i);
+    }
     // One decision step's level accumulation with note i at `level`.
     void step(int i, float level) {
         std::lock_guard<std::mutex> g(mutex);

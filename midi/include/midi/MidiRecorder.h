@@ -6,10 +6,11 @@
 // Threads and locking. The recorder shares a RecordLink (flags, sample clock,
 // note slots) with the note detector and touches it only under the detector's
 // lock `engineLock`:
-// - noteStarted/noteEnded are called by the detector's note output while it
-//   processes samples, with that lock already held: they never lock and never
-//   allocate except when the event array must grow (keepEventRoom moves that
-//   work out of the audio thread).
+// - the note output's reports (noteStarted, noteEnded, recordKeyboardOn,
+//   recordKeyboardOff, volumeChanged) come with that lock already held, from
+//   the detector's thread or the window's: they never lock, and allocate only
+//   when the event array must grow (keepEventRoom moves that work out of the
+//   audio thread).
 // - every other operation takes the lock itself for the short time it touches
 //   shared state; do not call them with the lock held. The document is used
 //   outside the lock.
@@ -25,6 +26,7 @@
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiDocument.h"
+#include "midi/NoteRecorder.h"
 #include "midi/RecordedEventArray.h"
 #include "midi/RecorderSettings.h"
 #include "midi/SmfWriter.h"
@@ -58,12 +60,12 @@ struct RecordingResult {
     }
 };
 
-class MidiRecorder {
+class MidiRecorder : public NoteRecorder {
 public:
     // notes: the detector's 88 note records. All references must outlive the recorder.
     MidiRecorder(RecordLink& link, const NoteFilter* notes, std::mutex& engineLock,
                  MidiDocument& document, const RecorderSettings& settings = {});
-    ~MidiRecorder();
+    ~MidiRecorder() override;
     MidiRecorder(const MidiRecorder&) = delete;
     MidiRecorder& operator=(const MidiRecorder&) = delete;
 
@@ -78,19 +80,21 @@ public:
     // says what the time display shows now.
     RecordingResult finishRecording(const TransportPosition& transport);
 
-    // Detected notes; called by the detector with its lock held.
-    void noteStarted(int note) noexcept;
-    void noteEnded(int note) noexcept;
-    // Notes played on the on-screen keyboard; take the lock.
-    void recordKeyboardOn(int note);
-    void recordKeyboardOff(int note);
+    // Detected notes; the detector's lock is held.
+    void noteStarted(int note) noexcept override;
+    void noteEnded(int note) noexcept override;
+    // Notes played on the on-screen keyboard; the detector's lock is held.
+    void recordKeyboardOn(int note) noexcept override;
+    void recordKeyboardOff(int note) noexcept override;
+    // The volume spin moved; the detector's lock is held. Recomputes keyboardLevel.
+    void volumeChanged(int volume) noexcept override;
 
     // Keeps room for 1000 more events so that the detector's thread need not
     // grow the array itself; for a periodic caller outside the audio path
     // (the window's timer) while a recording runs.
     void keepEventRoom();
 
-    // Settings; each takes the lock.
+    // Settings (as loaded from the profile or a settings file); each takes the lock.
     void setMinimalDuration(int32_t ms);
     void setFloatingVolume(bool on);
     void setVolume(int32_t volume);  // also recomputes keyboardLevel
