@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "PulseTestServer.h"
+#include "NullSinkServer.h"
 #include "platform/PulseSquareSpeaker.h"
 #include "platform/SystemMidiOut.h"
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         if (!server_.ok()) GTEST_SKIP() << "cannot start a private PulseAudio server: " << server_.error();
     }
-    test::PulseTestServer server_;
+    test::NullSinkServer server_;
 };
 
 template <class Ready>
