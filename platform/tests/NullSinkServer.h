@@ -20,9 +20,9 @@
 
 namespace reviv::test {
 
-class PulseTestServer {
+class NullSinkServer {
 public:
-    PulseTestServer() {
+    NullSinkServer() {
         if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0) {
             error_ = "pulseaudio is not installed";
             return;
@@ -52,7 +52,7 @@ public:
         ok_ = true;
     }
 
-    ~PulseTestServer() {
+    ~NullSinkServer() {
         ::unsetenv("PULSE_SERVER");
         if (dir_.empty()) return;
         pid_t pid = 0;
@@ -64,8 +64,8 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    PulseTestServer(const PulseTestServer&) = delete;
-    PulseTestServer& operator=(const PulseTestServer&) = delete;
+    NullSinkServer(const NullSinkServer&) = delete;
+    NullSinkServer& operator=(const NullSinkServer&) = delete;
 
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }

@@ -1,0 +1,18 @@
+#pragma once
+// Live capture feeding the note detector.
+#include "audio/SampleSink.h"
+#include "engine/NoteDetector.h"
+
+namespace reviv {
+
+class DetectorSink : public SampleSink {
+public:
+    explicit DetectorSink(NoteDetector& detector) : detector_(detector) {}
+    void processSamples(const float* samples, size_t count) override { detector_.processSamples(samples, count); }
+    void resetFilters() override { detector_.resetFilters(); }
+
+private:
+    NoteDetector& detector_;
+};
+
+}  // namespace reviv

@@ -1,0 +1,17 @@
+#pragma once
+// Where captured audio goes: the note detector, as live capture sees it.
+#include <cstddef>
+
+namespace reviv {
+
+class SampleSink {
+public:
+    virtual ~SampleSink() = default;
+    // Samples in the 16-bit scale at 11025 per second, in order. Called on
+    // the capture thread; must not allocate or block on I/O.
+    virtual void processSamples(const float* samples, size_t count) = 0;
+    // Clears the analysis state (all filters back to rest). Main thread.
+    virtual void resetFilters() = 0;
+};
+
+}  // namespace reviv
