@@ -120,7 +120,7 @@ __attribute__((target("avx512f,avx512vl"))) void sweepEvex(FilterBank& b, bool f
 struct Variants {
     BankKernels list[3];
     int count = 0;
-    const BankKernels* chosen = nullptr;
+    int chosen = 0;
 };
 
 Variants findVariants() {
@@ -133,7 +133,6 @@ Variants findVariants() {
     if (__builtin_cpu_supports("avx2")) v.list[v.count++] = BankKernels{correlate8, advance8, amplitudes8, sweepVex, "avx2"};
 #endif
     v.list[v.count++] = BankKernels{correlate4, advance4, amplitudes4, sweep, "baseline"};
-    v.chosen = &v.list[0];
     return v;
 }
 
@@ -144,7 +143,10 @@ Variants& variants() {
 
 }  // namespace
 
-const BankKernels& bankKernels() { return *variants().chosen; }
+const BankKernels& bankKernels() {
+    const Variants& v = variants();
+    return v.list[v.chosen];
+}
 
 std::span<const BankKernels> availableBankKernels() {
     const Variants& v = variants();
@@ -155,7 +157,7 @@ bool chooseBankKernels(std::string_view name) {
     Variants& v = variants();
     for (int k = 0; k < v.count; ++k) {
         if (name == v.list[k].name) {
-            v.chosen = &v.list[k];
+            v.chosen = k;
             return true;
         }
     }
