@@ -1,0 +1,39 @@
+#pragma once
+// The MIDI document of the command-line converter: the same SmfReader the
+// window's player holds, with the player's document operations and result
+// codes, but no stream and no playback (it is Closed or Loaded).
+#include <memory>
+
+#include "midi/MidiDocument.h"
+#include "playback/SmfReader.h"
+
+namespace reviv::cli {
+
+class ReaderDocument : public MidiDocument {
+public:
+    PlayerState state() const override { return reader_ ? PlayerState::Loaded : PlayerState::Closed; }
+    bool loop() const override { return loop_; }
+    void setLoop(bool on) override { loop_ = on; }
+    uint32_t lengthTicks() const override { return reader_ ? reader_->lengthTicks() : 0; }
+
+    uint32_t loadMemory(const uint8_t* bytes, uint32_t size) override;
+    uint32_t addTrack(const uint8_t* bytes, uint32_t size) override;
+
+    int32_t ticksToMs(uint32_t ticks) const override;
+    uint32_t msToTicksUnlimited(int32_t ms) const override;
+
+    const uint8_t* image() const override { return reader_ ? reader_->image() : nullptr; }
+    uint32_t imageSize() const override { return reader_ ? reader_->imageSize() : 0; }
+
+    // The player's codes for the reader's results.
+    static uint32_t playerCode(SmfResult result);
+    static constexpr uint32_t OutOfMemory = 264;
+    static constexpr uint32_t NotAllowed = 274;
+    static constexpr uint32_t InvalidFile = 296;
+
+private:
+    std::unique_ptr<SmfReader> reader_;
+    bool loop_ = false;
+};
+
+}  // namespace reviv::cli
