@@ -14,7 +14,9 @@ void ConsoleHost::inputReset() {
         std::lock_guard lock(detector_.mutex());
         for (int i = 0; i < NoteCount; ++i) notes_.noteOff(i);
     }
-    detector_.clearCurrentVoice();
+    // Setting the same method again forgets the Single Voice note, as all
+    // notes off does.
+    detector_.setMethod(detector_.settings().singleVoice != 0);
     detector_.resetFilters();
 }
 

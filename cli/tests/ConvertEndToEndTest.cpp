@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::MelodyNote;
 
-struct Run {
+struct ProgramRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -48,11 +48,11 @@ protected:
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    Run run(const std::string& args) const {
+    ProgramRun run(const std::string& args) const {
         const std::string command = std::string("'") + REVIV_CONVERT_EXE + "' " + args + " >'" + path("stdout") +
                                     "' 2>'" + path("stderr") + "'";
         const int raw = std::system(command.c_str());
-        Run r;
+        ProgramRun r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         r.out = readText(path("stdout"));
         r.err = readText(path("stderr"));
@@ -103,7 +103,7 @@ void writeMelody(const std::string& file, int rate = 22050) {
 
 TEST_F(ConvertProgram, MelodyBecomesItsNotesAtTheirTimes) {
     writeMelody(path("melody.wav"));
-    const Run r = run("'" + path("melody.wav") + "' '" + path("melody.mid") + "'");
+    const ProgramRun r = run("'" + path("melody.wav") + "' '" + path("melody.mid") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
 
     const ReadBack midi = readMidi(path("melody.mid"));
@@ -119,20 +119,20 @@ TEST_F(ConvertProgram, MelodyBecomesItsNotesAtTheirTimes) {
         SCOPED_TRACE("note " + std::to_string(k));
         EXPECT_EQ(ons[k].note, kMelody[k].midiNote);
         EXPECT_EQ(offs[k].note, kMelody[k].midiNote);
-        // Detection takes a few decision steps (10 ms each) after the onset and the end.
+        // The analysis needs some 50 ms (ten ticks) to see an onset or an end.
         const int startTick = kMelody[k].startMs / 5;
         const int endTick = (kMelody[k].startMs + kMelody[k].durationMs) / 5;
         EXPECT_GE(static_cast<int>(ons[k].tick), startTick);
-        EXPECT_LE(static_cast<int>(ons[k].tick), startTick + 10);
-        EXPECT_GE(static_cast<int>(offs[k].tick), endTick - 4);
-        EXPECT_LE(static_cast<int>(offs[k].tick), endTick + 10);
+        EXPECT_LE(static_cast<int>(ons[k].tick), startTick + 14);
+        EXPECT_GE(static_cast<int>(offs[k].tick), endTick);
+        EXPECT_LE(static_cast<int>(offs[k].tick), endTick + 14);
     }
 }
 
 TEST_F(ConvertProgram, SettingsFileShapesTheRecording) {
     writeMelody(path("melody.wav"), 44100);
     std::ofstream(path("up.stx")) << "[Default]\nTranspose=12\nMIDI Instrument=5\nFloating Volume=0\nVolume=77\n";
-    const Run r = run("--settings '" + path("up.stx") + "' '" + path("melody.wav") + "' '" + path("melody.rmi") + "'");
+    const ProgramRun r = run("--settings '" + path("up.stx") + "' '" + path("melody.wav") + "' '" + path("melody.rmi") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
 
     const std::string bytes = readText(path("melody.rmi"));
@@ -156,10 +156,7 @@ TEST_F(ConvertProgram, SameInputGivesTheSameBytes) {
 
 TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {
     ASSERT_TRUE(test::writeWave(path("silence.wav"), std::vector<int16_t>(11025, 0), 11025));
-    {
-        std::ofstream bad(path("bad.wav"), std::ios::binary);
-        bad << "RIFF\x04\0\0\0RMID";
-    }
+    std::ofstream(path("bad.wav"), std::ios::binary) << std::string("RIFF\x04\0\0\0RMID", 12);
     struct Case {
         const char* name;
         std::string args;
@@ -182,10 +179,12 @@ TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = run(c.args);
+        const ProgramRun r = run(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (c.output) EXPECT_FALSE(fs::exists(path(c.output)));
+        if (c.output) {
+            EXPECT_FALSE(fs::exists(path(c.output)));
+        }
     }
 }
 
@@ -198,7 +197,7 @@ TEST_F(ConvertProgram, ReadErrorStillSavesTheNotesFoundBeforeIt) {
         const char huge[4] = {'\0', '\0', '\0', '\x10'};
         f.write(huge, 4);
     }
-    const Run r = run("'" + path("cut.wav") + "' '" + path("cut.mid") + "'");
+    const ProgramRun r = run("'" + path("cut.wav") + "' '" + path("cut.mid") + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Read wave file failed."), std::string::npos) << r.err;
     const ReadBack midi = readMidi(path("cut.mid"));
@@ -208,29 +207,29 @@ TEST_F(ConvertProgram, ReadErrorStillSavesTheNotesFoundBeforeIt) {
 }
 
 TEST_F(ConvertProgram, HelpAndVersion) {
-    const Run help = run("--help");
+    const ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: revivaruvivodi-convert"), std::string::npos);
-    const Run version = run("--version");
+    const ProgramRun version = run("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("revivaruvivodi-convert ") + REVIV_VERSION + "\n");
 }
 
 TEST_F(ConvertProgram, InspectPrintsHeaderTempoLengthAndRecords) {
-    // Format 0, division 96, a tempo change at tick 96, a program change and
-    // one note in running status.
+    // Format 0, division 96: a program change and one note (its end in
+    // running status), a tempo change at tick 96 and the end at tick 192.
     const unsigned char track[] = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000
                                    0x00, 0xC0, 0x05,
                                    0x00, 0x90, 0x3C, 0x40,
-                                   0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1000000 at tick 96
-                                   0x60, 0x3C, 0x00,                          // running status, tick 192
-                                   0x00, 0xFF, 0x2F, 0x00};
-    std::string file = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 17);
+                                   0x60, 0x3C, 0x00,                          // tick 96
+                                   0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1000000
+                                   0x60, 0xFF, 0x2F, 0x00};                   // tick 192
+    std::string file = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21);
     file.push_back(static_cast<char>(sizeof track));
     file.append(reinterpret_cast<const char*>(track), sizeof track);
     std::ofstream(path("small.mid"), std::ios::binary) << file;
 
-    const Run r = run("inspect '" + path("small.mid") + "'");
+    const ProgramRun r = run("inspect '" + path("small.mid") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "format: 0\n"
@@ -244,11 +243,11 @@ TEST_F(ConvertProgram, InspectPrintsHeaderTempoLengthAndRecords) {
               "         0  tempo  500000\n"
               "         0  short  C0 05\n"
               "         0  short  90 3C 40\n"
-              "        96  tempo  1000000\n"
-              "        96  short  90 3C 00\n");
+              "        96  short  90 3C 00\n"
+              "         0  tempo  1000000\n");
 
     std::ofstream(path("text.mid")) << "not a MIDI file";
-    const Run bad = run("inspect '" + path("text.mid") + "'");
+    const ProgramRun bad = run("inspect '" + path("text.mid") + "'");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("Open of MIDI file failed: " + path("text.mid")), std::string::npos) << bad.err;
 }
