@@ -1,0 +1,31 @@
+#pragma once
+// The user's analysis parameters as their controls store them. Slider
+// positions are what is saved; the engine derives its values from them
+// through the detector's set-up operations.
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace reviv {
+
+struct AnalysisSettings {
+    int32_t tunePos = 200;           // 0..400; 200 positions per semitone, 200 = nominal pitch
+    int32_t sensitivityValue = 500;  // 1000 - sensitivity slider position
+    int32_t selectivityPos = 500;    // selectivity slider position, 0..1000; sets bandwidth
+    double bandwidth = 0.017;        // relative damping of every note filter
+    int32_t sharpnessPos = 500;      // 0..1000
+    int32_t gatePos = 800;           // 0..1000; 1000 opens the gate completely
+    int32_t transpose = 0;           // semitones, -120..120
+    int32_t channel = 0;             // MIDI channel 0..15
+    int32_t volume = 100;            // note-on velocity 0..127
+    int32_t singleVoice = 0;         // 1: only the lowest note sounds; 0: polyphony
+    int32_t autoTune = 0;
+    std::array<int32_t, 4> harmonicScale{900, 860, 500, 200};  // fundamental, 2nd, 3rd, 4th harmonic
+};
+
+// Bandwidth for a selectivity slider position: 0.0762 at 0, 0.017 at 500, 0.00379 at 1000.
+inline double bandwidthForSelectivity(int position) {
+    return 0.017 * std::exp(0.003 * (500 - position));
+}
+
+}  // namespace reviv

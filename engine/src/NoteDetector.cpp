@@ -1,0 +1,288 @@
+// Life cycle of the detector, its locked public operations and the changes
+// the controls make while it runs.
+#include "engine/NoteDetector.h"
+
+#include <cmath>
+
+namespace reviv {
+
+const float NoteDetector::powerDecay = static_cast<float>(std::exp(-11 / (11025 * 0.01)));
+const float NoteDetector::tuneSmoothing = static_cast<float>(std::exp(-110 / (11025 * 0.2)));
+const float NoteDetector::tuneSmoothingGain = 1.0f / (1.0f - NoteDetector::tuneSmoothing);
+
+NoteDetector::NoteDetector() {
+    allocateTables();
+    resetFilters();
+    for (NoteFilter& n : notes_) {
+        n.keyboardOn = 0;
+        n.shownOn = 0;
+        n.notMuted = 1;
+    }
+}
+
+void NoteDetector::resetFilters() {
+    std::lock_guard lock(mutex_);
+    resetFiltersUnlocked();
+}
+
+void NoteDetector::computeCoefficients(double beta, int tunePos) {
+    std::lock_guard lock(mutex_);
+    computeCoefficientsUnlocked(beta, tunePos);
+}
+
+void NoteDetector::scaleInputs(int sensitivityValue, int spectrumHeight) {
+    std::lock_guard lock(mutex_);
+    scaleInputsUnlocked(sensitivityValue, spectrumHeight);
+}
+
+void NoteDetector::setEqualizer(int i, int pos) {
+    std::lock_guard lock(mutex_);
+    setEqualizerUnlocked(i, pos);
+}
+
+void NoteDetector::computeSpeakerFreqs(double transpose) {
+    std::lock_guard lock(mutex_);
+    computeSpeakerFreqsUnlocked(transpose);
+}
+
+void NoteDetector::buildNoteMessages(int transpose, int channel, int velocity) {
+    std::lock_guard lock(mutex_);
+    buildNoteMessagesUnlocked(transpose, channel, velocity);
+}
+
+void NoteDetector::computeSharpness() {
+    std::lock_guard lock(mutex_);
+    computeSharpnessUnlocked();
+}
+
+void NoteDetector::computeGate() {
+    std::lock_guard lock(mutex_);
+    computeGateUnlocked();
+}
+
+void NoteDetector::computeHarmonicModel() {
+    std::lock_guard lock(mutex_);
+    computeHarmonicModelUnlocked();
+}
+
+void NoteDetector::resetAutoTune() {
+    std::lock_guard lock(mutex_);
+    resetAutoTuneUnlocked();
+}
+
+void NoteDetector::startUp(int spectrumHeight, const AnalysisSettings& settings,
+                           std::span<const int32_t, NoteCount> equalizerPos,
+                           std::span<const int32_t, NoteCount> notMuted) {
+    std::lock_guard lock(mutex_);
+    for (NoteFilter& n : notes_) n.blockTable.fill(BlockWeight{0, 0});
+    resetFiltersUnlocked();
+    for (NoteFilter& n : notes_) {
+        n.keyboardOn = 0;
+        n.shownOn = 0;
+        n.notMuted = 1;
+    }
+    spectrumHeight_ = spectrumHeight;
+    storeSettingsUnlocked(settings, equalizerPos, notMuted);
+    applySettingsUnlocked();
+}
+
+void NoteDetector::startUp(int spectrumHeight, const AnalysisSettings& settings) {
+    std::array<int32_t, NoteCount> equalizerPos;
+    equalizerPos.fill(DefaultEqualizerPos);
+    std::array<int32_t, NoteCount> notMuted;
+    notMuted.fill(1);
+    startUp(spectrumHeight, settings, equalizerPos, notMuted);
+}
+
+void NoteDetector::setSpectrumHeight(int height) {
+    std::lock_guard lock(mutex_);
+    spectrumHeight_ = height;
+}
+
+void NoteDetector::storeSettings(const AnalysisSettings& settings,
+                                 std::span<const int32_t, NoteCount> equalizerPos,
+                                 std::span<const int32_t, NoteCount> notMuted) {
+    std::lock_guard lock(mutex_);
+    storeSettingsUnlocked(settings, equalizerPos, notMuted);
+}
+
+void NoteDetector::storeSettingsUnlocked(const AnalysisSettings& settings,
+                                         std::span<const int32_t, NoteCount> equalizerPos,
+                                         std::span<const int32_t, NoteCount> notMuted) {
+    settings_ = settings;
+    for (std::size_t i = 0; i < notes_.size(); ++i) {
+        notes_[i].equalizerPos = equalizerPos[i];
+        notes_[i].notMuted = notMuted[i] != 0 ? 1 : 0;
+    }
+    resetAutoTuneUnlocked();
+    computeGateUnlocked();
+}
+
+void NoteDetector::applySettings() {
+    std::lock_guard lock(mutex_);
+    applySettingsUnlocked();
+}
+
+void NoteDetector::applySettingsUnlocked() {
+    computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);
+    scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
+    computeGateUnlocked();
+    computeSharpnessUnlocked();
+    computeSpeakerFreqsUnlocked(settings_.transpose);
+    buildNoteMessagesUnlocked(settings_.transpose, settings_.channel, settings_.volume);
+    for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, note(i).equalizerPos);
+    computeHarmonicModelUnlocked();
+}
+
+void NoteDetector::applySettingsFile() {
+    std::lock_guard lock(mutex_);
+    resetMethodUnlocked();
+    computeSpeakerFreqsUnlocked(settings_.transpose);
+    buildNoteMessagesUnlocked(settings_.transpose, settings_.channel, settings_.volume);
+    computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);
+    scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
+    computeGateUnlocked();
+    for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, note(i).equalizerPos);
+    computeHarmonicModelUnlocked();
+    computeSharpnessUnlocked();
+}
+
+bool NoteDetector::setTunePosition(int pos) {
+    std::lock_guard lock(mutex_);
+    if (pos == settings_.tunePos) return false;
+    settings_.tunePos = pos;
+    computeCoefficientsUnlocked(settings_.bandwidth, pos);
+    scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
+    return true;
+}
+
+bool NoteDetector::setSensitivityPosition(int pos) {
+    std::lock_guard lock(mutex_);
+    const int value = 1000 - pos;
+    if (value == settings_.sensitivityValue) return false;
+    settings_.sensitivityValue = value;
+    scaleInputsUnlocked(value, spectrumHeight_);
+    return true;
+}
+
+bool NoteDetector::setSelectivityPosition(int pos) {
+    std::lock_guard lock(mutex_);
+    if (pos == settings_.selectivityPos) return false;
+    settings_.selectivityPos = pos;
+    computeCoefficientsUnlocked(bandwidthForSelectivity(pos), settings_.tunePos);
+    scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
+    computeSharpnessUnlocked();
+    return true;
+}
+
+bool NoteDetector::setSharpnessPosition(int pos) {
+    std::lock_guard lock(mutex_);
+    if (pos == settings_.sharpnessPos) return false;
+    settings_.sharpnessPos = pos;
+    computeSharpnessUnlocked();
+    return true;
+}
+
+bool NoteDetector::setGatePosition(int pos) {
+    std::lock_guard lock(mutex_);
+    if (pos == settings_.gatePos) return false;
+    settings_.gatePos = pos;
+    computeGateUnlocked();
+    return true;
+}
+
+void NoteDetector::setTranspose(int semitones) {
+    std::lock_guard lock(mutex_);
+    settings_.transpose = semitones;
+    computeSpeakerFreqsUnlocked(semitones);
+    buildNoteMessagesUnlocked(semitones, settings_.channel, settings_.volume);
+}
+
+void NoteDetector::setChannel(int channel) {
+    std::lock_guard lock(mutex_);
+    settings_.channel = channel;
+    buildNoteMessagesUnlocked(settings_.transpose, channel, settings_.volume);
+}
+
+void NoteDetector::setVolume(int velocity) {
+    std::lock_guard lock(mutex_);
+    settings_.volume = velocity;
+    const uint32_t byte = (static_cast<uint32_t>(velocity) & 0x7F) << 16;
+    for (NoteFilter& n : notes_) {
+        if (n.noteOnMsg != 0) n.noteOnMsg = (n.noteOnMsg & ~uint32_t{0xFF0000}) | byte;
+    }
+}
+
+void NoteDetector::setHarmonicScale(const std::array<int32_t, 4>& scale) {
+    std::lock_guard lock(mutex_);
+    settings_.harmonicScale = scale;
+    computeHarmonicModelUnlocked();
+}
+
+void NoteDetector::resetMethodUnlocked() {
+    for (NoteFilter& n : notes_) n.detectedOn = 0;
+    currentVoice_ = 0;
+}
+
+void NoteDetector::setMethod(bool singleVoice) {
+    std::lock_guard lock(mutex_);
+    settings_.singleVoice = singleVoice ? 1 : 0;
+    resetMethodUnlocked();
+}
+
+void NoteDetector::setAutoTune(bool on) {
+    std::lock_guard lock(mutex_);
+    resetAutoTuneUnlocked();
+    settings_.autoTune = on ? 1 : 0;
+}
+
+void NoteDetector::setNotMuted(int i, bool notMuted) {
+    std::lock_guard lock(mutex_);
+    note(i).notMuted = notMuted ? 1 : 0;
+}
+
+void NoteDetector::setKeyboardOn(int i, bool on) {
+    std::lock_guard lock(mutex_);
+    note(i).keyboardOn = on ? 1 : 0;
+}
+
+void NoteDetector::setListener(NoteListener* listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
+}
+
+void NoteDetector::processSample(float x) {
+    std::lock_guard lock(mutex_);
+    processSampleUnlocked(x);
+}
+
+void NoteDetector::processSamples(const float* samples, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t s = 0; s < count; ++s) processSampleUnlocked(samples[s]);
+}
+
+void NoteDetector::fitHarmonics() {
+    std::lock_guard lock(mutex_);
+    fitHarmonicsUnlocked();
+}
+
+void NoteDetector::decideNotes() {
+    std::lock_guard lock(mutex_);
+    decideNotesUnlocked();
+    applyProposedTune();
+}
+
+void NoteDetector::snapshot(NoteSnapshot& out) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < notes_.size(); ++i) {
+        const NoteFilter& n = notes_[i];
+        out[i] = NoteView{n.amplitude, n.energy, n.equalizerGain, n.detectedOn, n.keyboardOn};
+    }
+}
+
+AnalysisSettings NoteDetector::settingsSnapshot() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+}  // namespace reviv
