@@ -29,6 +29,7 @@ struct Sink : SampleSink {
         fed.insert(fed.end(), samples, samples + count);
         if (onPiece) onPiece(fed.size());
     }
+    void resetFilters() override {}
 };
 
 struct Host : ConversionHost {

@@ -9,10 +9,13 @@
 #include "audio/WaveFileReader.h"
 #include "cli/ConsoleHost.h"
 #include "cli/ReaderDocument.h"
-#include "cli/StartUp.h"
+#include "cli/RecorderSetup.h"
 #include "engine/NoteDetector.h"
 #include "midi/MidiRecorder.h"
 #include "midi/SmfWriter.h"
+#include "settings/EngineSettings.h"
+#include "settings/Profile.h"
+#include "settings/SettingsIo.h"
 
 namespace reviv::cli {
 
@@ -47,16 +50,16 @@ int convertFile(const Options& options, std::FILE* err, bool showProgress) {
                          options.settingsPath.c_str());
             return ExitUsage;
         }
-        settings = loadSettingsFile(options.settingsPath);
+        loadSettings(Profile(options.settingsPath), settings);
     }
     const int spectrumHeight = options.spectrumHeight.value_or(MainSpectrumHeight);
 
     NoteDetector detector;
-    startEngine(detector, settings, spectrumHeight);
+    startEngine(detector, spectrumHeight, settings);
 
     ReaderDocument document;
     MidiRecorder recorder(detector.recordLink(), detector.notes().data(), detector.mutex(), document,
-                          recorderSettings(settings, spectrumHeight));
+                          recorderSettingsOf(settings, spectrumHeight));
     RecordingNotes notes;
     notes.attach(recorder);
     detector.setListener(&notes);

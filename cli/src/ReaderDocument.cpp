@@ -1,6 +1,5 @@
 #include "cli/ReaderDocument.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace reviv::cli {
@@ -26,16 +25,6 @@ uint32_t ReaderDocument::loadMemory(const uint8_t* bytes, uint32_t size) {
 uint32_t ReaderDocument::addTrack(const uint8_t* bytes, uint32_t size) {
     if (!reader_) return NotAllowed;
     return playerCode(reader_->appendTrack({bytes, size}));
-}
-
-int32_t ReaderDocument::ticksToMs(uint32_t ticks) const {
-    if (!reader_) return 0;
-    return static_cast<int32_t>(std::min<uint32_t>(reader_->ticksToMs(ticks), INT32_MAX));
-}
-
-uint32_t ReaderDocument::msToTicksUnlimited(int32_t ms) const {
-    if (!reader_ || ms < 0) return 0;
-    return reader_->msToTicksUnlimited(static_cast<uint32_t>(ms));
 }
 
 }  // namespace reviv::cli

@@ -31,7 +31,7 @@ TEST(ReaderDocument, LoadsOnlyWhenClosedAndAddsTracksOnlyWhenLoaded) {
     EXPECT_EQ(doc.imageSize(), RecordTemplate.size() + 8 + track.size());
     // 120 ticks per quarter at 600000 us: 5 ms per tick.
     EXPECT_EQ(doc.msToTicksUnlimited(1000), 200u);
-    EXPECT_EQ(doc.ticksToMs(0), 0);
+    EXPECT_EQ(doc.ticksToMs(0), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Hands decoded samples to the note detector, one buffer under one lock.
+// Hands captured or decoded samples to the note detector.
 #include "audio/SampleSink.h"
 #include "engine/NoteDetector.h"
 
@@ -9,6 +9,7 @@ class DetectorSink : public SampleSink {
 public:
     explicit DetectorSink(NoteDetector& detector) : detector_(detector) {}
     void processSamples(const float* samples, size_t count) override { detector_.processSamples(samples, count); }
+    void resetFilters() override { detector_.resetFilters(); }
 
 private:
     NoteDetector& detector_;

@@ -19,8 +19,8 @@ public:
     uint32_t loadMemory(const uint8_t* bytes, uint32_t size) override;
     uint32_t addTrack(const uint8_t* bytes, uint32_t size) override;
 
-    int32_t ticksToMs(uint32_t ticks) const override;
-    uint32_t msToTicksUnlimited(int32_t ms) const override;
+    uint32_t ticksToMs(uint32_t ticks) const override { return reader_ ? reader_->ticksToMs(ticks) : 0; }
+    uint32_t msToTicksUnlimited(uint32_t ms) const override { return reader_ ? reader_->msToTicksUnlimited(ms) : 0; }
 
     const uint8_t* image() const override { return reader_ ? reader_->image() : nullptr; }
     uint32_t imageSize() const override { return reader_ ? reader_->imageSize() : 0; }

@@ -1,0 +1,99 @@
+#pragma once
+// Live capture: records 16-bit mono audio at 11025 samples per second from a
+// wave-in device in ten circulating buffers of 110 samples and feeds every
+// sample, in order, to the sample sink.
+//
+// Threads: every public operation runs on the window's thread. Filled buffers
+// are handled on the device's capture thread (or on the window's thread while
+// stopCapture resets the device): their samples go to the sink there and the
+// buffer goes straight back to the device. requeueBuffers is the only signal
+// from stopCapture to that path; the wait and the device reset do the rest.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/CaptureHost.h"
+#include "audio/SampleSink.h"
+#include "platform/WaveIn.h"
+
+namespace reviv {
+
+class WaveCapture : private WaveInCallback {
+public:
+    static constexpr int BufferCount = 10;
+    static constexpr int BufferSamples = 110;
+    static constexpr uint32_t BufferBytes = BufferSamples * 2;
+    // 1.5 times the duration of the ten buffers (149.66 ms, truncated).
+    static constexpr int StopWaitMs = 1500 * BufferCount * BufferSamples / 11025;
+    static constexpr const char* WaveMapperName = "Wave Mapper";
+
+    WaveCapture(WaveInSystem& system, SampleSink& sink, CaptureHost& host);
+    ~WaveCapture() override;
+    WaveCapture(const WaveCapture&) = delete;
+    WaveCapture& operator=(const WaveCapture&) = delete;
+
+    // Start-up: allocates the buffers, lists "Wave Mapper" and the devices,
+    // selects the one named `storedDevice` (the profile's "WaveIn Device",
+    // compared without regard to case) and starts capture if the button is
+    // on; an unknown name selects "Wave Mapper".
+    void fillWaveInList(const std::string& storedDevice);
+
+    void startCapture();
+    void stopCapture();
+    // All notes off, filters reset, keyboard redrawn.
+    void inputReset();
+
+    // Control handlers: a new list selection, and the Start/Stop Wave In button.
+    void selectionChanged(int index);
+    void waveInButtonClicked();
+    // The window's answer to CaptureHost::postDeviceLost.
+    void handleDeviceLost();
+
+    // The button's state before the list is filled (the "Start Wave In" setting).
+    void setWaveInButton(bool on) { buttonOn_ = on; }
+    bool waveInButtonOn() const { return buttonOn_; }
+
+    const std::vector<WaveInDeviceInfo>& entries() const { return entries_; }
+    int selectedIndex() const { return selected_; }
+    // The text stored as "WaveIn Device".
+    std::string selectedName() const;
+
+    // The note detector is being fed. A WAV conversion sets it for its run.
+    bool inputActive() const { return inputActive_.load(); }
+    void setInputActive(bool active) { inputActive_.store(active); }
+    bool waveInOpened() const { return waveInOpened_; }
+    bool requeueBuffers() const { return requeueBuffers_.load(); }
+
+    // What the spectrum display shows instead of its grid, or null for the grid.
+    const char* statusText() const;
+
+private:
+    void bufferDone(WaveInDevice* device, WaveInBuffer* buffer) override;
+    void deviceLost(WaveInDevice* device) override;
+    void resetHeader(int index);
+    void fail(const char* text);
+
+    WaveInSystem& system_;
+    SampleSink& sink_;
+    CaptureHost& host_;
+
+    std::vector<WaveInDeviceInfo> entries_;
+    int selected_ = 0;
+    bool buttonOn_ = false;
+
+    std::unique_ptr<uint8_t[]> block_;
+    std::array<WaveInBuffer, BufferCount> headers_{};
+    std::unique_ptr<WaveInDevice> device_;
+    bool waveInOpened_ = false;
+    std::atomic<bool> requeueBuffers_{false};
+    std::atomic<bool> inputActive_{false};
+    std::atomic<WaveInDevice*> lostDevice_{nullptr};
+
+    // Capture thread only: one buffer's samples as floats.
+    std::array<float, BufferSamples> samples_{};
+};
+
+}  // namespace reviv

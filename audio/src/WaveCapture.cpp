@@ -1,0 +1,220 @@
+#include "audio/WaveCapture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <new>
+#include <thread>
+
+#include "audio/WaveInMessages.h"
+
+namespace reviv {
+
+namespace {
+
+constexpr WaveFormat CaptureFormat{WaveFormatPcm, 1, 11025, 22050, 2, 16, 0};
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+WaveCapture::WaveCapture(WaveInSystem& system, SampleSink& sink, CaptureHost& host)
+    : system_(system), sink_(sink), host_(host) {}
+
+WaveCapture::~WaveCapture() {
+    // Last resort when the window did not stop capture: take the buffers back
+    // so the device never writes into freed memory.
+    if (device_ != nullptr) {
+        requeueBuffers_ = false;
+        device_->reset();
+        device_->close();
+        device_.reset();
+    }
+}
+
+void WaveCapture::fillWaveInList(const std::string& storedDevice) {
+    if (block_ == nullptr) block_.reset(new (std::nothrow) uint8_t[BufferCount * BufferBytes]());
+
+    entries_.clear();
+    entries_.push_back({WaveMapperId, WaveMapperName});
+    for (auto& device : system_.devices()) entries_.push_back(std::move(device));
+
+    int found = 0;
+    for (size_t i = 1; i < entries_.size(); ++i) {
+        if (equalIgnoringCase(entries_[i].name, storedDevice)) {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    if (found > 0) {
+        selected_ = found;
+        startCapture();
+    } else {
+        selected_ = 0;
+        selectionChanged(0);
+    }
+}
+
+std::string WaveCapture::selectedName() const {
+    if (selected_ < 0 || static_cast<size_t>(selected_) >= entries_.size()) return {};
+    return entries_[static_cast<size_t>(selected_)].name;
+}
+
+void WaveCapture::fail(const char* text) {
+    host_.redrawSpectrum();
+    host_.showError(text);
+}
+
+void WaveCapture::resetHeader(int index) {
+    WaveInBuffer& header = headers_[static_cast<size_t>(index)];
+    header.data = block_.get() + static_cast<size_t>(index) * BufferBytes;
+    header.bufferLength = BufferBytes;
+    header.bytesRecorded = 0;
+    header.flags = 0;
+    header.loops = 0;
+}
+
+void WaveCapture::startCapture() {
+    if (!buttonOn_) return;
+    if (!waveInOpened_) {
+        const int id = static_cast<size_t>(selected_) < entries_.size()
+                           ? entries_[static_cast<size_t>(selected_)].id
+                           : WaveMapperId;
+        uint32_t result = system_.open(id, CaptureFormat, this, 0, device_);
+        if (result != WaveInOk) result = system_.open(id, CaptureFormat, this, WaveAllowSync, device_);
+        if (result != WaveInOk) {
+            inputReset();
+            fail(waveInOpenErrorText(result));
+            return;
+        }
+        waveInOpened_ = true;
+    }
+    if (inputActive_) return;
+    if (block_ == nullptr) {
+        fail(NoBufferMemoryText);
+        return;
+    }
+    bool queuedAny = false;
+    for (int i = 0; i < BufferCount; ++i) {
+        resetHeader(i);
+        WaveInBuffer& header = headers_[static_cast<size_t>(i)];
+        if (device_->prepareHeader(header) == WaveInOk && device_->addBuffer(header) == WaveInOk)
+            queuedAny = true;
+    }
+    if (!queuedAny) {
+        fail(AddBufferErrorText);
+        return;
+    }
+    requeueBuffers_ = true;
+    const uint32_t result = device_->start();
+    if (result == WaveInOk) {
+        inputActive_ = true;
+        return;
+    }
+    // The device stays open, but its buffers come back now: left queued they
+    // would keep the close from succeeding and be set up again while still
+    // in the device's hands at the next start.
+    requeueBuffers_ = false;
+    device_->reset();
+    fail(waveInStartErrorText(result));
+}
+
+void WaveCapture::stopCapture() {
+    if (inputActive_) {
+        requeueBuffers_ = false;
+        // Buffers that complete meanwhile are fed but stay out of circulation.
+        std::this_thread::sleep_for(std::chrono::milliseconds(StopWaitMs));
+        if (device_ != nullptr) device_->reset();
+        inputActive_ = false;
+    }
+    if (waveInOpened_ && device_->close() == WaveInOk) {
+        device_.reset();
+        waveInOpened_ = false;
+        lostDevice_ = nullptr;
+    }
+}
+
+void WaveCapture::inputReset() {
+    host_.allNotesOff();
+    sink_.resetFilters();
+    host_.redrawKeyboard();
+}
+
+void WaveCapture::selectionChanged(int index) {
+    if (host_.fileConverting()) return;
+    if (index >= 0 && static_cast<size_t>(index) < entries_.size()) selected_ = index;
+    if (waveInOpened_ || inputActive_) stopCapture();
+    startCapture();
+    if (!inputActive_) inputReset();
+    host_.redrawSpectrum();
+    host_.updateControls();
+}
+
+void WaveCapture::waveInButtonClicked() {
+    if (host_.fileConverting()) return;
+    if (buttonOn_) {
+        buttonOn_ = false;
+        host_.showWaveInButton(false);
+        stopCapture();
+        inputReset();
+    } else {
+        buttonOn_ = true;
+        host_.showWaveInButton(true);
+        startCapture();
+    }
+    host_.redrawSpectrum();
+    host_.updateControls();
+}
+
+void WaveCapture::handleDeviceLost() {
+    WaveInDevice* lost = lostDevice_.exchange(nullptr);
+    // A report about a device already closed (or replaced) is stale.
+    if (lost == nullptr || lost != device_.get()) return;
+    stopCapture();
+    inputReset();
+    // The button stays on: the display shows the error state until capture
+    // starts again (another selection) or the user switches it off.
+    fail(waveInStartErrorText(WaveInNoDriver));
+    host_.updateControls();
+}
+
+const char* WaveCapture::statusText() const {
+    if (inputActive_) return nullptr;
+    return buttonOn_ ? "waveIn: Error" : "waveIn: Stopped";
+}
+
+void WaveCapture::bufferDone(WaveInDevice* device, WaveInBuffer* buffer) {
+    if (device == nullptr || buffer == nullptr) return;
+    // Samples are little-endian signed 16-bit; a trailing odd byte is ignored.
+    const uint32_t bytes = std::min(buffer->bytesRecorded, buffer->bufferLength);
+    const uint8_t* data = buffer->data;
+    size_t remaining = bytes / 2;
+    while (remaining > 0) {
+        const size_t n = std::min(remaining, samples_.size());
+        for (size_t i = 0; i < n; ++i, data += 2) {
+            const auto value = static_cast<int16_t>(static_cast<uint16_t>(data[0] | (data[1] << 8)));
+            samples_[i] = static_cast<float>(value);
+        }
+        sink_.processSamples(samples_.data(), n);
+        remaining -= n;
+    }
+    if ((buffer->flags & WaveBufferPrepared) && device->unprepareHeader(*buffer) != WaveInOk) return;
+    if (requeueBuffers_) {
+        uint8_t* start = buffer->data;
+        *buffer = WaveInBuffer{};
+        buffer->data = start;
+        buffer->bufferLength = BufferBytes;
+        if (device->prepareHeader(*buffer) == WaveInOk) device->addBuffer(*buffer);
+    }
+}
+
+void WaveCapture::deviceLost(WaveInDevice* device) {
+    lostDevice_ = device;
+    host_.postDeviceLost();
+}
+
+}  // namespace reviv

@@ -1,0 +1,145 @@
+#pragma once
+// The recorder: collects detected and keyboard notes as timed MIDI events and,
+// when a recording ends, appends them as one track to the MIDI document (made
+// from the 79-byte template when none is loaded).
+//
+// Threads and locking. The recorder shares a RecordLink (flags, sample clock,
+// note slots) with the note detector and touches it only under the detector's
+// lock `engineLock`:
+// - the note output's reports (noteStarted, noteEnded, recordKeyboardOn,
+//   recordKeyboardOff, volumeChanged) come with that lock already held, from
+//   the detector's thread or the window's: they never lock, and allocate only
+//   when the event array must grow (keepEventRoom moves that work out of the
+//   audio thread).
+// - every other operation takes the lock itself for the short time it touches
+//   shared state; do not call them with the lock held. The document is used
+//   outside the lock.
+// startRecording/finishRecording/saveRecord run on one thread at a time (the
+// main window, or the conversion worker for a conversion).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/NoteFilter.h"
+#include "engine/RecordLink.h"
+#include "midi/MidiDocument.h"
+#include "midi/NoteRecorder.h"
+#include "midi/RecordedEventArray.h"
+#include "midi/RecorderSettings.h"
+#include "midi/SmfWriter.h"
+
+namespace reviv {
+
+// What the window's transport shows when a recording starts or ends.
+struct TransportPosition {
+    bool fileConverting = false;  // a WAV conversion records (it starts at clock 0)
+    int32_t sliderPosition = 0;   // position slider
+    int32_t sliderMaximum = 0;
+    bool loopPressed = false;     // state of the Loop button, restored to the document at the end
+};
+
+enum class RecordOutcome {
+    NothingRecorded,  // no note reached the minimal duration
+    Discarded,        // the document could not take a track (template failed, or it plays)
+    TrackAdded,       // the recording is a new track; recordModified is set
+    AddTrackFailed,   // the document refused the track and is unchanged
+};
+
+struct RecordingResult {
+    RecordOutcome outcome = RecordOutcome::NothingRecorded;
+    // The time display after the recording.
+    int32_t lengthMs = 0;
+    int32_t positionMs = 0;
+    int32_t sliderPosition = 0;
+    // The stop message the window shows, or null.
+    const char* message() const noexcept {
+        return outcome == RecordOutcome::AddTrackFailed ? "Can't add new track." : nullptr;
+    }
+};
+
+class MidiRecorder : public NoteRecorder {
+public:
+    // notes: the detector's 88 note records. All references must outlive the recorder.
+    MidiRecorder(RecordLink& link, const NoteFilter* notes, std::mutex& engineLock,
+                 MidiDocument& document, const RecorderSettings& settings = {});
+    ~MidiRecorder() override;
+    MidiRecorder(const MidiRecorder&) = delete;
+    MidiRecorder& operator=(const MidiRecorder&) = delete;
+
+    // Prepares a recording: the clock at the transport's position (0 for a
+    // conversion), an empty event array and 88 idle slots; clears the
+    // document's loop. False when the slot table could not be allocated: the
+    // recording then takes no notes. The caller sets `recording` or
+    // `autoRecordArmed` afterwards.
+    bool startRecording(const TransportPosition& transport);
+    // Ends the recording (the caller has cleared `recording`): flushes the
+    // slots, appends the events as a track, restores the document's loop and
+    // says what the time display shows now.
+    RecordingResult finishRecording(const TransportPosition& transport);
+
+    // Detected notes; the detector's lock is held.
+    void noteStarted(int note) noexcept override;
+    void noteEnded(int note) noexcept override;
+    // Notes played on the on-screen keyboard; the detector's lock is held.
+    void recordKeyboardOn(int note) noexcept override;
+    void recordKeyboardOff(int note) noexcept override;
+    // The volume spin moved; the detector's lock is held. Recomputes keyboardLevel.
+    void volumeChanged(int volume) noexcept override;
+
+    // Keeps room for 1000 more events so that the detector's thread need not
+    // grow the array itself; for a periodic caller outside the audio path
+    // (the window's timer) while a recording runs.
+    void keepEventRoom();
+
+    // Settings (as loaded from the profile or a settings file); each takes the lock.
+    void setMinimalDuration(int32_t ms);
+    void setFloatingVolume(bool on);
+    void setVolume(int32_t volume);  // also recomputes keyboardLevel
+    void setSpectrumHeight(int32_t pixels);  // also recomputes keyboardLevel
+    void setChannel(int32_t channel);
+    void setInstrument(int32_t program);
+    float keyboardLevel();
+    uint32_t minimalDurationSamples();
+
+    // A recorded track was added and the document not saved since: a save
+    // must be asked before the document is discarded.
+    bool recordModified() const noexcept { return recordModified_.load(); }
+    // A conversion start, new file and open file drop the unsaved state.
+    void clearRecordModified() noexcept { recordModified_.store(false); }
+    // Writes the document to `path` (see SmfWriter); clears recordModified
+    // when the file was written.
+    SaveResult saveRecord(const std::string& path);
+
+    // The level a keyboard note is recorded with: (volume x height / 127)^2.
+    static float keyboardLevelFor(int32_t volume, int32_t spectrumHeight) noexcept;
+
+private:
+    bool hasBothWords(int note) const noexcept;
+    void completeNote(uint32_t onWord, uint32_t offWord, uint32_t start, uint32_t end, float mean) noexcept;
+    void flushSlots() noexcept;
+    std::vector<uint8_t> buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,
+                                    float levelTotal, uint32_t noteCount) const;
+    RecordingResult timeDisplay(const TransportPosition& transport) const;
+
+    RecordLink& link_;
+    const NoteFilter* notes_;
+    std::mutex& engineLock_;
+    MidiDocument& document_;
+
+    // Under engineLock_ (shared with the detector's thread):
+    RecorderSettings settings_;
+    uint32_t minimalSamples_ = 0;
+    float keyboardLevel_ = 0;
+    std::unique_ptr<NoteSlot[]> slots_;  // the table link_.slots points to while a recording exists
+    RecordedEventArray events_;
+    bool conversion_ = false;           // the running recording is a conversion's
+    float levelTotal_ = 0;
+    uint32_t recordedNoteCount_ = 0;
+
+    std::atomic<bool> recordModified_{false};
+};
+
+}  // namespace reviv

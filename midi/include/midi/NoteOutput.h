@@ -1,0 +1,114 @@
+#pragma once
+// The note output: makes detected and keyboard notes audible on the MIDI
+// output device (or on the player's stream while a file plays) and on the PC
+// speaker, and reports them to the recorder. It sends each note's precomputed
+// words unchanged and never sends a word of 0.
+//
+// Threads: the sinks (noteOn, noteOff, keyboardNoteOn, keyboardNoteOff,
+// allNotesOff) are called with the note detector's lock held, by the
+// detector on its thread or by the window under a lock guard. Everything
+// else runs on the window's thread and takes that lock itself, and never
+// holds it while waiting for the player, opening a device or calling the
+// window; so the only state shared with the sinks is touched under the lock.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/NoteListener.h"
+#include "midi/LivePlayer.h"
+#include "midi/NoteBank.h"
+#include "midi/NoteOutputHost.h"
+#include "midi/NoteRecorder.h"
+#include "platform/MidiOut.h"
+#include "platform/Speaker.h"
+
+namespace reviv {
+
+class NoteOutput final : public NoteListener {
+public:
+    // `player` may be null: no file is ever played.
+    NoteOutput(NoteBank& bank, MidiOutSystem& system, Speaker& speaker, NoteRecorder& recorder,
+               NoteOutputHost& host, LivePlayer* player);
+    ~NoteOutput() override;
+    NoteOutput(const NoteOutput&) = delete;
+    NoteOutput& operator=(const NoteOutput&) = delete;
+
+    // Values restored from the settings; nothing is sent or opened.
+    void setMidiOutEnabled(bool on);
+    void setSpeakerEnabled(bool on);
+    void setControls(int transpose, int channel, int volume, int instrument);
+
+    bool midiOutEnabled() const { return midiOutEnabled_; }
+    bool speakerEnabled() const { return speakerEnabled_; }
+    bool midiOutIsOpen() const { return midiOut_ != nullptr; }
+    int transpose() const { return transpose_; }
+    int channel() const { return channel_; }
+    int volume() const { return volume_; }
+    int instrument() const { return instrument_; }
+    const std::vector<MidiOutDeviceInfo>& midiOutList() const { return entries_; }
+    int selectedMidiOut() const { return selected_; }
+    int selectedDeviceId() const;
+    // The text stored as "MidiOut Device".
+    std::string selectedMidiOutName() const;
+
+    // Sinks, note index 0..87; the detector's lock is held.
+    void noteOn(int note) override;
+    void noteOff(int note) override;
+    void keyboardNoteOn(int note);
+    void keyboardNoteOff(int note);
+    void allNotesOff();
+    void armedRecordingStarted() override;
+    void autoTuneProposed(int target) override;
+
+    // Device operations.
+    void fillMidiOutList(const std::string& storedDeviceName);
+    void openMidiOut();
+    void closeMidiOut();
+    void sendProgramChange(int channel, int program);
+    void speakerTone(unsigned hz);
+    void speakerOff();
+    // Puts the MIDI Out list back on the entry before the last change
+    // (the transport, when moving playback to a new device fails).
+    void restorePreviousMidiOutSelection();
+
+    // Control handlers.
+    void onMidiOutSelectionChanged(int index);
+    void onMidiDeviceBoxToggled(bool on);
+    void onSpeakerBoxToggled(bool on);
+    void onTransposeChanged(int value);
+    void onChannelChanged(int channel);
+    void onVolumeChanged(int volume);
+    void onInstrumentChanged(int program);
+
+private:
+    void sendWord(uint32_t word);
+    void startNote(int note);
+    void endNote(int note);
+    void sendProgramChangeLocked(int channel, int program);
+    void closeMidiOutLocked();
+    void offAllUnmuted();
+    void onAllSounding();
+    bool playerHoldsDevice() const;
+    bool sounding(const NoteFilter& n) const { return (n.detectedOn && n.notMuted) || n.keyboardOn; }
+
+    NoteBank& bank_;
+    MidiOutSystem& system_;
+    Speaker& speaker_;
+    NoteRecorder& recorder_;
+    NoteOutputHost& host_;
+    LivePlayer* player_;
+
+    std::unique_ptr<MidiOutPort> midiOut_;
+    bool midiOutEnabled_ = true;
+    bool speakerEnabled_ = false;
+    std::vector<MidiOutDeviceInfo> entries_;
+    int selected_ = 0;
+    int previous_ = 0;
+    int transpose_ = 0;
+    int channel_ = 0;
+    int volume_ = 100;
+    int instrument_ = 0;
+};
+
+}  // namespace reviv

@@ -1,0 +1,37 @@
+#pragma once
+// What the note output asks of the main window. All calls come on the
+// window's thread except armedRecordingStarted and autoTuneProposed, which
+// come from the note detector's thread with its lock held: the window must
+// only queue them for its own thread.
+#include <string>
+#include <vector>
+
+#include "platform/MidiOut.h"
+
+namespace reviv {
+
+class NoteOutputHost {
+public:
+    virtual ~NoteOutputHost() = default;
+    // A modal message box with the stop icon.
+    virtual void showError(const std::string& text) = 0;
+    // The "MIDI Device" box: checked state and its on or off picture.
+    virtual void showMidiDeviceBox(bool on) = 0;
+    // The "PC Speaker" box picture.
+    virtual void showSpeakerBox(bool on) = 0;
+    // The MIDI Out list: its entries, and which one is selected.
+    virtual void showMidiOutList(const std::vector<MidiOutDeviceInfo>& entries) = 0;
+    virtual void selectMidiOutEntry(int index) = 0;
+    // Moves a playing or paused file to `deviceId` (the transport's work).
+    // False when it failed; it has then shown its message and restored what
+    // it had to.
+    virtual bool movePlaybackToDevice(int deviceId) = 0;
+    // Refreshes the enabled and pressed state of the window's controls.
+    virtual void updateControls() = 0;
+    // The settings are being loaded: transpose and volume changes are ignored.
+    virtual bool loadingSettings() const = 0;
+    virtual void armedRecordingStarted() = 0;
+    virtual void autoTuneProposed(int target) = 0;
+};
+
+}  // namespace reviv

@@ -1,0 +1,32 @@
+#pragma once
+// Saves the MIDI document: as its bytes unchanged (.mid, or any name whose
+// extension is not "rmi"), or wrapped in a RIFF "RMID" form when the
+// extension is "rmi" in any case. A save never destroys what was there: the
+// bytes go to a new file beside the target, which replaces the target only
+// when every byte is written and flushed. A failed save leaves an existing
+// file as it was and no partial file behind.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "midi/MidiDocument.h"
+
+namespace reviv {
+
+struct SaveResult {
+    bool ok = false;
+    std::string message;  // the stop message the window shows; empty on success
+};
+
+class SmfWriter {
+public:
+    // Whether the document can be saved at all; checked before a file is
+    // chosen. Null when it can, else the message.
+    static const char* checkDocument(const MidiDocument& document) noexcept;
+    // Writes the document to `path`.
+    static SaveResult save(const MidiDocument& document, const std::string& path);
+    // True when the name's extension, compared in upper case, is "RMI".
+    static bool isRiffName(std::string_view path) noexcept;
+};
+
+}  // namespace reviv

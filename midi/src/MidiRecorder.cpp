@@ -1,0 +1,322 @@
+#include "midi/MidiRecorder.h"
+
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "engine/MulDiv.h"
+#include "midi/EventSort.h"
+#include "midi/RecordTemplate.h"
+#include "midi/VarLen.h"
+
+namespace reviv {
+namespace {
+
+// Engine samples to milliseconds, rounded as mulDiv rounds; exact for every
+// 32-bit clock value, also beyond the signed range.
+uint32_t samplesToMs(uint32_t samples) noexcept {
+    const uint64_t n = static_cast<uint64_t>(samples) * 1000u;
+    return static_cast<uint32_t>((n + EngineSampleRate / 2) / EngineSampleRate);
+}
+
+// The document's length in ms for the slider arithmetic; 0 without a document.
+int32_t lengthMsOf(const MidiDocument& document) {
+    if (document.state() == PlayerState::Closed) return 0;
+    const uint32_t ms = document.ticksToMs(document.lengthTicks());
+    return ms > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(ms);
+}
+
+uint32_t minimalSamplesFor(int32_t ms) noexcept {
+    const int32_t samples = mulDiv(EngineSampleRate, ms, 1000);
+    return samples > 0 ? static_cast<uint32_t>(samples) : 0u;
+}
+
+}  // namespace
+
+MidiRecorder::MidiRecorder(RecordLink& link, const NoteFilter* notes, std::mutex& engineLock,
+                           MidiDocument& document, const RecorderSettings& settings)
+    : link_(link),
+      notes_(notes),
+      engineLock_(engineLock),
+      document_(document),
+      settings_(settings),
+      minimalSamples_(minimalSamplesFor(settings.minimalDurationMs)),
+      keyboardLevel_(keyboardLevelFor(settings.volume, settings.spectrumHeight)) {}
+
+MidiRecorder::~MidiRecorder() {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    if (slots_ && link_.slots == slots_.get()) link_.slots = nullptr;
+}
+
+float MidiRecorder::keyboardLevelFor(int32_t volume, int32_t spectrumHeight) noexcept {
+    const float k = static_cast<float>(static_cast<int64_t>(volume) * spectrumHeight) / 127.0f;
+    return k * k;
+}
+
+bool MidiRecorder::startRecording(const TransportPosition& transport) {
+    uint32_t clock = 0;
+    if (!transport.fileConverting) {
+        // Start at the document's position shown by the slider.
+        const int32_t lengthMs = lengthMsOf(document_);
+        const int32_t positionMs = mulDiv(transport.sliderPosition, lengthMs, transport.sliderMaximum);
+        const int32_t samples = mulDiv(positionMs, EngineSampleRate, 1000);
+        clock = samples > 0 ? static_cast<uint32_t>(samples) : 0u;  // no slider range: the start
+    }
+
+    // Allocate outside the lock; the detector only waits for the exchange.
+    RecordedEventArray freshEvents;
+    freshEvents.reserveMore(RecordedEventArray::GrowthStep);
+    std::unique_ptr<NoteSlot[]> freshSlots(new (std::nothrow) NoteSlot[NoteCount]());
+    const bool haveSlots = freshSlots != nullptr;
+    {
+        std::lock_guard<std::mutex> guard(engineLock_);
+        events_.swap(freshEvents);
+        slots_.swap(freshSlots);
+        link_.slots = slots_.get();
+        link_.recordClock = clock;
+        conversion_ = transport.fileConverting;
+        levelTotal_ = 0;
+        recordedNoteCount_ = 0;
+    }
+    // freshEvents and freshSlots now hold any earlier recording's leftovers and go here.
+    if (!haveSlots) return false;
+    document_.setLoop(false);
+    return true;
+}
+
+bool MidiRecorder::hasBothWords(int note) const noexcept {
+    return notes_[note].noteOnMsg != 0 && notes_[note].noteOffMsg != 0;
+}
+
+void MidiRecorder::completeNote(uint32_t onWord, uint32_t offWord, uint32_t start, uint32_t end,
+                                float mean) noexcept {
+    // A note whose events cannot be stored is dropped whole.
+    if (!events_.appendPair({start, onWord, mean}, {end, offWord, mean})) return;
+    levelTotal_ += mean;
+    ++recordedNoteCount_;
+}
+
+void MidiRecorder::noteStarted(int note) noexcept {
+    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !hasBothWords(note)) return;
+    NoteSlot& slot = slots_[note];
+    const uint32_t now = link_.recordClock;
+    switch (slot.state) {
+        case SlotState::Idle:
+            slot.start = now;
+            break;
+        case SlotState::Released:
+            // A gap shorter than the minimal duration joins the two notes.
+            if (now - slot.end >= minimalSamples_) {
+                if (slot.end - slot.start >= minimalSamples_) {
+                    completeNote(notes_[note].noteOnMsg, notes_[note].noteOffMsg, slot.start, slot.end,
+                                 slot.levelSum / static_cast<float>(slot.levelCount));
+                }
+                slot.start = now;
+            }
+            break;
+        case SlotState::Sounding:
+            break;
+    }
+    slot.levelSum = notes_[note].level;
+    slot.levelCount = 1;
+    slot.state = SlotState::Sounding;
+}
+
+void MidiRecorder::noteEnded(int note) noexcept {
+    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !hasBothWords(note)) return;
+    NoteSlot& slot = slots_[note];
+    if (slot.state != SlotState::Sounding) return;
+    slot.end = link_.recordClock;
+    slot.state = SlotState::Released;
+}
+
+void MidiRecorder::recordKeyboardOn(int note) noexcept {
+    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || conversion_) return;
+    const uint32_t word = notes_[note].noteOnMsg;
+    if (word == 0) return;
+    if (!events_.append({link_.recordClock, word, keyboardLevel_})) return;
+    levelTotal_ += keyboardLevel_;
+    ++recordedNoteCount_;
+}
+
+void MidiRecorder::recordKeyboardOff(int note) noexcept {
+    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || conversion_) return;
+    const uint32_t word = notes_[note].noteOffMsg;
+    if (word == 0) return;
+    events_.append({link_.recordClock, word, 0.0f});
+}
+
+void MidiRecorder::keepEventRoom() {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    if (!slots_) return;
+    events_.reserveMore(RecordedEventArray::GrowthStep);
+}
+
+void MidiRecorder::flushSlots() noexcept {
+    if (!slots_) return;
+    const uint32_t now = link_.recordClock;
+    for (int i = 0; i < NoteCount; ++i) {
+        if (!hasBothWords(i)) continue;
+        const NoteSlot& slot = slots_[i];
+        const float mean = slot.levelCount != 0 ? slot.levelSum / static_cast<float>(slot.levelCount) : 0.0f;
+        if (slot.state == SlotState::Sounding) {
+            if (now - slot.start >= minimalSamples_) {
+                completeNote(notes_[i].noteOnMsg, notes_[i].noteOffMsg, slot.start, now, mean);
+            }
+        } else if (slot.state == SlotState::Released) {
+            if (slot.end - slot.start >= minimalSamples_) {
+                completeNote(notes_[i].noteOnMsg, notes_[i].noteOffMsg, slot.start, slot.end, mean);
+            }
+        }
+    }
+}
+
+RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport) {
+    std::unique_ptr<NoteSlot[]> slots;
+    RecordedEventArray events;
+    float levelTotal = 0;
+    uint32_t noteCount = 0;
+    RecorderSettings settings;
+    {
+        std::lock_guard<std::mutex> guard(engineLock_);
+        flushSlots();
+        if (link_.slots == slots_.get()) link_.slots = nullptr;
+        slots.swap(slots_);
+        events.swap(events_);
+        levelTotal = levelTotal_;
+        noteCount = recordedNoteCount_;
+        settings = settings_;
+        conversion_ = false;
+    }
+    slots.reset();
+    document_.setLoop(transport.loopPressed);
+
+    RecordOutcome outcome = RecordOutcome::NothingRecorded;
+    if (!events.empty() && noteCount != 0) {
+        if (document_.state() == PlayerState::Closed) {
+            document_.loadMemory(RecordTemplate.data(), static_cast<uint32_t>(RecordTemplate.size()));
+        }
+        if (document_.state() != PlayerState::Loaded) {
+            outcome = RecordOutcome::Discarded;
+        } else {
+            sortRecordedEvents(events.data(), events.size());
+            const std::vector<uint8_t> track = buildTrack(events, settings, levelTotal, noteCount);
+            if (document_.addTrack(track.data(), static_cast<uint32_t>(track.size())) != 0) {
+                outcome = RecordOutcome::AddTrackFailed;
+            } else {
+                outcome = RecordOutcome::TrackAdded;
+                recordModified_.store(true);
+            }
+        }
+    }
+    events.release();
+
+    RecordingResult result = timeDisplay(transport);
+    result.outcome = outcome;
+    return result;
+}
+
+std::vector<uint8_t> MidiRecorder::buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,
+                                              float levelTotal, uint32_t noteCount) const {
+    const auto tickOf = [this](uint32_t time) { return document_.msToTicksUnlimited(samplesToMs(time)); };
+    std::vector<uint8_t> out;
+    out.reserve(16 + events.size() * 4);
+
+    uint32_t previous = tickOf(events[0].time);
+    writeVarLen(previous, out);
+    out.push_back(static_cast<uint8_t>(0xC0 | (settings.channel & 0x0F)));
+    out.push_back(static_cast<uint8_t>(settings.instrument & 0x7F));
+
+    // Normalise so that a note of the average level gets the volume setting.
+    const float rms = std::sqrt(levelTotal / static_cast<float>(noteCount));
+    const float scale = rms > 1e-20f ? static_cast<float>(settings.volume) / rms : 1.0f;
+
+    for (size_t k = 0; k < events.size(); ++k) {
+        const RecordedEvent& e = events[k];
+        uint32_t message = e.message;
+        if (settings.floatingVolume && (message & 0x10u) != 0) {
+            float v = std::sqrt(e.level) * scale;
+            if (v > 127.0f) v = 127.0f;
+            const uint32_t velocity = v >= 0.0f ? static_cast<uint32_t>(v) : 0u;  // NaN gives 0
+            message = (message & 0xFF00FFFFu) | (velocity << 16);
+        }
+        const uint32_t tick = tickOf(e.time);
+        writeVarLen(tick - previous, out);
+        out.push_back(static_cast<uint8_t>(message));
+        out.push_back(static_cast<uint8_t>(message >> 8));
+        out.push_back(static_cast<uint8_t>(message >> 16));
+        previous = tick;
+    }
+    const uint8_t endOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
+    out.insert(out.end(), std::begin(endOfTrack), std::end(endOfTrack));
+    return out;
+}
+
+RecordingResult MidiRecorder::timeDisplay(const TransportPosition& transport) const {
+    RecordingResult r;
+    r.lengthMs = lengthMsOf(document_);
+    if (r.lengthMs == 0) return r;
+    if (transport.fileConverting) {
+        r.sliderPosition = transport.sliderMaximum;
+        r.positionMs = r.lengthMs;
+    } else {
+        r.sliderPosition = transport.sliderPosition;
+        r.positionMs = mulDiv(transport.sliderPosition, r.lengthMs, transport.sliderMaximum);
+    }
+    return r;
+}
+
+void MidiRecorder::setMinimalDuration(int32_t ms) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    settings_.minimalDurationMs = ms;
+    minimalSamples_ = minimalSamplesFor(ms);
+}
+
+void MidiRecorder::setFloatingVolume(bool on) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    settings_.floatingVolume = on;
+}
+
+void MidiRecorder::volumeChanged(int volume) noexcept {
+    settings_.volume = volume;
+    keyboardLevel_ = keyboardLevelFor(volume, settings_.spectrumHeight);
+}
+
+void MidiRecorder::setVolume(int32_t volume) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    volumeChanged(volume);
+}
+
+void MidiRecorder::setSpectrumHeight(int32_t pixels) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    settings_.spectrumHeight = pixels;
+    keyboardLevel_ = keyboardLevelFor(settings_.volume, pixels);
+}
+
+void MidiRecorder::setChannel(int32_t channel) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    settings_.channel = channel;
+}
+
+void MidiRecorder::setInstrument(int32_t program) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    settings_.instrument = program;
+}
+
+float MidiRecorder::keyboardLevel() {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    return keyboardLevel_;
+}
+
+uint32_t MidiRecorder::minimalDurationSamples() {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    return minimalSamples_;
+}
+
+SaveResult MidiRecorder::saveRecord(const std::string& path) {
+    SaveResult result = SmfWriter::save(document_, path);
+    if (result.ok) recordModified_.store(false);
+    return result;
+}
+
+}  // namespace reviv

@@ -1,0 +1,315 @@
+#include "midi/NoteOutput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "midi/MidiOutErrors.h"
+
+namespace reviv {
+
+namespace {
+
+constexpr const char* MidiMapperName = "MIDI Mapper";
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+}  // namespace
+
+NoteOutput::NoteOutput(NoteBank& bank, MidiOutSystem& system, Speaker& speaker, NoteRecorder& recorder,
+                       NoteOutputHost& host, LivePlayer* player)
+    : bank_(bank), system_(system), speaker_(speaker), recorder_(recorder), host_(host), player_(player) {}
+
+NoteOutput::~NoteOutput() {
+    std::lock_guard lock(bank_.mutex());
+    midiOut_.reset();
+}
+
+void NoteOutput::setMidiOutEnabled(bool on) {
+    std::lock_guard lock(bank_.mutex());
+    midiOutEnabled_ = on;
+}
+
+void NoteOutput::setSpeakerEnabled(bool on) {
+    std::lock_guard lock(bank_.mutex());
+    speakerEnabled_ = on;
+}
+
+void NoteOutput::setControls(int transpose, int channel, int volume, int instrument) {
+    std::lock_guard lock(bank_.mutex());
+    transpose_ = transpose;
+    channel_ = channel;
+    volume_ = volume;
+    instrument_ = instrument;
+}
+
+int NoteOutput::selectedDeviceId() const {
+    return selected_ >= 0 && static_cast<size_t>(selected_) < entries_.size() ? entries_[selected_].id
+                                                                              : MidiMapperId;
+}
+
+std::string NoteOutput::selectedMidiOutName() const {
+    return selected_ >= 0 && static_cast<size_t>(selected_) < entries_.size() ? entries_[selected_].name
+                                                                              : std::string();
+}
+
+// --- Sinks -----------------------------------------------------------------
+
+bool NoteOutput::playerHoldsDevice() const {
+    return player_ && player_->playingOrPaused() && player_->hasOpenStream();
+}
+
+void NoteOutput::sendWord(uint32_t word) {
+    if (!midiOutEnabled_ || word == 0) return;
+    if (playerHoldsDevice()) {
+        if (!player_->busy()) player_->sendOnStream(word);
+    } else if (midiOut_) {
+        midiOut_->sendShort(word);
+    }
+}
+
+void NoteOutput::startNote(int note) {
+    const NoteFilter& n = bank_.notes()[note];
+    sendWord(n.noteOnMsg);
+    if (speakerEnabled_ && n.speakerFreq != 0) speakerTone(n.speakerFreq);
+}
+
+void NoteOutput::endNote(int note) {
+    sendWord(bank_.notes()[note].noteOffMsg);
+    // One tone at a time: any note-off silences it, even while others sound.
+    if (speakerEnabled_) speakerOff();
+}
+
+void NoteOutput::noteOn(int note) {
+    if (note < 0 || note >= NoteCount) return;
+    startNote(note);
+    recorder_.noteStarted(note);
+}
+
+void NoteOutput::noteOff(int note) {
+    if (note < 0 || note >= NoteCount) return;
+    endNote(note);
+    recorder_.noteEnded(note);
+}
+
+void NoteOutput::keyboardNoteOn(int note) {
+    if (note < 0 || note >= NoteCount) return;
+    startNote(note);
+    recorder_.recordKeyboardOn(note);
+}
+
+void NoteOutput::keyboardNoteOff(int note) {
+    if (note < 0 || note >= NoteCount) return;
+    endNote(note);
+    recorder_.recordKeyboardOff(note);
+}
+
+void NoteOutput::allNotesOff() {
+    for (int i = 0; i < NoteCount; ++i) noteOff(i);
+    bank_.resetCurrentVoice();
+}
+
+void NoteOutput::armedRecordingStarted() { host_.armedRecordingStarted(); }
+
+void NoteOutput::autoTuneProposed(int target) { host_.autoTuneProposed(target); }
+
+void NoteOutput::offAllUnmuted() {
+    const NoteFilter* notes = bank_.notes();
+    for (int i = 0; i < NoteCount; ++i)
+        if (notes[i].notMuted) noteOff(i);
+}
+
+void NoteOutput::onAllSounding() {
+    const NoteFilter* notes = bank_.notes();
+    for (int i = 0; i < NoteCount; ++i)
+        if (sounding(notes[i])) noteOn(i);
+}
+
+// --- Devices ---------------------------------------------------------------
+
+void NoteOutput::speakerTone(unsigned hz) {
+    // The timer divisor 1193181 / hz needs 16 bits: 18 Hz or less cannot sound.
+    if (hz <= 18)
+        speaker_.off();
+    else
+        speaker_.tone(hz);
+}
+
+void NoteOutput::speakerOff() { speaker_.off(); }
+
+void NoteOutput::sendProgramChangeLocked(int channel, int program) {
+    if (!midiOutEnabled_) return;
+    sendWord(0xC0u | (static_cast<uint32_t>(channel) & 0x0F) | ((static_cast<uint32_t>(program) & 0x7F) << 8));
+}
+
+void NoteOutput::sendProgramChange(int channel, int program) {
+    std::lock_guard lock(bank_.mutex());
+    sendProgramChangeLocked(channel, program);
+}
+
+void NoteOutput::fillMidiOutList(const std::string& storedDeviceName) {
+    {
+        std::lock_guard lock(bank_.mutex());
+        midiOut_.reset();
+    }
+    entries_.clear();
+    entries_.push_back({MidiMapperId, MidiMapperName});
+    for (auto& port : system_.ports()) entries_.push_back(std::move(port));
+    host_.showMidiOutList(entries_);
+
+    int found = 0;
+    for (size_t i = 1; i < entries_.size() && found == 0; ++i)
+        if (equalIgnoringCase(entries_[i].name, storedDeviceName)) found = static_cast<int>(i);
+    if (found > 0) {
+        selected_ = previous_ = found;
+        host_.selectMidiOutEntry(found);
+        if (midiOutEnabled_) openMidiOut();
+    } else {
+        selected_ = 0;
+        host_.selectMidiOutEntry(0);
+        onMidiOutSelectionChanged(0);
+    }
+}
+
+void NoteOutput::openMidiOut() {
+    if (!midiOutEnabled_) return;
+    while (player_ && player_->busy()) std::this_thread::yield();
+    if (playerHoldsDevice() || midiOut_) return;
+
+    std::unique_ptr<MidiOutPort> port;
+    uint32_t code = system_.open(selectedDeviceId(), port);
+    if (code == 0 && !port) code = 1;
+    {
+        std::lock_guard lock(bank_.mutex());
+        if (code == 0) {
+            midiOut_ = std::move(port);
+            sendProgramChangeLocked(channel_, instrument_);
+            return;
+        }
+        midiOut_.reset();
+        midiOutEnabled_ = false;
+    }
+    host_.showMidiDeviceBox(false);
+    host_.showError(std::string(midiOutOpenMessage(code)));
+}
+
+void NoteOutput::closeMidiOutLocked() {
+    if (midiOut_) {
+        midiOut_->reset();
+        midiOut_.reset();
+    } else {
+        // The player's stream may hold the device: end what we started on it.
+        offAllUnmuted();
+    }
+}
+
+void NoteOutput::closeMidiOut() {
+    std::lock_guard lock(bank_.mutex());
+    closeMidiOutLocked();
+}
+
+void NoteOutput::restorePreviousMidiOutSelection() {
+    selected_ = previous_;
+    host_.selectMidiOutEntry(previous_);
+}
+
+// --- Control handlers --------------------------------------------------------
+
+void NoteOutput::onMidiOutSelectionChanged(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return;
+    selected_ = index;
+    closeMidiOut();
+    if (playerHoldsDevice() && !host_.movePlaybackToDevice(entries_[index].id)) return;
+    previous_ = index;
+    openMidiOut();
+    host_.updateControls();
+}
+
+void NoteOutput::onMidiDeviceBoxToggled(bool on) {
+    host_.showMidiDeviceBox(on);
+    // What follows must neither sound the speaker nor record.
+    const auto quietly = [this](auto&& work) {
+        RecordLink& link = bank_.recordLink();
+        const bool speaker = speakerEnabled_;
+        const int32_t recording = link.recording;
+        speakerEnabled_ = false;
+        link.recording = 0;
+        work();
+        speakerEnabled_ = speaker;
+        link.recording = recording;
+    };
+    if (on) {
+        {
+            std::lock_guard lock(bank_.mutex());
+            midiOutEnabled_ = true;
+        }
+        openMidiOut();
+        std::lock_guard lock(bank_.mutex());
+        quietly([this] { onAllSounding(); });  // notes already held start to sound
+    } else {
+        std::lock_guard lock(bank_.mutex());
+        quietly([this] {
+            midiOutEnabled_ = true;
+            offAllUnmuted();
+            midiOutEnabled_ = false;
+            closeMidiOutLocked();
+        });
+    }
+}
+
+void NoteOutput::onSpeakerBoxToggled(bool on) {
+    host_.showSpeakerBox(on);
+    std::lock_guard lock(bank_.mutex());
+    speakerEnabled_ = on;
+    if (!on) {
+        speakerOff();
+        return;
+    }
+    // Ascending, so the highest sounding note ends up audible.
+    const NoteFilter* notes = bank_.notes();
+    for (int i = 0; i < NoteCount; ++i)
+        if (sounding(notes[i]) && notes[i].speakerFreq != 0) speakerTone(notes[i].speakerFreq);
+}
+
+void NoteOutput::onTransposeChanged(int value) {
+    if (host_.loadingSettings()) return;
+    std::lock_guard lock(bank_.mutex());
+    transpose_ = static_cast<int16_t>(value);
+    offAllUnmuted();
+    bank_.computeSpeakerFreqs(transpose_);
+    bank_.buildNoteMessages(transpose_, channel_, volume_);
+    onAllSounding();
+}
+
+void NoteOutput::onChannelChanged(int channel) {
+    std::lock_guard lock(bank_.mutex());
+    offAllUnmuted();
+    channel_ = channel;
+    bank_.buildNoteMessages(transpose_, channel_, volume_);
+    onAllSounding();
+    sendProgramChangeLocked(channel_, instrument_);
+}
+
+void NoteOutput::onVolumeChanged(int volume) {
+    if (host_.loadingSettings()) return;
+    std::lock_guard lock(bank_.mutex());
+    volume_ = volume;
+    recorder_.volumeChanged(volume);
+    // Only the next note-ons carry the new velocity; sounding notes are not re-sent.
+    NoteFilter* notes = bank_.notes();
+    const uint32_t velocity = (static_cast<uint32_t>(volume) & 0x7F) << 16;
+    for (int i = 0; i < NoteCount; ++i)
+        if (notes[i].noteOnMsg != 0) notes[i].noteOnMsg = (notes[i].noteOnMsg & ~0x00FF0000u) | velocity;
+}
+
+void NoteOutput::onInstrumentChanged(int program) {
+    std::lock_guard lock(bank_.mutex());
+    instrument_ = program;
+    sendProgramChangeLocked(channel_, instrument_);
+}
+
+}  // namespace reviv

@@ -1,0 +1,254 @@
+// The device list, opening and closing the output, and the handlers that
+// switch devices.
+#include <gtest/gtest.h>
+
+#include "NoteOutputFixture.h"
+
+namespace reviv {
+namespace {
+
+using test::FakeHost;
+using test::FakeNoteBank;
+using test::FakePlayer;
+using test::FakeRecorder;
+using Kind = FakeMidiEvent::Kind;
+
+// A fresh note output whose list is not filled yet.
+struct Wiring {
+    FakeNoteBank bank;
+    FakeMidiOutSystem system{{{0, "Port A"}, {5, "USB Synth"}}};
+    FakeSpeaker speaker;
+    FakeRecorder recorder{bank.recordLink()};
+    FakeHost host;
+    FakePlayer player;
+    NoteOutput out{bank, system, speaker, recorder, host, &player};
+};
+
+std::vector<int> openedDevices(const FakeMidiOutSystem& system) {
+    std::vector<int> ids;
+    for (const auto& e : system.events())
+        if (e.kind == Kind::Short && (e.word & 0xF0) == 0xC0) ids.push_back(e.deviceId);
+    return ids;
+}
+
+TEST(MidiOutList, StoredNameSelectsItsEntryIgnoringCaseElseTheMapper) {
+    struct Case {
+        const char* stored;
+        bool enabled;
+        int selected;
+        std::vector<int> opened;  // devices that got the opening program change
+        int controlUpdates;       // the selection-change handler ran
+    };
+    const Case cases[] = {
+        {"usb SYNTH", true, 2, {5}, 0},
+        {"Port A", true, 1, {0}, 0},
+        {"usb synth", false, 2, {}, 0},
+        {"", true, 0, {MidiMapperId}, 1},
+        {"midi mapper", true, 0, {MidiMapperId}, 1},  // the search starts after entry 0
+        {"Port", true, 0, {MidiMapperId}, 1},         // exact names only
+        {"Gone Device", false, 0, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Wiring w;
+        w.out.setMidiOutEnabled(c.enabled);
+        w.out.fillMidiOutList(c.stored);
+        ASSERT_EQ(w.host.entries.size(), 3u);
+        EXPECT_EQ(w.host.entries[0].id, MidiMapperId);
+        EXPECT_EQ(w.host.entries[0].name, "MIDI Mapper");
+        EXPECT_EQ(w.host.entries[2].id, 5);
+        EXPECT_EQ(w.host.selected, c.selected);
+        EXPECT_EQ(w.out.selectedMidiOut(), c.selected);
+        EXPECT_EQ(openedDevices(w.system), c.opened);
+        EXPECT_EQ(w.out.midiOutIsOpen(), !c.opened.empty());
+        EXPECT_EQ(w.host.controlUpdates, c.controlUpdates);
+    }
+    Wiring w;
+    w.out.fillMidiOutList("USB SYNTH");
+    EXPECT_EQ(w.out.selectedMidiOutName(), "USB Synth");
+}
+
+TEST(MidiOutOpen, FailureTurnsOutputOffAndShowsTheCodesMessage) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {2, "midiOutOpen: The specified device identifier is out of range."},
+        {4, "midiOutOpen: The specified resource is already allocated."},
+        {68, "midiOutOpen: No MIDI port was found."},
+        {1, "midiOutOpen: Error."},
+    };
+    for (const auto& [code, text] : cases) {
+        SCOPED_TRACE(code);
+        Wiring w;
+        w.system.failOpen(MidiMapperId, code);
+        w.out.fillMidiOutList("");
+        EXPECT_EQ(w.host.errors, std::vector<std::string>{text});
+        EXPECT_FALSE(w.host.midiBox);
+        EXPECT_FALSE(w.out.midiOutEnabled());
+        EXPECT_FALSE(w.out.midiOutIsOpen());
+        // Later notes are not sent, and a later open does not retry.
+        w.system.failOpen(MidiMapperId, 0);
+        w.out.openMidiOut();
+        {
+            std::lock_guard lock(w.bank.mutex());
+            w.out.noteOn(47);
+        }
+        EXPECT_EQ(w.system.openCount(), 0);
+        EXPECT_TRUE(w.system.events().empty());
+    }
+}
+
+class MidiOutDevice : public test::NoteOutputFixture {};
+
+TEST_F(MidiOutDevice, OpenDoesNothingWhileOpenOrWhileThePlayerHoldsTheDevice) {
+    out.openMidiOut();
+    EXPECT_EQ(system.openCount(), 1);
+    out.closeMidiOut();
+    player.playing = true;
+    player.stream = true;
+    out.openMidiOut();
+    EXPECT_EQ(system.openCount(), 1);
+    EXPECT_FALSE(out.midiOutIsOpen());
+}
+
+TEST_F(MidiOutDevice, OpenSendsTheSelectedProgramOnTheSelectedChannel) {
+    out.closeMidiOut();
+    out.setControls(0, 4, 100, 33);
+    system.clearEvents();
+    out.openMidiOut();
+    EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{0xC4u | (33u << 8)});
+}
+
+TEST_F(MidiOutDevice, CloseResetsThenClosesAnOpenDevice) {
+    locked([&] { note(40).detectedOn = 1; });
+    out.closeMidiOut();
+    const auto events = system.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Kind::Reset);
+    EXPECT_EQ(events[1].kind, Kind::Close);
+    EXPECT_EQ(system.openPorts(), 0);
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(MidiOutDevice, CloseWhileThePlayerHoldsTheDeviceEndsUnmutedNotesOnItsStream) {
+    out.closeMidiOut();
+    player.playing = true;
+    player.stream = true;
+    locked([&] {
+        for (int i = 0; i < NoteCount; ++i) note(i).notMuted = i == 10 || i == 20;
+    });
+    clearLogs();
+    out.closeMidiOut();
+    EXPECT_EQ(player.sent(), (std::vector<uint32_t>{offWord(32), offWord(42)}));
+    EXPECT_TRUE(system.events().empty());
+}
+
+TEST_F(MidiOutDevice, NotesGoOnTheStreamDuringPlaybackAndOnTheDeviceAfterItIsReopened) {
+    out.closeMidiOut();  // before preroll
+    player.playing = true;
+    player.stream = true;
+    on(47);
+    EXPECT_EQ(player.sent(), std::vector<uint32_t>{onWord(69)});
+    player.playing = false;  // stopped: the stream is closed and the device reopened
+    player.stream = false;
+    out.openMidiOut();
+    system.clearEvents();
+    off(47);
+    EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{offWord(69)});
+    EXPECT_EQ(player.sent().size(), 1u);
+}
+
+TEST_F(MidiOutDevice, SelectionChangeReopensOnTheNewDevice) {
+    out.onMidiOutSelectionChanged(2);
+    const auto events = system.events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, Kind::Reset);
+    EXPECT_EQ(events[0].deviceId, MidiMapperId);
+    EXPECT_EQ(events[1].kind, Kind::Close);
+    EXPECT_EQ(events[2].deviceId, 5);
+    EXPECT_EQ(events[2].word, 0xC0u);
+    EXPECT_EQ(out.selectedDeviceId(), 5);
+    EXPECT_EQ(host.controlUpdates, 2);
+}
+
+TEST_F(MidiOutDevice, SelectionChangeDuringPlaybackMovesThePlayback) {
+    out.closeMidiOut();
+    player.playing = true;
+    player.stream = true;
+
+    host.moveSucceeds = false;
+    const int updates = host.controlUpdates;
+    out.onMidiOutSelectionChanged(1);
+    EXPECT_EQ(host.moves, std::vector<int>{0});
+    EXPECT_EQ(host.controlUpdates, updates) << "the handler ends after a failed move";
+    out.restorePreviousMidiOutSelection();
+    EXPECT_EQ(host.selected, 0);
+    EXPECT_EQ(out.selectedMidiOut(), 0);
+
+    host.moveSucceeds = true;
+    out.onMidiOutSelectionChanged(2);
+    EXPECT_EQ(host.moves, (std::vector<int>{0, 5}));
+    EXPECT_EQ(host.controlUpdates, updates + 1);
+    EXPECT_EQ(system.openCount(), 1) << "the player holds the device; nothing is opened";
+    out.restorePreviousMidiOutSelection();
+    EXPECT_EQ(out.selectedMidiOut(), 2) << "a successful change becomes the previous selection";
+}
+
+class MidiDeviceBox : public test::NoteOutputFixture {
+protected:
+    void SetUp() override {
+        NoteOutputFixture::SetUp();
+        locked([&] {
+            note(40).detectedOn = 1;
+            note(41).detectedOn = 1;
+            note(41).notMuted = 0;
+            note(42).keyboardOn = 1;
+            for (int i = 50; i < NoteCount; ++i) note(i).notMuted = 0;
+            bank.recordLink().recording = 1;
+        });
+        out.setSpeakerEnabled(true);
+    }
+};
+
+TEST_F(MidiDeviceBox, TurnedOffEndsUnmutedNotesThenClosesWithoutSpeakerOrRecorder) {
+    out.onMidiDeviceBoxToggled(false);
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < 50; ++i)
+        if (i != 41) expected.push_back(offWord(i + 22));
+    EXPECT_EQ(system.shortWords(), expected);
+    const auto events = system.events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].kind, Kind::Reset);
+    EXPECT_EQ(events.back().kind, Kind::Close);
+    EXPECT_TRUE(speaker.calls().empty());
+    EXPECT_EQ(recorder.whileRecording, 0);
+    EXPECT_FALSE(out.midiOutEnabled());
+    EXPECT_FALSE(host.midiBox);
+    EXPECT_TRUE(out.speakerEnabled());
+    EXPECT_EQ(bank.recordLink().recording, 1);
+}
+
+TEST_F(MidiDeviceBox, TurnedOnOpensAndSoundsHeldNotesWithoutSpeakerOrRecorder) {
+    out.onMidiDeviceBoxToggled(false);
+    clearLogs();
+    out.onMidiDeviceBoxToggled(true);
+    EXPECT_EQ(system.shortWords(), (std::vector<uint32_t>{0xC0u, onWord(62), onWord(64)}));
+    EXPECT_TRUE(speaker.calls().empty());
+    EXPECT_EQ(recorder.whileRecording, 0);
+    EXPECT_TRUE(out.midiOutEnabled());
+    EXPECT_TRUE(host.midiBox);
+    EXPECT_TRUE(out.speakerEnabled());
+    EXPECT_EQ(bank.recordLink().recording, 1);
+}
+
+TEST_F(MidiDeviceBox, TurnedOnWithAFailingDeviceEndsUnchecked) {
+    out.onMidiDeviceBoxToggled(false);
+    system.failOpen(MidiMapperId, 68);
+    clearLogs();
+    out.onMidiDeviceBoxToggled(true);
+    EXPECT_FALSE(host.midiBox);
+    EXPECT_FALSE(out.midiOutEnabled());
+    EXPECT_EQ(host.errors, std::vector<std::string>{"midiOutOpen: No MIDI port was found."});
+    EXPECT_TRUE(system.events().empty());
+}
+
+}  // namespace
+}  // namespace reviv

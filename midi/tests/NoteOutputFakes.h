@@ -1,0 +1,132 @@
+#pragma once
+// In-process stand-ins for the note output's neighbours: a note bank with the
+// detector's word and speaker-pitch arithmetic, and recorders of what the
+// recorder, the window and the player were told.
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "midi/LivePlayer.h"
+#include "midi/NoteBank.h"
+#include "midi/NoteOutputHost.h"
+#include "midi/NoteRecorder.h"
+
+namespace reviv::test {
+
+class FakeNoteBank final : public NoteBank {
+public:
+    FakeNoteBank() {
+        computeSpeakerFreqs(0);
+        buildNoteMessages(0, 0, 100);
+    }
+    std::mutex& mutex() override { return mutex_; }
+    NoteFilter* notes() override { return notes_; }
+    RecordLink& recordLink() override { return link_; }
+    void computeSpeakerFreqs(double transpose) override {
+        for (int i = 0; i < NoteCount; ++i) {
+            const double f = 440.0 * std::exp2((i - 47 + transpose) / 12.0);
+            notes_[i].speakerFreq = f > 32766.49 || f < 36.5 ? 0 : static_cast<uint16_t>(f);
+        }
+    }
+    void buildNoteMessages(int transpose, int channel, int velocity) override {
+        for (int i = 0; i < NoteCount; ++i) {
+            const int n = transpose + i + 22;
+            auto& note = notes_[i];
+            if (n < 0 || n > 127) {
+                note.noteOnMsg = note.noteOffMsg = 0;
+                continue;
+            }
+            note.noteOnMsg = (channel & 0x0F) | 0x90 | ((n & 0x7F) << 8) | ((velocity & 0x7F) << 16);
+            note.noteOffMsg = (channel & 0x0F) | 0x80 | ((n & 0x7F) << 8);
+        }
+    }
+    void resetCurrentVoice() override { ++voiceResets; }
+
+    int voiceResets = 0;
+
+private:
+    std::mutex mutex_;
+    NoteFilter notes_[NoteCount];
+    RecordLink link_;
+};
+
+struct RecorderCall {
+    enum Kind { Started, Ended, KeyboardOn, KeyboardOff, Volume } kind;
+    int value;
+    bool operator==(const RecorderCall&) const = default;
+};
+
+// Logs every call; `whileRecording` counts those made while the link's
+// `recording` flag was set, which are the ones the real recorder keeps.
+class FakeRecorder final : public NoteRecorder {
+public:
+    explicit FakeRecorder(const RecordLink& link) : link_(link) {}
+    void noteStarted(int note) override { log({RecorderCall::Started, note}); }
+    void noteEnded(int note) override { log({RecorderCall::Ended, note}); }
+    void recordKeyboardOn(int note) override { log({RecorderCall::KeyboardOn, note}); }
+    void recordKeyboardOff(int note) override { log({RecorderCall::KeyboardOff, note}); }
+    void volumeChanged(int volume) override { calls.push_back({RecorderCall::Volume, volume}); }
+    std::vector<RecorderCall> calls;
+    int whileRecording = 0;
+
+private:
+    void log(RecorderCall call) {
+        calls.push_back(call);
+        whileRecording += link_.recording != 0;
+    }
+    const RecordLink& link_;
+};
+
+class FakeHost final : public NoteOutputHost {
+public:
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void showMidiDeviceBox(bool on) override { midiBox = on; }
+    void showSpeakerBox(bool on) override { speakerBox = on; }
+    void showMidiOutList(const std::vector<MidiOutDeviceInfo>& e) override { entries = e; }
+    void selectMidiOutEntry(int index) override { selected = index; }
+    bool movePlaybackToDevice(int deviceId) override {
+        moves.push_back(deviceId);
+        return moveSucceeds;
+    }
+    void updateControls() override { ++controlUpdates; }
+    bool loadingSettings() const override { return loading; }
+    void armedRecordingStarted() override { ++armedStarts; }
+    void autoTuneProposed(int target) override { tunes.push_back(target); }
+
+    std::vector<std::string> errors;
+    bool midiBox = true;
+    bool speakerBox = false;
+    std::vector<MidiOutDeviceInfo> entries;
+    int selected = -1;
+    std::vector<int> moves;
+    bool moveSucceeds = true;
+    int controlUpdates = 0;
+    bool loading = false;
+    int armedStarts = 0;
+    std::vector<int> tunes;
+};
+
+class FakePlayer final : public LivePlayer {
+public:
+    bool playingOrPaused() const override { return playing; }
+    bool hasOpenStream() const override { return stream; }
+    bool busy() const override { return busyFlag.load(); }
+    void sendOnStream(uint32_t word) override {
+        std::lock_guard lock(mutex);
+        streamWords.push_back(word);
+    }
+    std::vector<uint32_t> sent() {
+        std::lock_guard lock(mutex);
+        return streamWords;
+    }
+
+    std::atomic<bool> playing{false};
+    std::atomic<bool> stream{false};
+    std::atomic<bool> busyFlag{false};
+    std::mutex mutex;
+    std::vector<uint32_t> streamWords;
+};
+
+}  // namespace reviv::test

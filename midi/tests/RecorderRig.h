@@ -1,0 +1,113 @@
+#pragma once
+// A recorder wired to what it meets in the program: the detector's record
+// link, 88 note records and lock, and an in-process document. The rig plays
+// the detector's part: it sets the clock, starts and ends notes with the lock
+// held and adds levels to sounding slots as a decision step does.
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include "FakeDocument.h"
+#include "SmfBytes.h"
+#include "engine/NoteFilter.h"
+#include "engine/RecordLink.h"
+#include "midi/MidiRecorder.h"
+
+namespace reviv::test {
+
+inline constexpr int Velocity = 100;
+
+// The note words of note index i (MIDI note i + 22).
+inline void setWords(NoteFilter& n, int i, int channel = 0, int velocity = Velocity) {
+    const uint32_t key = static_cast<uint32_t>(i + 22);
+    n.noteOnMsg = 0x90u | static_cast<uint32_t>(channel) | (key << 8) | (static_cast<uint32_t>(velocity) << 16);
+    n.noteOffMsg = 0x80u | static_cast<uint32_t>(channel) | (key << 8);
+}
+
+inline RecorderSettings fixedVolume() {
+    RecorderSettings s;
+    s.floatingVolume = false;
+    return s;
+}
+
+inline TransportPosition conversion() { return TransportPosition{true, 0, 1000, false}; }
+inline TransportPosition live(int32_t slider = 0, int32_t maximum = 1000) {
+    return TransportPosition{false, slider, maximum, false};
+}
+
+// A file of one track holding only a tempo of 1000000 at division 1000: one
+// tick is one millisecond.
+inline std::vector<uint8_t> millisecondFile() {
+    return smfFile(1, 1000, {{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF, 0x2F, 0x00}});
+}
+
+struct RecorderRig {
+    RecordLink link;
+    std::array<NoteFilter, NoteCount> notes{};
+    std::mutex mutex;
+    FakeDocument document;
+    MidiRecorder recorder;
+
+    explicit RecorderRig(const RecorderSettings& settings = fixedVolume(), int channel = 0)
+        : recorder(link, notes.data(), mutex, document, settings) {
+        for (int i = 0; i < NoteCount; ++i) setWords(notes[static_cast<size_t>(i)], i, channel);
+    }
+
+    bool start(const TransportPosition& t) {
+        const bool ok = recorder.startRecording(t);
+        std::lock_guard<std::mutex> g(mutex);
+        link.recording = 1;
+        return ok;
+    }
+    void at(uint32_t clock) {
+        std::lock_guard<std::mutex> g(mutex);
+        link.recordClock = clock;
+    }
+    void on(int i, float level = 1.0f) {
+        std::lock_guard<std::mutex> g(mutex);
+        if (i >= 0 && i < NoteCount) notes[static_cast<size_t>(i)].level = level;
+        recorder.noteStarted(i);
+    }
+    void off(int i) {
+        std::lock_guard<std::mutex> g(mutex);
+        recorder.noteEnded(i);
+    }
+    // The on-screen keyboard, reported as the note output does: under the lock.
+    void keyOn(int i) {
+        std::lock_guard<std::mutex> g(mutex);
+        recorder.recordKeyboardOn(i);
+    }
+    void keyOff(int i) {
+        std::lock_guard<std::mutex> g(mutex);
+        recorder.recordKeyboardOff(i);
+    }
+    // One decision step's level accumulation with note i at `level`.
+    void step(int i, float level) {
+        std::lock_guard<std::mutex> g(mutex);
+        notes[static_cast<size_t>(i)].level = level;
+        if (link.slots != nullptr && link.slots[i].state == SlotState::Sounding) {
+            link.slots[i].levelSum += level;
+            link.slots[i].levelCount += 1;
+        }
+    }
+    RecordingResult finish(const TransportPosition& t) {
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            link.recording = 0;
+        }
+        return recorder.finishRecording(t);
+    }
+    ParsedFile file() const { return parseSmf(document.bytes()); }
+    // Channel events of the last track.
+    std::vector<TrackEvent> recordedNotes() const {
+        std::vector<TrackEvent> out;
+        const ParsedFile f = file();
+        if (!f.ok || f.tracks.empty()) return out;
+        for (const auto& e : f.tracks.back()) {
+            if ((e.status & 0xE0) == 0x80) out.push_back(e);
+        }
+        return out;
+    }
+};
+
+}  // namespace reviv::test

@@ -1,0 +1,124 @@
+// A recording saved as .mid and as .rmi and opened again with the MIDI
+// document reader yields the same events as the document in memory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "ReaderDocument.h"
+#include "SmfBytes.h"
+#include "engine/NoteFilter.h"
+#include "engine/RecordLink.h"
+#include "midi/MidiRecorder.h"
+
+namespace reviv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Merged {
+    uint32_t tick;
+    uint8_t status, data1, data2;
+    uint32_t paramLength;
+    bool operator==(const Merged&) const = default;
+};
+
+std::vector<Merged> mergedEvents(SmfReader& reader) {
+    std::vector<Merged> out;
+    reader.resetTracks();
+    SmfEvent e;
+    uint32_t tick = 0;
+    while (reader.nextEvent(SmfReader::NoLimit, e) == SmfResult::ReadOk) {
+        tick += e.delta;
+        out.push_back({tick, e.status, e.data1, e.data2, e.paramLength});
+    }
+    return out;
+}
+
+// Records a note, then a chord of two and a keyboard note into `document`.
+void record(test::ReaderDocument& document, const TransportPosition& transport) {
+    RecordLink link;
+    std::array<NoteFilter, NoteCount> notes{};
+    for (int i = 0; i < NoteCount; ++i) {
+        notes[i].noteOnMsg = 0x91u | (static_cast<uint32_t>(i + 22) << 8) | (90u << 16);
+        notes[i].noteOffMsg = 0x81u | (static_cast<uint32_t>(i + 22) << 8);
+        notes[i].level = static_cast<float>(i);
+    }
+    std::mutex mutex;
+    RecorderSettings settings;
+    settings.channel = 1;
+    settings.instrument = 40;
+    MidiRecorder recorder(link, notes.data(), mutex, document, settings);
+    ASSERT_TRUE(recorder.startRecording(transport));
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        link.recording = 1;
+        const uint32_t base = link.recordClock;
+        const auto at = [&](uint32_t offset) { link.recordClock = base + offset; };
+        at(11025);
+        recorder.noteStarted(40);
+        at(22050);
+        recorder.noteEnded(40);
+        recorder.noteStarted(44);
+        recorder.noteStarted(47);
+        recorder.recordKeyboardOn(60);  // taken only when not converting
+        at(33075);
+        recorder.noteEnded(44);
+        recorder.noteEnded(47);
+        recorder.recordKeyboardOff(60);
+        at(40000);
+        link.recording = 0;
+    }
+    const RecordingResult r = recorder.finishRecording(transport);
+    ASSERT_EQ(r.outcome, RecordOutcome::TrackAdded);
+}
+
+TEST(RoundTripTest, SavedFilesOpenToTheSameEvents) {
+    const fs::path folder = fs::temp_directory_path() / ("reviv-roundtrip-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> loaded;  // empty: the template
+        TransportPosition transport;
+        uint32_t expectedTracks;
+        size_t noteOns;
+    };
+    const std::vector<uint8_t> format0 = test::smfFile(
+        0, 96, {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x40, 0x83, 0x60,
+                 0x80, 0x3C, 0x00, 0x83, 0x60, 0xFF, 0x2F, 0x00}});
+    const Case cases[] = {{"template", {}, TransportPosition{true, 0, 1000, false}, 2, 3},
+                          {"format 0 file", format0, TransportPosition{false, 250, 1000, false}, 2, 4}};
+    for (const Case& c : cases) {
+        test::ReaderDocument document;
+        if (!c.loaded.empty()) {
+            ASSERT_EQ(document.loadMemory(c.loaded.data(), static_cast<uint32_t>(c.loaded.size())), 0u);
+        }
+        record(document, c.transport);
+        ASSERT_EQ(document.reader()->trackCount(), c.expectedTracks) << c.name;
+        EXPECT_EQ(document.reader()->format(), 1u) << c.name;
+        const std::vector<Merged> inMemory = mergedEvents(*document.reader());
+        size_t noteOns = 0;
+        for (const Merged& m : inMemory) noteOns += (m.status & 0xF0) == 0x90 && m.data1 != 0x3C;
+        EXPECT_EQ(noteOns, c.noteOns) << c.name;
+
+        for (const char* name : {"take.mid", "take.rmi"}) {
+            const std::string path = (folder / name).string();
+            const SaveResult saved = SmfWriter::save(document, path);
+            ASSERT_TRUE(saved.ok) << c.name << " " << name << ": " << saved.message;
+            test::ReaderDocument reopened;
+            ASSERT_EQ(reopened.loadFile(path), 0u) << c.name << " " << name;
+            EXPECT_EQ(reopened.imageSize(), document.imageSize());
+            EXPECT_EQ(std::vector<uint8_t>(reopened.image(), reopened.image() + reopened.imageSize()),
+                      std::vector<uint8_t>(document.image(), document.image() + document.imageSize()));
+            EXPECT_EQ(mergedEvents(*reopened.reader()), inMemory) << c.name << " " << name;
+            EXPECT_EQ(reopened.lengthTicks(), document.lengthTicks());
+        }
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace reviv

@@ -1,0 +1,26 @@
+#pragma once
+// Wave-in devices on the sound server's client protocol (PulseAudio, or
+// PipeWire serving it). The devices are the server's sources, monitors of
+// outputs included, named by their descriptions; WaveMapperId is the default
+// source. The server resamples to the requested format. A missing server
+// gives an empty list and WaveInNoDriver on open; none is ever spawned.
+#include <string>
+#include <vector>
+
+#include "platform/WaveIn.h"
+
+namespace reviv {
+
+class PulseWaveInSystem : public WaveInSystem {
+public:
+    // Lists the sources and remembers them: the identifiers given to open()
+    // index the most recent list.
+    std::vector<WaveInDeviceInfo> devices() override;
+    uint32_t open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+                  uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
+
+private:
+    std::vector<std::string> sourceNames_;
+};
+
+}  // namespace reviv

@@ -1,0 +1,117 @@
+#pragma once
+// Wave-in devices: audio capture into caller-owned buffers that circulate
+// between the program and the device. Shaped after the multimedia system's
+// wave-in calls, with its result codes so callers keep their message tables.
+//
+// Threads: the system and a device's control calls (open, prepare, add, start,
+// reset, close) belong to one controlling thread. addBuffer, prepareHeader and
+// unprepareHeader may also be called from inside WaveInCallback::bufferDone.
+// bufferDone runs on the device's capture thread, or on the controlling thread
+// during reset(); never on two threads at once.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace reviv {
+
+// Result codes.
+inline constexpr uint32_t WaveInOk = 0;
+inline constexpr uint32_t WaveInError = 1;            // unspecified error
+inline constexpr uint32_t WaveInBadDeviceId = 2;      // no such device
+inline constexpr uint32_t WaveInAllocated = 4;        // device busy or refused
+inline constexpr uint32_t WaveInInvalidHandle = 5;    // device closed or broken
+inline constexpr uint32_t WaveInNoDriver = 6;         // sound server unreachable
+inline constexpr uint32_t WaveInNoMemory = 7;
+inline constexpr uint32_t WaveInInvalidParam = 11;
+inline constexpr uint32_t WaveInBadFormat = 32;
+inline constexpr uint32_t WaveInStillPlaying = 33;    // buffers still queued
+inline constexpr uint32_t WaveInUnprepared = 34;      // buffer not prepared
+
+// Identifier of the system's default input (the list's "Wave Mapper").
+inline constexpr int WaveMapperId = -1;
+
+// Open flag accepted for compatibility with drivers that work synchronously.
+inline constexpr uint32_t WaveAllowSync = 0x0002;
+
+// Buffer flags.
+inline constexpr uint32_t WaveBufferDone = 0x01;
+inline constexpr uint32_t WaveBufferPrepared = 0x02;
+inline constexpr uint32_t WaveBufferInQueue = 0x10;
+
+inline constexpr uint16_t WaveFormatPcm = 1;
+
+struct WaveFormat {
+    uint16_t formatTag = WaveFormatPcm;
+    uint16_t channels = 1;
+    uint32_t samplesPerSec = 11025;
+    uint32_t avgBytesPerSec = 22050;
+    uint16_t blockAlign = 2;
+    uint16_t bitsPerSample = 16;
+    uint16_t extraSize = 0;
+};
+
+// True for integer PCM of 8 or 16 bits, 1 or 2 channels, with consistent
+// block align and byte rate: the formats every backend accepts.
+bool isSupportedWaveFormat(const WaveFormat& format);
+
+// One capture buffer. The caller owns the memory and keeps it alive while the
+// buffer is prepared; `next` belongs to the device.
+struct WaveInBuffer {
+    uint8_t* data = nullptr;
+    uint32_t bufferLength = 0;
+    uint32_t bytesRecorded = 0;
+    uint32_t flags = 0;
+    uint32_t loops = 0;
+    WaveInBuffer* next = nullptr;
+};
+
+struct WaveInDeviceInfo {
+    int id;
+    std::string name;
+};
+
+class WaveInDevice;
+
+class WaveInCallback {
+public:
+    virtual ~WaveInCallback() = default;
+    // A buffer is full, or was returned by reset() with what it holds. It has
+    // left the queue and is marked done. Must not allocate or block.
+    virtual void bufferDone(WaveInDevice* device, WaveInBuffer* buffer) = 0;
+    // The device stopped working for good (sound server gone, source removed).
+    // Called at most once, on the capture thread; queued buffers stay queued
+    // until reset(). Must not call back into the device's control operations.
+    virtual void deviceLost(WaveInDevice* device) = 0;
+};
+
+class WaveInDevice {
+public:
+    virtual ~WaveInDevice() = default;
+    virtual uint32_t prepareHeader(WaveInBuffer& buffer) = 0;
+    // Fails with WaveInStillPlaying while the buffer is queued.
+    virtual uint32_t unprepareHeader(WaveInBuffer& buffer) = 0;
+    // Appends a prepared buffer to the queue; buffers fill in queue order.
+    virtual uint32_t addBuffer(WaveInBuffer& buffer) = 0;
+    virtual uint32_t start() = 0;
+    // Stops capture and returns every queued buffer through bufferDone, in
+    // order, on the calling thread.
+    virtual uint32_t reset() = 0;
+    // Fails with WaveInStillPlaying while buffers are queued; on success the
+    // device may be destroyed.
+    virtual uint32_t close() = 0;
+};
+
+class WaveInSystem {
+public:
+    virtual ~WaveInSystem() = default;
+    // The capture devices in device order; identifiers are 0, 1, ...
+    // An unreachable system gives an empty list.
+    virtual std::vector<WaveInDeviceInfo> devices() = 0;
+    // Opens device `deviceId` (or WaveMapperId); on success `device` holds it
+    // and 0 is returned. `callback` must outlive the device.
+    virtual uint32_t open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+                          uint32_t flags, std::unique_ptr<WaveInDevice>& device) = 0;
+};
+
+}  // namespace reviv

@@ -1,0 +1,47 @@
+#include "platform/FakeWaveInSystem.h"
+
+namespace reviv {
+
+std::vector<WaveInDeviceInfo> FakeWaveInSystem::devices() {
+    return devices_;
+}
+
+uint32_t FakeWaveInSystem::open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+                                uint32_t flags, std::unique_ptr<WaveInDevice>& device) {
+    openCalls_.push_back({deviceId, flags, format});
+    uint32_t result = WaveInOk;
+    if (!openResults_.empty()) {
+        result = openResults_.front();
+        openResults_.pop_front();
+    }
+    if (result == WaveInOk) {
+        if (deviceId != WaveMapperId && (deviceId < 0 || deviceId >= static_cast<int>(devices_.size())))
+            result = WaveInBadDeviceId;
+        else if (!isSupportedWaveFormat(format))
+            result = WaveInBadFormat;
+    }
+    if (result != WaveInOk) return result;
+    auto fake = std::make_unique<FakeWaveInDevice>(*this, callback);
+    {
+        std::lock_guard lock(mutex_);
+        device_ = fake.get();
+        prepareCount_ = 0;
+    }
+    device = std::move(fake);
+    return WaveInOk;
+}
+
+void FakeWaveInSystem::setDevices(std::vector<WaveInDeviceInfo> list) {
+    devices_ = std::move(list);
+}
+
+void FakeWaveInSystem::scriptOpenResults(std::initializer_list<uint32_t> results) {
+    openResults_.assign(results.begin(), results.end());
+}
+
+FakeWaveInDevice* FakeWaveInSystem::device() const {
+    std::lock_guard lock(mutex_);
+    return device_;
+}
+
+}  // namespace reviv

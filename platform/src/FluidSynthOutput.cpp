@@ -1,0 +1,151 @@
+#include "platform/FluidSynthOutput.h"
+
+#include <fluidsynth.h>
+
+#include "platform/ShortMessage.h"
+
+namespace reviv {
+
+namespace {
+
+void quietLog(int, const char*, void*) {}
+
+// The synthesizer's messages would land on stderr; the program keeps none.
+void silenceFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = 0; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, quietLog, nullptr);
+    });
+}
+
+}  // namespace
+
+FluidSynthOutput::FluidSynthOutput(std::vector<std::string> soundFonts, std::string audioDriver)
+    : audioDriver_(std::move(audioDriver)) {
+    for (auto& p : pendingProgram_) p.store(-1);
+    silenceFluidLog();
+    loader_ = std::thread([this, fonts = std::move(soundFonts)]() mutable { load(std::move(fonts)); });
+}
+
+FluidSynthOutput::~FluidSynthOutput() {
+    if (loader_.joinable()) loader_.join();
+    {
+        std::lock_guard lock(driverMutex_);
+        if (driver_) delete_fluid_audio_driver(driver_);
+        driver_ = nullptr;
+    }
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+}
+
+void FluidSynthOutput::load(std::vector<std::string> soundFonts) {
+    settings_ = new_fluid_settings();
+    if (settings_) {
+        // Only the samples of the instruments in use are read from disk.
+        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+        fluid_settings_setstr(settings_, "audio.driver", audioDriver_.c_str());
+        fluid_settings_setint(settings_, "audio.period-size", 256);
+        fluid_settings_setint(settings_, "audio.periods", 4);
+        synth_ = new_fluid_synth(settings_);
+    }
+    synthCreated_ = synth_ != nullptr;
+    bool loaded = false;
+    if (synth_) {
+        for (const auto& path : soundFonts) {
+            if (fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED) {
+                soundFont_ = path;
+                loaded = true;
+                break;
+            }
+        }
+    }
+    if (loaded) startAudio();
+    // Ready first, so that later program changes go straight to the synthesizer;
+    // then those kept during the load. Waiters are woken when both are done.
+    status_.store(loaded ? Status::Ready : Status::Failed, std::memory_order_release);
+    if (loaded) applyPendingPrograms();
+    {
+        std::lock_guard lock(loadMutex_);
+        settled_ = true;
+    }
+    loaded_.notify_all();
+}
+
+bool FluidSynthOutput::startAudio() {
+    std::lock_guard lock(driverMutex_);
+    if (!driver_) driver_ = new_fluid_audio_driver(settings_, synth_);
+    return driver_ != nullptr;
+}
+
+bool FluidSynthOutput::waitUntilLoaded(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(loadMutex_);
+    return loaded_.wait_for(lock, timeout, [this] { return settled_; });
+}
+
+std::string FluidSynthOutput::soundFont() const {
+    return status() == Status::Ready ? soundFont_ : std::string();
+}
+
+uint32_t FluidSynthOutput::openCode() {
+    switch (status()) {
+    case Status::Loading: return 0;
+    case Status::Failed: return synthCreated_ ? 68 : 7;
+    case Status::Ready: return startAudio() ? 0 : 68;
+    }
+    return 1;
+}
+
+int FluidSynthOutput::channelProgram(int channel) const {
+    if (status() != Status::Ready) return -1;
+    int font = 0, bank = 0, program = -1;
+    if (fluid_synth_get_program(synth_, channel, &font, &bank, &program) != FLUID_OK) return -1;
+    return program;
+}
+
+void FluidSynthOutput::applyPendingPrograms() {
+    for (int ch = 0; ch < 16; ++ch) {
+        const int program = pendingProgram_[ch].exchange(-1);
+        if (program >= 0) fluid_synth_program_change(synth_, ch, program);
+    }
+}
+
+void FluidSynthOutput::sendShort(uint32_t word) {
+    const auto m = unpackShortMessage(word);
+    if (m.count == 0 || m.bytes[0] >= 0xF0) return;
+    const int ch = m.bytes[0] & 0x0F;
+    const int d1 = m.bytes[1];
+    const int d2 = m.bytes[2];
+    if (status() != Status::Ready) {
+        if ((m.bytes[0] & 0xF0) != 0xC0) return;
+        pendingProgram_[ch].store(d1);
+        // Loading may have ended meanwhile; then nobody else will apply it.
+        if (status() == Status::Ready) applyPendingPrograms();
+        return;
+    }
+    switch (m.bytes[0] & 0xF0) {
+    case 0x80: fluid_synth_noteoff(synth_, ch, d1); break;
+    case 0x90: fluid_synth_noteon(synth_, ch, d1, d2); break;
+    case 0xA0: fluid_synth_key_pressure(synth_, ch, d1, d2); break;
+    case 0xB0: fluid_synth_cc(synth_, ch, d1, d2); break;
+    case 0xC0: fluid_synth_program_change(synth_, ch, d1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth_, ch, d1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth_, ch, d1 | (d2 << 7)); break;
+    default: break;
+    }
+}
+
+void FluidSynthOutput::sendLong(const uint8_t* bytes, size_t count) {
+    if (status() != Status::Ready || count < 3 || bytes[0] != 0xF0 || bytes[count - 1] != 0xF7) return;
+    fluid_synth_sysex(synth_, reinterpret_cast<const char*>(bytes + 1), static_cast<int>(count - 2), nullptr,
+                      nullptr, nullptr, 0);
+}
+
+void FluidSynthOutput::reset() {
+    if (status() != Status::Ready) return;
+    for (int ch = 0; ch < 16; ++ch) {
+        fluid_synth_cc(synth_, ch, 123, 0);  // all notes off
+        fluid_synth_cc(synth_, ch, 121, 0);  // reset all controllers
+    }
+}
+
+}  // namespace reviv

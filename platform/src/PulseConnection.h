@@ -1,0 +1,89 @@
+#pragma once
+// One connection to the sound server: a threaded main loop and a context.
+// Every wait for the server ends after a timeout, so a server that is gone or
+// stuck never hangs the caller.
+//
+// Threads: connect() and the destructor run on the owner's thread without
+// the loop lock; waitUntil() and runOperation() with the lock held (Lock),
+// never on the loop's own thread.
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace reviv {
+
+class PulseConnection {
+public:
+    static constexpr std::chrono::milliseconds ConnectTimeout{3000};
+    static constexpr std::chrono::milliseconds OperationTimeout{2000};
+
+    PulseConnection() = default;
+    PulseConnection(const PulseConnection&) = delete;
+    PulseConnection& operator=(const PulseConnection&) = delete;
+    ~PulseConnection();
+
+    // Starts the loop and connects to the default server without spawning
+    // one. Returns a wave-in result code.
+    uint32_t connect(const char* clientName);
+
+    pa_threaded_mainloop* loop() const { return loop_; }
+    pa_context* context() const { return context_; }
+
+    class Lock {
+    public:
+        explicit Lock(const PulseConnection& connection) : loop_(connection.loop_) {
+            pa_threaded_mainloop_lock(loop_);
+        }
+        ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        pa_threaded_mainloop* loop_;
+    };
+
+    // Waits (lock held) until done() holds or the context has failed or the
+    // timeout passes; returns done(). Callbacks that change what done() looks
+    // at must call wake().
+    template <typename Done>
+    bool waitUntil(Done done, std::chrono::milliseconds timeout) {
+        Timer timer(*this, timeout);
+        while (!done()) {
+            if (timer.expired || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) break;
+            pa_threaded_mainloop_wait(loop_);
+        }
+        return done();
+    }
+
+    // Waits for an operation to finish and releases it; false on timeout or
+    // failure to create it.
+    bool runOperation(pa_operation* operation, std::chrono::milliseconds timeout = OperationTimeout);
+
+    void wake() const { pa_threaded_mainloop_signal(loop_, 0); }
+
+    // Maps a server error number to the nearest wave-in result code.
+    static uint32_t resultFor(int paError);
+
+private:
+    // A one-shot timer on the loop that wakes the waiter when it fires.
+    struct Timer {
+        Timer(PulseConnection& connection, std::chrono::milliseconds timeout);
+        ~Timer();
+        Timer(const Timer&) = delete;
+        Timer& operator=(const Timer&) = delete;
+        static void fire(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
+                         void* self);
+
+        PulseConnection& connection;
+        pa_time_event* event = nullptr;
+        bool expired = false;
+    };
+
+    static void onContextState(pa_context* context, void* self);
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+};
+
+}  // namespace reviv

@@ -1,0 +1,46 @@
+#pragma once
+// One capture stream from the sound server. The server's loop thread is the
+// capture thread: it reads 10 ms fragments, fills the queued buffers and calls
+// bufferDone there. The loop lock is that thread's capture lock, so reset()
+// holding it is the only other feeder.
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "PulseConnection.h"
+#include "platform/WaveIn.h"
+#include "platform/WaveInQueue.h"
+
+namespace reviv {
+
+class PulseWaveInDevice : public WaveInDevice {
+public:
+    explicit PulseWaveInDevice(WaveInCallback* callback) : callback_(callback) {}
+    ~PulseWaveInDevice() override;
+
+    // Connects and creates the stream, corked. `source` null is the default.
+    uint32_t open(const char* source, const WaveFormat& format);
+
+    uint32_t prepareHeader(WaveInBuffer& buffer) override { return queue_.prepare(buffer); }
+    uint32_t unprepareHeader(WaveInBuffer& buffer) override { return queue_.unprepare(buffer); }
+    uint32_t addBuffer(WaveInBuffer& buffer) override;
+    uint32_t start() override;
+    uint32_t reset() override;
+    uint32_t close() override;
+
+private:
+    static void onStreamState(pa_stream* stream, void* self);
+    static void onRead(pa_stream* stream, size_t bytes, void* self);
+    bool streamReady() const;
+    void release();
+
+    WaveInCallback* callback_;
+    WaveInQueue queue_;
+    PulseConnection connection_;
+    pa_stream* stream_ = nullptr;
+    bool closing_ = false;           // under the loop lock
+    std::atomic<bool> lost_{false};
+};
+
+}  // namespace reviv

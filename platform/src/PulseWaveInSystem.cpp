@@ -1,0 +1,60 @@
+#include "platform/PulseWaveInSystem.h"
+
+#include "PulseConnection.h"
+#include "PulseWaveInDevice.h"
+
+namespace reviv {
+
+namespace {
+
+struct SourceList {
+    std::vector<std::string> names;
+    std::vector<std::string> descriptions;
+};
+
+void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userdata) {
+    auto* list = static_cast<SourceList*>(userdata);
+    if (eol == 0 && info != nullptr) {
+        list->names.emplace_back(info->name != nullptr ? info->name : "");
+        list->descriptions.emplace_back(info->description != nullptr ? info->description
+                                                                     : list->names.back());
+    }
+}
+
+}  // namespace
+
+std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
+    sourceNames_.clear();
+    PulseConnection connection;
+    if (connection.connect("Revivaruvivodi Converter") != WaveInOk) return {};
+    SourceList list;
+    {
+        PulseConnection::Lock lock(connection);
+        if (!connection.runOperation(
+                pa_context_get_source_info_list(connection.context(), &onSourceInfo, &list)))
+            return {};
+    }
+    std::vector<WaveInDeviceInfo> result;
+    result.reserve(list.names.size());
+    for (size_t i = 0; i < list.names.size(); ++i)
+        result.push_back({static_cast<int>(i), list.descriptions[i]});
+    sourceNames_ = std::move(list.names);
+    return result;
+}
+
+uint32_t PulseWaveInSystem::open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+                                 uint32_t, std::unique_ptr<WaveInDevice>& device) {
+    const char* source = nullptr;
+    if (deviceId != WaveMapperId) {
+        if (deviceId < 0 || static_cast<size_t>(deviceId) >= sourceNames_.size())
+            return WaveInBadDeviceId;
+        source = sourceNames_[static_cast<size_t>(deviceId)].c_str();
+    }
+    auto pulse = std::make_unique<PulseWaveInDevice>(callback);
+    const uint32_t result = pulse->open(source, format);
+    if (result != WaveInOk) return result;
+    device = std::move(pulse);
+    return WaveInOk;
+}
+
+}  // namespace reviv

@@ -1,0 +1,40 @@
+#include "platform/SystemMidiOut.h"
+
+#include "platform/SoundFontLocator.h"
+
+namespace reviv {
+
+namespace {
+
+class SynthPort final : public MidiOutPort {
+public:
+    explicit SynthPort(FluidSynthOutput& synth) : synth_(synth) {}
+    void sendShort(uint32_t word) override { synth_.sendShort(word); }
+    void sendLong(const uint8_t* bytes, size_t count) override { synth_.sendLong(bytes, count); }
+    void reset() override { synth_.reset(); }
+
+private:
+    FluidSynthOutput& synth_;
+};
+
+}  // namespace
+
+SystemMidiOut::SystemMidiOut() : SystemMidiOut(std::make_unique<FluidSynthOutput>(soundFontCandidates())) {}
+
+SystemMidiOut::SystemMidiOut(std::unique_ptr<FluidSynthOutput> synth) : synth_(std::move(synth)) {}
+
+std::vector<MidiOutDeviceInfo> SystemMidiOut::ports() {
+    std::vector<MidiOutDeviceInfo> result;
+    int id = 0;
+    for (auto& name : rtmidi_.list()) result.push_back({id++, std::move(name)});
+    return result;
+}
+
+uint32_t SystemMidiOut::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
+    if (deviceId != MidiMapperId) return rtmidi_.open(deviceId, port);
+    if (const uint32_t code = synth_->openCode(); code != 0) return code;
+    port = std::make_unique<SynthPort>(*synth_);
+    return 0;
+}
+
+}  // namespace reviv

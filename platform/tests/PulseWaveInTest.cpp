@@ -1,0 +1,160 @@
+// Against a private sound server: the source list, capture of a tone played
+// into a null sink, and a server that dies while capturing.
+#include "platform/PulseWaveInSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "PulseTestServer.h"
+#include "ToneMeter.h"
+
+namespace reviv {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr WaveFormat Format{WaveFormatPcm, 1, 11025, 22050, 2, 16, 0};
+
+// Ten circulating buffers whose samples are kept.
+struct Collector : WaveInCallback {
+    std::array<std::array<uint8_t, 220>, 10> memory{};
+    std::array<WaveInBuffer, 10> buffers{};
+    std::atomic<bool> requeue{true};
+    std::atomic<int> lost{0};
+    std::atomic<size_t> done{0};
+    std::mutex mutex;
+    std::vector<float> samples;
+
+    void queueAll(WaveInDevice& device) {
+        for (size_t i = 0; i < buffers.size(); ++i) {
+            buffers[i] = WaveInBuffer{};
+            buffers[i].data = memory[i].data();
+            buffers[i].bufferLength = 220;
+            ASSERT_EQ(device.prepareHeader(buffers[i]), WaveInOk);
+            ASSERT_EQ(device.addBuffer(buffers[i]), WaveInOk);
+        }
+    }
+    void bufferDone(WaveInDevice* device, WaveInBuffer* buffer) override {
+        {
+            std::lock_guard lock(mutex);
+            for (uint32_t i = 0; i + 1 < buffer->bytesRecorded; i += 2)
+                samples.push_back(static_cast<int16_t>(buffer->data[i] | (buffer->data[i + 1] << 8)));
+        }
+        ++done;
+        if (requeue) device->addBuffer(*buffer);
+    }
+    void deviceLost(WaveInDevice*) override { ++lost; }
+    std::vector<float> taken() {
+        std::lock_guard lock(mutex);
+        return samples;
+    }
+};
+
+template <typename Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class PulseWaveIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.start()) GTEST_SKIP() << "no private sound server on this machine: " << server.why();
+    }
+
+    int monitorId(PulseWaveInSystem& system) {
+        for (const auto& device : system.devices())
+            if (device.name == test::PulseTestServer::MonitorDescription) return device.id;
+        return -2;
+    }
+
+    test::PulseTestServer server;
+};
+
+TEST_F(PulseWaveIn, CapturesAToneFromTheSinkMonitor) {
+    PulseWaveInSystem system;
+    const int monitor = monitorId(system);
+    ASSERT_GE(monitor, 0) << "the null sink's monitor is listed by its description";
+
+    Collector collector;
+    std::unique_ptr<WaveInDevice> device;
+    ASSERT_EQ(system.open(monitor, Format, &collector, 0, device), WaveInOk);
+    collector.queueAll(*device);
+    ASSERT_EQ(device->start(), WaveInOk);
+
+    const std::string wav = server.folder() + "/tone.wav";
+    ASSERT_TRUE(test::writeWav(wav, test::renderTones({440.0}, 1.5, 44100, 12000), 44100));
+    ASSERT_TRUE(server.waitPlayer(server.play(wav)));
+    std::this_thread::sleep_for(200ms);
+
+    collector.requeue = false;
+    EXPECT_EQ(device->reset(), WaveInOk);
+    EXPECT_EQ(device->close(), WaveInOk) << "every buffer came back";
+    const std::vector<float> samples = collector.taken();
+    // Capture ran for well over 1.5 s of audio.
+    ASSERT_GT(samples.size(), 11025u * 3 / 2);
+    float peak = 0;
+    size_t loudest = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > peak) {
+            peak = std::abs(samples[i]);
+            loudest = i;
+        }
+    }
+    EXPECT_GT(peak, 4000.f) << "the tone arrived";
+    const size_t from = loudest > 2000 ? loudest - 2000 : 0;
+    EXPECT_EQ(test::strongestOf(samples, from, from + 4000, {220, 330, 415.3, 440, 466.2, 587.3}, 11025), 440);
+}
+
+TEST_F(PulseWaveIn, UnknownDeviceIdentifiersAreOutOfRange) {
+    PulseWaveInSystem system;
+    const int count = static_cast<int>(system.devices().size());
+    Collector collector;
+    std::unique_ptr<WaveInDevice> device;
+    for (int id : {count, count + 5, -7}) EXPECT_EQ(system.open(id, Format, &collector, 0, device), WaveInBadDeviceId);
+    WaveFormat floatFormat = Format;
+    floatFormat.formatTag = 3;
+    EXPECT_EQ(system.open(WaveMapperId, floatFormat, &collector, 0, device), WaveInBadFormat);
+    EXPECT_EQ(device, nullptr);
+}
+
+TEST_F(PulseWaveIn, ServerDyingWhileCapturingIsReportedNotHung) {
+    PulseWaveInSystem system;
+    Collector collector;
+    std::unique_ptr<WaveInDevice> device;
+    ASSERT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInOk);
+    collector.queueAll(*device);
+    ASSERT_EQ(device->start(), WaveInOk);
+    ASSERT_TRUE(eventually([&] { return collector.done > 5; })) << "buffers circulate";
+
+    server.stop(true);
+    ASSERT_TRUE(eventually([&] { return collector.lost == 1; }));
+    EXPECT_EQ(device->start(), WaveInNoDriver);
+    collector.requeue = false;
+    EXPECT_EQ(device->reset(), WaveInOk);
+    EXPECT_EQ(device->close(), WaveInOk);
+    device.reset();
+    EXPECT_EQ(collector.lost, 1);
+
+    // Without a server: an empty list and the no-driver code, at once.
+    EXPECT_TRUE(system.devices().empty());
+    EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInNoDriver);
+
+    // And back again once the server is.
+    ASSERT_TRUE(server.start()) << server.why();
+    EXPECT_GE(monitorId(system), 0);
+    EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInOk);
+}
+
+}  // namespace
+}  // namespace reviv

@@ -1,0 +1,84 @@
+// The real synthesizer and the speaker's square wave played into a private
+// sound server's null sink, recorded from its monitor and their pitch checked.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "NullSinkServer.h"
+#include "platform/PulseSquareSpeaker.h"
+#include "platform/SystemMidiOut.h"
+
+namespace reviv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MonitorRecorder;
+
+class SoundServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server_.ok()) GTEST_SKIP() << "cannot start a private PulseAudio server: " << server_.error();
+    }
+    test::NullSinkServer server_;
+};
+
+template <class Ready>
+bool waitFor(Ready ready, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+TEST_F(SoundServer, SpeakerPlaysTheSquareWaveThenFallsSilent) {
+    PulseSquareSpeaker speaker;
+    ASSERT_TRUE(waitFor([&] { return speaker.streaming(); }, 5s)) << "speaker stream did not start";
+    speaker.tone(440);
+    std::this_thread::sleep_for(300ms);
+    {
+        MonitorRecorder recorder;
+        ASSERT_TRUE(recorder.ok());
+        const auto sound = recorder.record(1.0);
+        ASSERT_FALSE(sound.empty());
+        EXPECT_GT(test::rms(sound), 1000);
+        EXPECT_NEAR(test::dominantFrequency(sound, MonitorRecorder::Rate, 200, 1000), 440.13, 1.0);
+    }
+    speaker.off();
+    std::this_thread::sleep_for(500ms);
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.ok());
+    const auto quiet = recorder.record(0.3);
+    ASSERT_FALSE(quiet.empty());
+    EXPECT_LT(test::rms(quiet), 50);
+}
+
+TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
+    SystemMidiOut system;
+    ASSERT_TRUE(system.synthesizer().waitUntilLoaded(60s)) << "sound font still loading";
+    if (system.synthesizer().status() != FluidSynthOutput::Status::Ready)
+        GTEST_SKIP() << "no General MIDI sound font is installed";
+    std::unique_ptr<MidiOutPort> port;
+    ASSERT_EQ(system.open(MidiMapperId, port), 0u);
+    port->sendShort(0x000000C0);  // acoustic grand piano
+
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.ok());
+    port->sendShort(0x007F4590);  // A4, 440 Hz
+    const auto sound = recorder.record(1.5);
+    port->sendShort(0x00004580);
+    port->reset();
+    ASSERT_FALSE(sound.empty());
+    EXPECT_GT(test::rms(sound), 100);
+    const double pitch = test::dominantFrequency(sound, MonitorRecorder::Rate, 300, 600);
+    EXPECT_NEAR(pitch, 440, 3);
+    // A semitone either side carries much less: the note is A, not G sharp or B flat.
+    const double at = test::toneMagnitude(sound, MonitorRecorder::Rate, pitch);
+    EXPECT_GT(at, 4 * test::toneMagnitude(sound, MonitorRecorder::Rate, 415.3));
+    EXPECT_GT(at, 4 * test::toneMagnitude(sound, MonitorRecorder::Rate, 466.2));
+}
+
+}  // namespace
+}  // namespace reviv

@@ -1,0 +1,49 @@
+#pragma once
+// One INI file on disk: the program's profile or a settings file. Every read
+// takes the file as it is now; an absent or unreadable file reads as empty, so
+// every key gives the caller's fallback. Every write reads the file, changes
+// the entries and replaces the whole file atomically; a file that exists but
+// cannot be read is never overwritten (its content would be lost).
+// Used from the window's thread only.
+#include "settings/IniDocument.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace reviv {
+
+class Profile {
+public:
+    explicit Profile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The file's current content; empty when absent or unreadable.
+    IniDocument read() const;
+
+    int32_t readInt(std::string_view section, std::string_view key, int32_t fallback) const;
+    std::string readString(std::string_view section, std::string_view key, std::string_view fallback) const;
+
+    bool writeString(std::string_view section, std::string_view key, std::string_view value);
+    bool writeInt(std::string_view section, std::string_view key, int64_t value);
+
+    // Several entries in one replacement: `edit` changes the document, which
+    // is then written back. Returns false when nothing was written.
+    template <typename Edit>
+    bool update(Edit&& edit) {
+        IniDocument doc;
+        if (!readForWriting(doc)) return false;
+        if (!edit(doc)) return false;
+        return writeBack(doc);
+    }
+
+private:
+    bool readForWriting(IniDocument& doc) const;
+    bool writeBack(const IniDocument& doc) const;
+
+    std::filesystem::path path_;
+};
+
+}  // namespace reviv

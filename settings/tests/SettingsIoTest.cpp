@@ -1,0 +1,313 @@
+#include "settings/SettingsIo.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace reviv {
+namespace {
+
+using test::slurp;
+using test::spill;
+using test::TempFolder;
+
+// A model whose every value differs from the key's fallback, so a test sees
+// whether a load took the stored value, the fallback or kept the current one.
+SettingsModel unusualModel() {
+    SettingsModel m;
+    m.autoTune = 1;
+    m.singleVoice = 1;
+    m.floatingVolume = 0;
+    m.transpose = 5;
+    m.volume = 50;
+    m.midiChannel = 3;
+    m.midiInstrument = 9;
+    m.tunePosition = 10;
+    m.sensitivityPosition = 1;
+    m.selectivityPosition = 2;
+    m.sharpnessPosition = 3;
+    for (int i = 0; i < NoteCount; ++i) {
+        m.equalizerPos[i] = 100 + i;
+        m.notMuted[i] = i % 2;
+    }
+    m.harmonicScale = {700, 600, 400, 100};
+    m.gatePosition = 10;
+    m.minimalDurationMs = 123;
+    return m;
+}
+
+struct KeyCase {
+    const char* key;
+    std::optional<std::string> stored;  // nothing: the key is absent
+    std::function<int32_t(const SettingsModel&)> field;
+    int32_t expected;
+};
+
+TEST(SettingsIo, EveryKeyTakesValidValuesAndOtherwiseItsFallbackOrKeepsItsValue) {
+    const auto autoTune = [](const SettingsModel& m) { return m.autoTune; };
+    const auto singleVoice = [](const SettingsModel& m) { return m.singleVoice; };
+    const auto floating = [](const SettingsModel& m) { return m.floatingVolume; };
+    const auto transpose = [](const SettingsModel& m) { return m.transpose; };
+    const auto volume = [](const SettingsModel& m) { return m.volume; };
+    const auto channel = [](const SettingsModel& m) { return m.midiChannel; };
+    const auto instrument = [](const SettingsModel& m) { return m.midiInstrument; };
+    const auto tune = [](const SettingsModel& m) { return m.tunePosition; };
+    const auto sensitivity = [](const SettingsModel& m) { return m.sensitivityPosition; };
+    const auto selectivity = [](const SettingsModel& m) { return m.selectivityPosition; };
+    const auto sharpness = [](const SettingsModel& m) { return m.sharpnessPosition; };
+    const auto eq0 = [](const SettingsModel& m) { return m.equalizerPos[0]; };
+    const auto eq87 = [](const SettingsModel& m) { return m.equalizerPos[87]; };
+    const auto muted4 = [](const SettingsModel& m) { return m.notMuted[4]; };   // currently 0
+    const auto muted87 = [](const SettingsModel& m) { return m.notMuted[87]; };  // currently 1
+    const auto h1 = [](const SettingsModel& m) { return m.harmonicScale[0]; };
+    const auto h2 = [](const SettingsModel& m) { return m.harmonicScale[1]; };
+    const auto h4 = [](const SettingsModel& m) { return m.harmonicScale[3]; };
+    const auto gate = [](const SettingsModel& m) { return m.gatePosition; };
+    const auto duration = [](const SettingsModel& m) { return m.minimalDurationMs; };
+
+    const KeyCase cases[] = {
+        {"Auto Tune", "0", autoTune, 0},
+        {"Auto Tune", "1", autoTune, 1},
+        {"Auto Tune", "2", autoTune, 0},
+        {"Auto Tune", "-777", autoTune, 0},
+        {"Auto Tune", std::nullopt, autoTune, 0},
+        {"IsSingleVoice", "1", singleVoice, 1},
+        {"IsSingleVoice", "-1", singleVoice, 0},
+        {"IsSingleVoice", std::nullopt, singleVoice, 0},
+        {"Floating Volume", "0", floating, 0},
+        {"Floating Volume", "1", floating, 1},
+        {"Floating Volume", "2", floating, 1},
+        {"Floating Volume", std::nullopt, floating, 1},
+        {"Transpose", "-120", transpose, -120},
+        {"Transpose", "120", transpose, 120},
+        {"Transpose", "-121", transpose, 0},
+        {"Transpose", "121", transpose, 0},
+        {"Transpose", "-1", transpose, -1},
+        {"Transpose", "letters", transpose, 0},
+        {"Transpose", std::nullopt, transpose, 0},
+        {"Volume", "0", volume, 0},
+        {"Volume", "127", volume, 127},
+        {"Volume", "128", volume, 100},
+        {"Volume", "-1", volume, 100},
+        {"Volume", std::nullopt, volume, 100},
+        {"MIDI Channel", "15", channel, 15},
+        {"MIDI Channel", "16", channel, 0},
+        {"MIDI Channel", std::nullopt, channel, 0},
+        {"MIDI Instrument", "127", instrument, 127},
+        {"MIDI Instrument", "128", instrument, 0},
+        {"MIDI Instrument", std::nullopt, instrument, 0},
+        {"Tune Position", "0", tune, 0},
+        {"Tune Position", "400", tune, 400},
+        {"Tune Position", "401", tune, 200},
+        {"Tune Position", std::nullopt, tune, 200},
+        {"Sensitivity", "1000", sensitivity, 1000},
+        {"Sensitivity", "1001", sensitivity, 500},
+        {"Sensitivity", std::nullopt, sensitivity, 500},
+        {"Selectivity", "0", selectivity, 0},
+        {"Selectivity", "-1", selectivity, 500},
+        {"Selectivity", std::nullopt, selectivity, 500},
+        {"Sharpness", "1000", sharpness, 1000},
+        {"Sharpness", "99999999999", sharpness, 500},
+        {"Sharpness", std::nullopt, sharpness, 500},
+        {"Filter 0 Scale", "0", eq0, 0},
+        {"Filter 0 Scale", "2000", eq0, 2000},
+        {"Filter 0 Scale", "2001", eq0, 970},
+        {"Filter 0 Scale", "-1", eq0, 970},
+        {"Filter 0 Scale", std::nullopt, eq0, 970},
+        {"Filter 87 Scale", "1500", eq87, 1500},
+        {"Not muted 4", "1", muted4, 1},
+        {"Not muted 4", "2", muted4, 0},
+        {"Not muted 4", std::nullopt, muted4, 0},
+        {"Not muted 87", "0", muted87, 0},
+        {"Not muted 87", "-777", muted87, 1},
+        {"Not muted 87", std::nullopt, muted87, 1},
+        {"Harmonic 1 Scale", "1", h1, 1},
+        {"Harmonic 1 Scale", "1000", h1, 1000},
+        {"Harmonic 1 Scale", "0", h1, 700},
+        {"Harmonic 1 Scale", "1001", h1, 700},
+        {"Harmonic 1 Scale", std::nullopt, h1, 700},
+        {"Harmonic 2 Scale", "0", h2, 0},
+        {"Harmonic 2 Scale", "-1", h2, 600},
+        {"Harmonic 4 Scale", "1000", h4, 1000},
+        {"Harmonic 4 Scale", "1500", h4, 100},
+        {"Gate", "0", gate, 0},
+        {"Gate", "1000", gate, 1000},
+        {"Gate", "1001", gate, 800},
+        {"Gate", std::nullopt, gate, 800},
+        {"Minimal Duration", "0", duration, 0},
+        {"Minimal Duration", "194783097", duration, 194783097},
+        {"Minimal Duration", "194783098", duration, 123},
+        {"Minimal Duration", "-1", duration, 123},
+        {"Minimal Duration", std::nullopt, duration, 123},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored.value_or("(absent)"));
+        IniDocument doc;
+        if (c.stored) {
+            ASSERT_TRUE(doc.set("Default", c.key, *c.stored));
+        }
+        SettingsModel model = unusualModel();
+        loadSettings(doc, model);
+        EXPECT_EQ(c.field(model), c.expected);
+    }
+}
+
+TEST(SettingsIo, DerivedEngineValuesFollowTheStoredPositions) {
+    EXPECT_EQ(MaxMinimalDurationMs, 194783097);
+    SettingsModel m;
+    EXPECT_EQ(m.minimalDurationSamples(), 551);  // 50 ms
+    EXPECT_EQ(m.sensitivityValue(), 500);
+    EXPECT_DOUBLE_EQ(m.bandwidth(), 0.017);
+    m.sensitivityPosition = 0;
+    m.selectivityPosition = 0;
+    m.minimalDurationMs = 0;
+    EXPECT_EQ(m.sensitivityValue(), 1000);
+    EXPECT_NEAR(m.bandwidth(), 0.0762, 0.0001);
+    EXPECT_EQ(m.minimalDurationSamples(), 0);
+    m.selectivityPosition = 1000;
+    m.minimalDurationMs = MaxMinimalDurationMs;
+    EXPECT_NEAR(m.bandwidth(), 0.00379, 0.00001);
+    EXPECT_GT(m.minimalDurationSamples(), 0);  // still fits 32 bits
+}
+
+// The settings keys, in the order a save writes them, with the model's
+// initial values.
+std::string expectedDefaultSettingsText() {
+    std::string t = "[Default]\n";
+    t += "Auto Tune=0\nIsSingleVoice=0\nFloating Volume=1\nTranspose=0\nVolume=100\n";
+    t += "MIDI Channel=0\nMIDI Instrument=0\nTune Position=200\nSensitivity=500\n";
+    t += "Selectivity=500\nSharpness=500\n";
+    for (int i = 0; i < 88; ++i) t += "Filter " + std::to_string(i) + " Scale=970\n";
+    for (int i = 0; i < 88; ++i) t += "Not muted " + std::to_string(i) + "=1\n";
+    t += "Harmonic 1 Scale=900\nHarmonic 2 Scale=860\nHarmonic 3 Scale=500\nHarmonic 4 Scale=200\n";
+    t += "Gate=800\nMinimal Duration=50\n";
+    return t;
+}
+
+TEST(SettingsIo, ANewSettingsFileHoldsExactlyTheSettingsKeysInOrder) {
+    TempFolder dir;
+    Profile file(dir / "voice.stx");
+    ASSERT_TRUE(saveSettings(file, SettingsModel{}));
+    EXPECT_EQ(slurp(file.path()), expectedDefaultSettingsText());
+
+    const IniDocument doc = file.read();
+    EXPECT_EQ(doc.sections(), std::vector<std::string>{"Default"});
+    EXPECT_EQ(doc.keys("Default").size(), 11u + 88u + 88u + 4u + 2u);
+}
+
+TEST(SettingsIo, SaveAndLoadRestoreEveryValue) {
+    TempFolder dir;
+    Profile file(dir / "s.stx");
+    const SettingsModel saved = unusualModel();
+    ASSERT_TRUE(saveSettings(file, saved));
+    SettingsModel loaded;
+    loadSettings(file, loaded);
+    EXPECT_EQ(loaded, saved);
+
+    SettingsModel extremes;
+    extremes.transpose = -120;
+    extremes.harmonicScale = {1, 0, 0, 1000};
+    extremes.minimalDurationMs = MaxMinimalDurationMs;
+    extremes.equalizerPos.fill(2000);
+    extremes.notMuted.fill(0);
+    ASSERT_TRUE(saveSettings(file, extremes));
+    EXPECT_NE(slurp(file.path()).find("\nTranspose=-120\n"), std::string::npos);
+    loaded = SettingsModel{};
+    loadSettings(file, loaded);
+    EXPECT_EQ(loaded, extremes);
+}
+
+TEST(SettingsIo, SavingOverAnExistingFileReplacesEntriesAndKeepsTheRest) {
+    TempFolder dir;
+    const auto path = dir / "s.stx";
+    spill(path, "; shared with a friend\n[Default]\nGate=5\nComment=mine\n[Extra]\nX=1\n");
+    Profile file(path);
+    ASSERT_TRUE(saveSettings(file, SettingsModel{}));
+    ASSERT_TRUE(saveSettings(file, unusualModel()));  // a second save must not duplicate keys
+
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.rfind("; shared with a friend\n[Default]\nGate=10\nComment=mine\nAuto Tune=1\n", 0), 0u);
+    EXPECT_NE(text.find("\n[Extra]\nX=1\n"), std::string::npos);
+    const IniDocument doc = IniDocument::parse(text);
+    EXPECT_EQ(doc.keys("Default").size(), 11u + 88u + 88u + 4u + 2u + 1u);
+    EXPECT_EQ(doc.sections(), (std::vector<std::string>{"Default", "Extra"}));
+}
+
+TEST(SettingsIo, AMissingSettingsFileGivesFallbacksButKeepsTheKeptValues) {
+    TempFolder dir;
+    SettingsModel model = unusualModel();
+    loadSettings(Profile(dir / "none.stx"), model);
+
+    SettingsModel expected;  // every fallback ...
+    expected.notMuted = unusualModel().notMuted;  // ... except the values kept current
+    expected.harmonicScale = unusualModel().harmonicScale;
+    expected.minimalDurationMs = unusualModel().minimalDurationMs;
+    EXPECT_EQ(model, expected);
+}
+
+TEST(SettingsIo, WindowKeysTakeTheirFallbacksAndTheSpeakerNeedsASpeaker) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool speakerAvailable;
+        WindowSettings expected;
+    };
+    WindowSettings stored;
+    stored.waveInDevice = "Built-in Audio Analog Stereo";
+    stored.midiOutDevice = "Synth input port (128:0)";
+    stored.midiMustPlay = 0;
+    stored.speakerMustPlay = 1;
+    stored.startWaveIn = 0;
+    stored.loop = 1;
+    WindowSettings noSpeaker = stored;
+    noSpeaker.speakerMustPlay = 0;
+    const Case cases[] = {
+        {"absent", "", true, WindowSettings{}},
+        {"all set", "[Default]\nWaveIn Device=Built-in Audio Analog Stereo\nMidiOut Device=Synth input port (128:0)\n"
+                    "MidiMustPlay=0\nSpeakerMustPlay=1\nStart Wave In=0\nLoop=1\n",
+         true, stored},
+        {"no speaker", "[Default]\nWaveIn Device=Built-in Audio Analog Stereo\nMidiOut Device=Synth input port (128:0)\n"
+                       "MidiMustPlay=0\nSpeakerMustPlay=1\nStart Wave In=0\nLoop=1\n",
+         false, noSpeaker},
+        {"invalid", "[Default]\nMidiMustPlay=2\nSpeakerMustPlay=-777\nStart Wave In=5\nLoop=x\n", true, WindowSettings{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowSettings w;
+        w.waveInDevice = "stale";
+        loadWindowSettings(IniDocument::parse(c.text), w, c.speakerAvailable);
+        EXPECT_EQ(w, c.expected);
+    }
+    // "SpeakerMustPlay" keeps the current flag when absent.
+    WindowSettings current;
+    current.speakerMustPlay = 1;
+    loadWindowSettings(IniDocument{}, current, true);
+    EXPECT_EQ(current.speakerMustPlay, 1);
+}
+
+TEST(SettingsIo, ClosingWritesTheWindowKeysThenTheSettingsAndKeepsTheFolders) {
+    TempFolder dir;
+    const auto path = dir / "Revivaruvivodi.cfg";
+    spill(path, "[Working Directory]\nWave Files=/music\n");
+    Profile profile(path);
+    WindowSettings window;
+    window.waveInDevice = "Mic";
+    window.midiOutDevice = "Synth";
+    ASSERT_TRUE(saveProfileOnClose(profile, window, SettingsModel{}));
+
+    const std::string head = "[Working Directory]\nWave Files=/music\n\n[Default]\nWaveIn Device=Mic\nMidiOut Device=Synth\n"
+                             "MidiMustPlay=1\nSpeakerMustPlay=0\nStart Wave In=1\nLoop=0\n";
+    const std::string settings = expectedDefaultSettingsText().substr(std::string("[Default]\n").size());
+    EXPECT_EQ(slurp(path), head + settings);
+
+    WindowSettings reread;
+    loadWindowSettings(profile.read(), reread, true);
+    EXPECT_EQ(reread, window);
+}
+
+}  // namespace
+}  // namespace reviv
