@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "WaveTestFiles.h"
@@ -69,6 +70,49 @@ INSTANTIATE_TEST_SUITE_P(
         // A trailing odd byte of 16-bit data is never emitted.
         DecodeCase{"Mono16DropsOddByte", 1, 11025, 16, {0x01, 0x00, 0x7F}, {1}}),
     [](const ::testing::TestParamInfo<DecodeCase>& p) { return p.param.name; });
+
+// Every accepted format, random bytes in random pieces: the decoder gives
+// exactly the samples of the plain definition, value by value.
+TEST(SampleDecoder, AnyPiecesOfAnyFormatMatchTheDefinition) {
+    std::mt19937 rng(1234);
+    for (const uint16_t bits : {uint16_t{8}, uint16_t{16}})
+        for (const uint16_t channels : {uint16_t{1}, uint16_t{2}})
+            for (const uint32_t rate : {11025u, 22050u, 44100u}) {
+                SCOPED_TRACE(std::to_string(bits) + " bit, " + std::to_string(channels) + " channels, " +
+                             std::to_string(rate) + " Hz");
+                const WaveFormat f = pcmFormat(channels, rate, bits);
+                Bytes bytes(4099);
+                for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+
+                // The definition: values in order, each group summed and shifted.
+                std::vector<float> expected;
+                const size_t valueBytes = bits / 8;
+                const size_t group = f.valuesPerSample();
+                int32_t sum = 0;
+                size_t inGroup = 0;
+                for (size_t k = 0; k + valueBytes <= bytes.size(); k += valueBytes) {
+                    sum += bits == 8 ? (bytes[k] - 128) * 256 : int16_t(bytes[k] | (bytes[k + 1] << 8));
+                    if (++inGroup == group) {
+                        expected.push_back(static_cast<float>(sum >> f.shift()));
+                        sum = 0;
+                        inGroup = 0;
+                    }
+                }
+
+                for (int trial = 0; trial < 20; ++trial) {
+                    SampleDecoder decoder(f);
+                    std::vector<float> out(bytes.size());
+                    size_t written = 0;
+                    for (size_t at = 0; at < bytes.size();) {
+                        const size_t piece = std::min<size_t>(bytes.size() - at, 1 + rng() % (trial < 10 ? 7 : 300));
+                        written += decoder.decode(bytes.data() + at, piece, out.data() + written);
+                        at += piece;
+                    }
+                    out.resize(written);
+                    ASSERT_EQ(out, expected) << "trial " << trial;
+                }
+            }
+}
 
 }  // namespace
 }  // namespace reviv
