@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     using namespace reviv::cli;
     const std::span<const char* const> args(const_cast<const char* const*>(argv) + 1,
                                             static_cast<size_t>(argc > 0 ? argc - 1 : 0));
+    if (args.empty()) {  // started bare: say how to use it
+        std::fputs(usageText(), stderr);
+        return ExitUsage;
+    }
     const ParseResult parsed = parseCommandLine(args);
     if (!parsed.options) {
         std::fprintf(stderr, "revivaruvivodi-convert: %s\n\n%s", parsed.error.c_str(), usageText());

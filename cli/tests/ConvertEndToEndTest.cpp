@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,11 +148,45 @@ TEST_F(ConvertProgram, SettingsFileShapesTheRecording) {
     EXPECT_EQ(ons, (std::vector<int>{72, 76, 79, 84}));
 }
 
+// Two runs on the same input write the same bytes, also while Auto Tune
+// moves the tuning during the conversion.
 TEST_F(ConvertProgram, SameInputGivesTheSameBytes) {
-    writeMelody(path("melody.wav"));
-    ASSERT_EQ(run("'" + path("melody.wav") + "' '" + path("a.mid") + "'").status, 0);
-    ASSERT_EQ(run("'" + path("melody.wav") + "' '" + path("b.mid") + "'").status, 0);
-    EXPECT_EQ(readText(path("a.mid")), readText(path("b.mid")));
+    struct Case {
+        const char* name;
+        double detuneCents;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {"fallback settings", 0, ""},
+        {"auto tune on a detuned melody", 35, "[Default]\nAuto Tune=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::writeWave(path("melody.wav"), test::renderMelody(kMelody, kMelodyMs, 22050, 12000, c.detuneCents),
+                                    22050));
+        std::ofstream(path("run.stx")) << c.settings;
+        const std::string args = "--settings '" + path("run.stx") + "' '" + path("melody.wav") + "' ";
+        ASSERT_EQ(run(args + "'" + path("a.mid") + "'").status, 0);
+        ASSERT_EQ(run(args + "'" + path("b.mid") + "'").status, 0);
+        const std::string first = readText(path("a.mid"));
+        EXPECT_GT(first.size(), 100u);
+        EXPECT_EQ(first, readText(path("b.mid")));
+    }
+}
+
+// The amplitude scale reaches the engine: at a height of one pixel the gate
+// is 0 pixels high, and faint noise the default height gates out becomes notes.
+TEST_F(ConvertProgram, SpectrumHeightScalesTheGate) {
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0, 40);
+    std::vector<int16_t> samples(22050);
+    for (int16_t& s : samples) s = static_cast<int16_t>(std::lround(noise(rng)));
+    ASSERT_TRUE(test::writeWave(path("noise.wav"), samples, 11025));
+    const std::string files = "'" + path("noise.wav") + "' '" + path("noise.mid") + "'";
+    EXPECT_EQ(run(files).status, 3);
+    EXPECT_FALSE(fs::exists(path("noise.mid")));
+    EXPECT_EQ(run("--spectrum-height 1 " + files).status, 0);
+    EXPECT_TRUE(fs::exists(path("noise.mid")));
 }
 
 TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {

@@ -7,12 +7,13 @@
 
 namespace reviv::test {
 
-std::vector<int16_t> renderMelody(const std::vector<MelodyNote>& notes, int totalMs, int rate, double amplitude) {
+std::vector<int16_t> renderMelody(const std::vector<MelodyNote>& notes, int totalMs, int rate, double amplitude,
+                                  double detuneCents) {
     const double harmonics[] = {1.0, 860.0 / 900.0, 500.0 / 900.0, 200.0 / 900.0};
     const double harmonicSum = harmonics[0] + harmonics[1] + harmonics[2] + harmonics[3];
     std::vector<double> mix(static_cast<size_t>(int64_t{totalMs} * rate / 1000), 0.0);
     for (const MelodyNote& n : notes) {
-        const double f = 440.0 * std::pow(2.0, (n.midiNote - 69) / 12.0);
+        const double f = 440.0 * std::pow(2.0, (n.midiNote - 69 + detuneCents / 100) / 12.0);
         const size_t begin = static_cast<size_t>(int64_t{n.startMs} * rate / 1000);
         const size_t length = static_cast<size_t>(int64_t{n.durationMs} * rate / 1000);
         const size_t ramp = static_cast<size_t>(rate / 200);  // 5 ms fades against clicks

@@ -14,8 +14,10 @@ struct MelodyNote {
     int durationMs;
 };
 
-// Mono 16-bit samples at `rate` with the given peak amplitude per tone.
-std::vector<int16_t> renderMelody(const std::vector<MelodyNote>& notes, int totalMs, int rate, double amplitude);
+// Mono 16-bit samples at `rate` with the given peak amplitude per tone, every
+// tone `detuneCents` away from its equal-tempered pitch.
+std::vector<int16_t> renderMelody(const std::vector<MelodyNote>& notes, int totalMs, int rate, double amplitude,
+                                  double detuneCents = 0);
 
 // Writes a mono 16-bit PCM WAV file.
 bool writeWave(const std::string& path, const std::vector<int16_t>& samples, int rate);
