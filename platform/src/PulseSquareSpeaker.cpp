@@ -69,14 +69,14 @@ void PulseSquareSpeaker::onContextState(pa_context* c, void* self) {
 }
 
 void PulseSquareSpeaker::createStream() {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, SampleRate, 1};
-    stream_ = pa_stream_new(context_, "PC Speaker", &spec, nullptr);
+    const pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, SampleRate, 1};
+    stream_ = pa_stream_new(context_, "PC Speaker", &sampleSpec, nullptr);
     if (!stream_) return;
     pa_stream_set_state_callback(stream_, &PulseSquareSpeaker::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseSquareSpeaker::onWrite, this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(TargetLatencyUs, &spec));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(TargetLatencyUs, &sampleSpec));
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);

@@ -25,14 +25,14 @@ uint32_t PulseWaveInDevice::open(const char* source, const WaveFormat& format) {
     const uint32_t connected = connection_.connect(ClientName);
     if (connected != WaveInOk) return connected;
 
-    pa_sample_spec spec{};
-    spec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = format.samplesPerSec;
-    spec.channels = static_cast<uint8_t>(format.channels);
-    if (!pa_sample_spec_valid(&spec)) return WaveInBadFormat;
+    pa_sample_spec sampleSpec{};
+    sampleSpec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleSpec.rate = format.samplesPerSec;
+    sampleSpec.channels = static_cast<uint8_t>(format.channels);
+    if (!pa_sample_spec_valid(&sampleSpec)) return WaveInBadFormat;
 
     PulseConnection::Lock lock(connection_);
-    stream_ = pa_stream_new(connection_.context(), StreamName, &spec, nullptr);
+    stream_ = pa_stream_new(connection_.context(), StreamName, &sampleSpec, nullptr);
     if (stream_ == nullptr) return PulseConnection::resultFor(pa_context_errno(connection_.context()));
     pa_stream_set_state_callback(stream_, &PulseWaveInDevice::onStreamState, this);
     pa_stream_set_read_callback(stream_, &PulseWaveInDevice::onRead, this);
@@ -42,7 +42,7 @@ uint32_t PulseWaveInDevice::open(const char* source, const WaveFormat& format) {
     attr.tlength = static_cast<uint32_t>(-1);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentUsec, &spec));
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentUsec, &sampleSpec));
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
     if (pa_stream_connect_record(stream_, source, &attr, flags) < 0)

@@ -62,12 +62,15 @@ TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
         GTEST_SKIP() << "no General MIDI sound font is installed";
     std::unique_ptr<MidiOutPort> port;
     ASSERT_EQ(system.open(MidiMapperId, port), 0u);
-    port->sendShort(0x000000C0);  // acoustic grand piano
+    // A sustained instrument: the null sink buffers up to two seconds before
+    // the synthesizer's stream settles, so a decaying piano note may be gone
+    // by then on a busy machine.
+    port->sendShort(0x000013C0);  // church organ
 
     MonitorRecorder recorder;
     ASSERT_TRUE(recorder.ok());
     port->sendShort(0x007F4590);  // A4, 440 Hz
-    const auto sound = recorder.record(1.5);
+    const auto sound = recorder.record(3.5);
     port->sendShort(0x00004580);
     port->reset();
     ASSERT_FALSE(sound.empty());

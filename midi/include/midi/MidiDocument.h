@@ -8,7 +8,7 @@
 // main window when saving; never from inside the note detector.
 #include <cstdint>
 
-#include "midi/PlayerState.h"
+#include "playback/PlayerState.h"
 
 namespace reviv {
 

@@ -1,0 +1,106 @@
+// How late a timed MIDI stream sends its events: plays a few thousand events
+// (single notes and three-note chords, several buffers queued ahead) and
+// prints the distribution of lateness against the ideal schedule.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "StreamBufferBuilder.h"
+#include "TimestampingPort.h"
+#include "platform/StreamTiming.h"
+#include "platform/TimedMidiStreamSystem.h"
+
+using namespace reviv;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Done {
+    std::mutex lock;
+    std::condition_variable cv;
+    int count = 0;
+    static void callback(StreamBuffer*, void* instance) {
+        auto* self = static_cast<Done*>(instance);
+        {
+            std::lock_guard lk(self->lock);
+            ++self->count;
+        }
+        self->cv.notify_all();
+    }
+};
+
+double percentile(const std::vector<double>& sorted, double p) {
+    const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(p * (sorted.size() - 1) + 0.5));
+    return sorted[i];
+}
+
+}  // namespace
+
+int main() {
+    constexpr uint32_t Division = 480;
+    constexpr int Steps = 1500;         // one step every 4 ticks (about 4.2 ms)
+    constexpr int PerBuffer = 80;       // records per buffer
+    TimestampingOutSystem outs;
+    Done done;  // outlives the system's notification thread
+    TimedMidiStreamSystem system(outs);
+    std::unique_ptr<MidiStream> stream;
+    if (system.open(-1, &Done::callback, &done, stream) != 0 || stream->setTimeDivision(Division) != 0) {
+        std::fprintf(stderr, "cannot open the stream\n");
+        return 1;
+    }
+
+    // Event ticks in send order, and the buffers that carry them.
+    std::vector<uint64_t> ticks;
+    std::vector<std::unique_ptr<StreamBufferBuilder>> buffers;
+    uint64_t tick = 0;
+    uint32_t delta = 0;
+    for (int step = 0; step < Steps; ++step) {
+        const int notes = step % 5 == 0 ? 3 : 1;
+        for (int n = 0; n < notes; ++n) {
+            if (buffers.empty() || buffers.back()->buffer.bytesRecorded / StreamRecordSize >= PerBuffer)
+                buffers.push_back(std::make_unique<StreamBufferBuilder>(PerBuffer * StreamRecordSize));
+            const uint32_t key = 48 + static_cast<uint32_t>((step * 7 + n * 4) % 36);
+            buffers.back()->shortMsg(delta, 0x400090 | key << 8);
+            ticks.push_back(tick);
+            delta = 0;
+        }
+        delta = 4;
+        tick += 4;
+    }
+    for (auto& b : buffers) {
+        stream->prepare(b->buffer);
+        stream->out(b->buffer);
+    }
+    const Clock::time_point start = Clock::now();
+    stream->restart();
+    {
+        std::unique_lock lk(done.lock);
+        done.cv.wait(lk, [&] { return done.count == static_cast<int>(buffers.size()); });
+    }
+    stream.reset();
+
+    const double nsPerTick = nanosecondsPerTick(Division, DefaultStreamTempo);
+    const auto sent = outs.log->snapshot();
+    std::vector<double> lateMs;
+    size_t i = 0;
+    for (const SentMessage& m : sent) {
+        if (m.kind != SentMessage::Short || (m.word & 0xF0) != 0x90 || i >= ticks.size()) continue;
+        const double ideal = static_cast<double>(ticks[i++]) * nsPerTick;
+        const double actual = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(m.at - start).count());
+        lateMs.push_back((actual - ideal) / 1e6);
+    }
+    if (lateMs.size() != ticks.size()) {
+        std::fprintf(stderr, "expected %zu events, saw %zu\n", ticks.size(), lateMs.size());
+        return 1;
+    }
+    std::sort(lateMs.begin(), lateMs.end());
+    const double median = percentile(lateMs, 0.5), p99 = percentile(lateMs, 0.99);
+    std::printf("events %zu over %.1f s\n", lateMs.size(), static_cast<double>(tick) * nsPerTick / 1e9);
+    std::printf("lateness ms: min %.3f  median %.3f  p90 %.3f  p99 %.3f  max %.3f\n", lateMs.front(), median,
+                percentile(lateMs, 0.9), p99, lateMs.back());
+    std::printf("target median < 1 ms: %s; p99 < 2 ms: %s\n", median < 1.0 ? "met" : "MISSED",
+                p99 < 2.0 ? "met" : "MISSED");
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "TimestampingPort.h"
+
+namespace reviv {
+
+void SentLog::add(SentMessage m) {
+    {
+        std::lock_guard lk(lock_);
+        messages_.push_back(std::move(m));
+    }
+    arrived_.notify_all();
+}
+
+std::vector<SentMessage> SentLog::snapshot() const {
+    std::lock_guard lk(lock_);
+    return messages_;
+}
+
+bool SentLog::waitFor(size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lk(lock_);
+    return arrived_.wait_for(lk, limit, [&] { return messages_.size() >= count; });
+}
+
+void TimestampingPort::sendShort(uint32_t word) {
+    const auto now = std::chrono::steady_clock::now();
+    log_->add({SentMessage::Short, word, {}, now});
+}
+
+void TimestampingPort::sendLong(const uint8_t* bytes, size_t count) {
+    const auto now = std::chrono::steady_clock::now();
+    log_->add({SentMessage::Long, 0, std::vector<uint8_t>(bytes, bytes + count), now});
+}
+
+void TimestampingPort::reset() {
+    log_->add({SentMessage::Reset, 0, {}, std::chrono::steady_clock::now()});
+}
+
+uint32_t TimestampingOutSystem::open(int, std::unique_ptr<MidiOutPort>& port) {
+    if (failWith != 0) return failWith;
+    port = std::make_unique<TimestampingPort>(log);
+    return 0;
+}
+
+}  // namespace reviv

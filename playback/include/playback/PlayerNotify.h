@@ -1,0 +1,21 @@
+#pragma once
+// Where the MIDI stream player posts its two messages. Called on the player's
+// completion thread (or on the caller's, for a move that needs no stream);
+// the window delivers them later on its own thread, so the call must not block
+// and must not call back into the player.
+#include <cstdint>
+
+namespace reviv {
+
+class MidiStreamPlayer;
+
+inline constexpr uint32_t PlayerEndMessage = 1044;       // played to its end, looping off
+inline constexpr uint32_t PlayerMoveDoneMessage = 1045;  // a position move is done
+
+class PlayerNotify {
+public:
+    virtual ~PlayerNotify() = default;
+    virtual void postPlayerMessage(uint32_t message, MidiStreamPlayer* player) = 0;
+};
+
+}  // namespace reviv

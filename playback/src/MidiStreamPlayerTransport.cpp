@@ -1,0 +1,251 @@
+// Preroll, play, pause, resume, stop, moves and the position.
+#include <limits>
+#include <new>
+#include <thread>
+
+#include "playback/MidiStreamPlayer.h"
+
+namespace reviv {
+
+namespace {
+
+// The seek buffer's size counts its header, as the pool's block layout does.
+constexpr uint32_t SeekHeaderSize = sizeof(StreamBuffer);
+
+}  // namespace
+
+uint32_t MidiStreamPlayer::preroll(uint32_t startTick, uint32_t endTick) {
+    Lock lk(opLock_);
+    const PlayerState st = state_;
+    if (st != PlayerState::Loaded && st != PlayerState::Cued) return McierrUnsupportedFunction;
+    return prerollLocked(startTick, endTick, &lk);
+}
+
+// Lock held. `lock` is released while an open stream gives its buffers back.
+uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, Lock* lock) {
+    lastStopResult_ = 0;
+    if (lengthTicks_ == 0) return 0;
+    startTick_ = startTick;
+    endLimit_ = endTick == std::numeric_limits<uint32_t>::max() ? endTick : endTick + 1;
+
+    if (stream_) {
+        state_ = PlayerState::Resetting;
+        stream_->reset();
+        waitQueuedEmpty(lock);
+        queued_ = 0;
+    }
+    state_ = PlayerState::Queueing;
+
+    uint32_t result = 0;
+    if (!stream_) {
+        std::unique_ptr<MidiStream> opened;
+        result = streams_.open(deviceId_, &MidiStreamPlayer::onBufferDone, this, opened);
+        if (result == 0 && !opened) result = McierrDeviceNotReady;
+        if (result == 0 && opened->setTimeDivision(division_) != 0) {
+            opened.reset();
+            result = McierrDeviceNotReady;
+        }
+        if (result == 0) {
+            std::lock_guard sl(streamLock_);
+            stream_ = std::move(opened);
+            hasStream_ = true;
+            queued_ = 0;  // a new stream holds nothing
+        }
+    }
+    if (result == 0) result = prepareSnapshot();
+
+    if (result == 0) {
+        allQueued_ = false;
+        while (StreamBuffer* b = popFree()) {
+            const SmfResult filled = reader_->fillStreamBuffer(*b, endLimit_);
+            if (filled != SmfResult::ReadOk && filled != SmfResult::EndOfData) {
+                pushFree(*b);
+                result = playerResultOf(filled);
+                break;
+            }
+            result = stream_->prepare(*b);
+            if (result == 0) {
+                ++queued_;
+                result = stream_->out(*b);
+                if (result != 0) --queued_;
+            }
+            if (result != 0) {
+                pushFree(*b);
+                break;
+            }
+            if (filled == SmfResult::EndOfData) {
+                allQueued_ = true;
+                break;
+            }
+        }
+    }
+
+    if (result != 0) {
+        state_ = PlayerState::Loaded;
+        stopping_ = false;
+        return result;
+    }
+    state_ = PlayerState::Cued;
+    return 0;
+}
+
+// Lock held, stream open. Writes the state at startTick into the seek buffer,
+// growing it up to its largest size, and queues it.
+uint32_t MidiStreamPlayer::prepareSnapshot() {
+    if (seekBuffer_ == nullptr) {
+        const uint32_t r = growSeekBuffer(FirstSeekBufferSize);
+        if (r != 0) return r;
+    }
+    SmfResult written = reader_->writeSeekState(startTick_, *seekBuffer_);
+    while (written == SmfResult::OutOfMemory && seekBufferSize_ < MaxSeekBufferSize) {
+        const uint32_t r = growSeekBuffer(seekBufferSize_ * 2);
+        if (r != 0) return r;
+        written = reader_->writeSeekState(startTick_, *seekBuffer_);
+    }
+    if (written != SmfResult::ReadOk) {
+        releaseSeekBuffer();
+        return playerResultOf(written);
+    }
+    if (stream_->prepare(*seekBuffer_) != 0) return McierrDeviceNotReady;
+    ++queued_;
+    if (stream_->out(*seekBuffer_) != 0) {
+        --queued_;
+        return McierrDeviceNotReady;
+    }
+    return 0;
+}
+
+// Lock held; the seek buffer is not in a stream.
+uint32_t MidiStreamPlayer::growSeekBuffer(uint32_t size) {
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size - SeekHeaderSize]);
+    if (!data) {
+        releaseSeekBuffer();
+        return McierrOutOfMemory;
+    }
+    seekData_ = std::move(data);
+    seekHeader_ = StreamBuffer{};
+    seekHeader_.data = seekData_.get();
+    seekHeader_.capacity = size - SeekHeaderSize;
+    seekHeader_.user = this;
+    seekBuffer_ = &seekHeader_;
+    seekBufferSize_ = size;
+    return 0;
+}
+
+void MidiStreamPlayer::releaseSeekBuffer() {
+    seekBuffer_ = nullptr;
+    seekData_.reset();
+    seekHeader_ = StreamBuffer{};
+    seekBufferSize_ = 0;
+}
+
+uint32_t MidiStreamPlayer::play() {
+    Lock lk(opLock_);
+    return playLocked();
+}
+
+uint32_t MidiStreamPlayer::playLocked() {
+    if (state_ != PlayerState::Cued) return McierrUnsupportedFunction;
+    if (lengthTicks_ == 0) return 0;
+    state_ = PlayerState::Playing;
+    return stream_->restart();
+}
+
+uint32_t MidiStreamPlayer::pause() {
+    Lock lk(opLock_);
+    if (state_ != PlayerState::Playing) return McierrUnsupportedFunction;
+    pauseLocked();
+    return 0;
+}
+
+void MidiStreamPlayer::pauseLocked() {
+    if (lengthTicks_ == 0) return;
+    stream_->pause();
+    state_ = PlayerState::Paused;
+}
+
+uint32_t MidiStreamPlayer::resume() {
+    Lock lk(opLock_);
+    if (state_ != PlayerState::Paused) return McierrUnsupportedFunction;
+    if (lengthTicks_ != 0) {
+        state_ = PlayerState::Playing;
+        stream_->restart();
+    }
+    return 0;
+}
+
+uint32_t MidiStreamPlayer::stop() {
+    uint32_t message = 0;
+    {
+        Lock lk(opLock_);
+        const PlayerState st = state_;
+        if (st != PlayerState::Playing && st != PlayerState::Paused) return 0;
+        const uint32_t r = stopStream(false, 0, message);
+        if (r != 0) return r;
+    }
+    if (message != 0) post(message);
+    while (state_.load() != PlayerState::Loaded) std::this_thread::yield();
+    return 0;
+}
+
+uint32_t MidiStreamPlayer::requestSeek(uint32_t tick) {
+    uint32_t message = 0;
+    uint32_t result = 0;
+    {
+        Lock lk(opLock_);
+        const PlayerState st = state_;
+        if (st != PlayerState::Playing && st != PlayerState::Paused)
+            message = PlayerMoveDoneMessage;
+        else
+            result = stopStream(true, tick, message);
+    }
+    if (message != 0) post(message);
+    return result;
+}
+
+// Lock held; Playing or Paused. Stops the stream; the completion handler
+// finishes once every buffer is back. A refused stop leaves playback as it was.
+uint32_t MidiStreamPlayer::stopStream(bool seeking, uint32_t tick, uint32_t& message) {
+    const PlayerState previous = state_;
+    state_ = PlayerState::Stopping;
+    stopping_ = true;
+    if (seeking) {
+        seekTarget_ = tick;
+        pauseAfterSeek_ = previous == PlayerState::Paused;
+        seekPending_ = true;
+    }
+    const uint32_t r = stream_ ? stream_->stop() : MmsyserrInvalHandle;
+    lastStopResult_ = r;
+    if (r != 0) {
+        stopping_ = false;
+        seekPending_ = false;
+        state_ = previous;
+        return McierrDeviceNotReady;
+    }
+    if (queued_ == 0) message = endOfStream();  // nothing will come back to finish it
+    return 0;
+}
+
+uint32_t MidiStreamPlayer::position(uint32_t& tick) {
+    Lock lk(opLock_);
+    switch (state_.load()) {
+    case PlayerState::Loaded:
+        tick = 0;
+        return 0;
+    case PlayerState::Cued:
+        tick = startTick_;
+        return 0;
+    case PlayerState::Queueing:
+    case PlayerState::Playing:
+    case PlayerState::Paused: {
+        uint32_t streamTicks = 0;
+        if (!stream_ || stream_->position(streamTicks) != 0) return McierrDeviceNotReady;
+        tick = startTick_ + streamTicks;
+        return 0;
+    }
+    default:
+        return McierrUnsupportedFunction;
+    }
+}
+
+}  // namespace reviv

@@ -1,0 +1,127 @@
+// Failures: refused files, streams that cannot open, queue or stop.
+#include "PlayerFixture.h"
+
+namespace reviv {
+namespace {
+
+TEST_F(PlayerTest, RefusedDocumentsLeaveThePreviousState) {
+    const std::vector<uint8_t> bad = {'M', 'T', 'h', 'd', 0, 0, 0, 5};
+    EXPECT_EQ(player.loadMemory(bad), McierrInvalidFile);
+    EXPECT_EQ(player.state(), PlayerState::Closed);
+    player.setFileName("/nonexistent/file.mid");
+    EXPECT_EQ(player.loadFile(), McierrInvalidFile);
+    EXPECT_EQ(player.state(), PlayerState::Closed);
+
+    const auto file = midiFile(0, 96, {noteTrack(4)});
+    load(file);
+    EXPECT_TRUE(player.fileName().empty());
+    const uint32_t length = player.lengthTicks();
+    const std::vector<uint8_t> noEnd = {0x00, 0x90, 60, 64};  // a track without its end
+    EXPECT_EQ(player.addTrack(noEnd), McierrInvalidFile);
+    EXPECT_EQ(player.lengthTicks(), length);
+    EXPECT_EQ(player.trackCount(), 1u);
+    EXPECT_EQ(player.imageSize(), file.size());
+    EXPECT_EQ(player.addTrack(TrackBuilder().event(0, {0x90, 60, 64}).end(1000)), 0u);
+    EXPECT_EQ(player.trackCount(), 2u);
+    EXPECT_EQ(player.lengthTicks(), 1000u);
+}
+
+struct StreamFailure {
+    const char* what;
+    FakeStreamResults results;
+    uint32_t expected;
+    bool streamLeftOpen;
+};
+
+class PrerollFailure : public PlayerTest, public ::testing::WithParamInterface<StreamFailure> {};
+
+TEST_P(PrerollFailure, LeavesThePlayerLoadedAndReady) {
+    load(midiFile(0, 96, {noteTrack(300)}));
+    player.setDeviceId(3);
+    streams.setResults(GetParam().results);
+    EXPECT_EQ(player.preroll(0, player.lengthTicks()), GetParam().expected);
+    EXPECT_EQ(streams.lastDeviceId(), 3);
+    EXPECT_EQ(player.state(), PlayerState::Loaded);
+    EXPECT_EQ(player.hasStream(), GetParam().streamLeftOpen);
+    EXPECT_EQ(player.play(), McierrUnsupportedFunction);
+
+    // Tried again once the stream works: the whole pool is there.
+    streams.setResults({});
+    uint32_t result = 1;
+    pumping([&] { result = player.preroll(0, player.lengthTicks()); });
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(player.state(), PlayerState::Cued);
+    EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stream, PrerollFailure,
+    ::testing::Values(StreamFailure{"open", {.open = 2}, 2, false},
+                      StreamFailure{"division", {.setTimeDivision = 11}, McierrDeviceNotReady, false},
+                      StreamFailure{"prepare", {.prepare = 11}, McierrDeviceNotReady, true},
+                      StreamFailure{"out", {.out = 7}, McierrDeviceNotReady, true}),
+    [](const ::testing::TestParamInfo<StreamFailure>& p) { return std::string(p.param.what); });
+
+TEST_F(PlayerTest, UnloadAfterAFailedPrerollTakesBackTheQueuedBuffers) {
+    load(midiFile(0, 96, {noteTrack(300)}));
+    // The snapshot goes out, then the first pool buffer is refused: its code comes through.
+    streams.setResults({.out = 7, .outFailsAfter = 1});
+    EXPECT_EQ(player.preroll(0, player.lengthTicks()), 7u);
+    EXPECT_EQ(player.state(), PlayerState::Loaded);
+    EXPECT_EQ(streams.queuedCount(), 1u);
+    streams.setResults({});
+    uint32_t result = 1;
+    pumping([&] { result = player.unloadFile(); });
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(player.state(), PlayerState::Closed);
+    EXPECT_FALSE(streams.isOpen());
+    load(midiFile(0, 96, {noteTrack(300)}));
+    cue();
+    EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
+    EXPECT_EQ(player.seekBufferSize(), MidiStreamPlayer::FirstSeekBufferSize);
+}
+
+TEST_F(PlayerTest, RefusedStopKeepsPlaying) {
+    load(midiFile(0, 96, {noteTrack(300)}));
+    startPlaying();
+    streams.setResults({.stop = 1});
+    EXPECT_EQ(player.stop(), McierrDeviceNotReady);
+    EXPECT_EQ(player.lastStopResult(), 1u);
+    EXPECT_EQ(player.state(), PlayerState::Playing);
+    EXPECT_EQ(player.requestSeek(5), McierrDeviceNotReady);
+    EXPECT_EQ(player.state(), PlayerState::Playing);
+    streams.setResults({});
+    uint32_t result = 1;
+    pumping([&] { result = player.stop(); });
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(player.state(), PlayerState::Loaded);
+    EXPECT_TRUE(posted.messages().empty());  // the refused move posted nothing
+}
+
+TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackWithoutAMessage) {
+    load(midiFile(0, 96, {noteTrack(300)}));
+    startPlaying();
+    streams.setResults({.out = 7});
+    ASSERT_TRUE(streams.playNext());
+    EXPECT_EQ(player.state(), PlayerState::Stopping);
+    playAll();
+    EXPECT_EQ(player.state(), PlayerState::Loaded);
+    EXPECT_FALSE(streams.isOpen());
+    EXPECT_TRUE(posted.messages().empty());
+    streams.setResults({});
+    cue();  // the pool is whole again
+    EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
+}
+
+TEST_F(PlayerTest, MoveBeyondTheEndEndsPlaybackAndStillReportsTheMove) {
+    load(midiFile(0, 96, {noteTrack(300)}));
+    startPlaying();
+    ASSERT_EQ(player.requestSeek(player.lengthTicks() + 100), 0u);
+    while (streams.deliverReturned()) {
+    }
+    EXPECT_EQ(player.state(), PlayerState::Loaded);
+    EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerMoveDoneMessage});
+}
+
+}  // namespace
+}  // namespace reviv
