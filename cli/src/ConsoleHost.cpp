@@ -6,8 +6,9 @@
 
 namespace reviv::cli {
 
-ConsoleHost::ConsoleHost(NoteDetector& detector, NoteListener& notes, std::FILE* err, bool showProgress)
-    : detector_(detector), notes_(notes), err_(err), progress_(err, showProgress) {}
+ConsoleHost::ConsoleHost(NoteDetector& detector, NoteListener& notes, MidiRecorder& recorder, std::FILE* err,
+                         bool showProgress)
+    : detector_(detector), notes_(notes), recorder_(recorder), err_(err), progress_(err, showProgress) {}
 
 void ConsoleHost::inputReset() {
     {
@@ -21,6 +22,7 @@ void ConsoleHost::inputReset() {
 }
 
 void ConsoleHost::periodicUpdate() {
+    recorder_.keepEventRoom();
     uint32_t clock = 0;
     {
         std::lock_guard lock(detector_.mutex());

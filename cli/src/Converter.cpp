@@ -64,7 +64,7 @@ int convertFile(const Options& options, std::FILE* err, bool showProgress) {
     notes.attach(recorder);
     detector.setListener(&notes);
 
-    ConsoleHost host(detector, notes, err, showProgress);
+    ConsoleHost host(detector, notes, recorder, err, showProgress);
     RecorderConversion recording(recorder, detector, [&host](const RecordingResult& result) {
         if (result.message()) host.showError(result.message());
     });

@@ -4,27 +4,17 @@
 
 namespace reviv::cli {
 
-uint32_t ReaderDocument::playerCode(SmfResult result) {
-    switch (result) {
-        case SmfResult::ReadOk: return 0;
-        case SmfResult::OutOfMemory: return OutOfMemory;
-        case SmfResult::BadFile:
-        case SmfResult::CannotOpen: return InvalidFile;
-        default: return NotAllowed;
-    }
-}
-
 uint32_t ReaderDocument::loadMemory(const uint8_t* bytes, uint32_t size) {
-    if (reader_) return NotAllowed;
+    if (reader_) return McierrUnsupportedFunction;
     std::unique_ptr<SmfReader> reader;
     const SmfResult r = SmfReader::openMemory({bytes, size}, reader);
     if (r == SmfResult::ReadOk) reader_ = std::move(reader);
-    return playerCode(r);
+    return playerResultOf(r);
 }
 
 uint32_t ReaderDocument::addTrack(const uint8_t* bytes, uint32_t size) {
-    if (!reader_) return NotAllowed;
-    return playerCode(reader_->appendTrack({bytes, size}));
+    if (!reader_) return McierrUnsupportedFunction;
+    return playerResultOf(reader_->appendTrack({bytes, size}));
 }
 
 }  // namespace reviv::cli

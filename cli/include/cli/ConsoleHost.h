@@ -9,12 +9,14 @@
 #include "audio/ConversionHost.h"
 #include "cli/ProgressBar.h"
 #include "engine/NoteDetector.h"
+#include "midi/MidiRecorder.h"
 
 namespace reviv::cli {
 
 class ConsoleHost : public ConversionHost {
 public:
-    ConsoleHost(NoteDetector& detector, NoteListener& notes, std::FILE* err, bool showProgress);
+    ConsoleHost(NoteDetector& detector, NoteListener& notes, MidiRecorder& recorder, std::FILE* err,
+                bool showProgress);
 
     bool stopTimer() override { return true; }
     void startTimer() override {}
@@ -26,6 +28,8 @@ public:
     void conversionStateChanged(bool converting) override;
     void updateControls() override {}
     void setLengthMs(int32_t lengthMs) override { lengthMs_ = lengthMs; }
+    // The progress bar, and room for the next events kept outside the
+    // detector's sample path, as the window's timer keeps it.
     void periodicUpdate() override;
     void showError(std::string_view message) override;
     void postClose() override {}
@@ -38,6 +42,7 @@ public:
 private:
     NoteDetector& detector_;
     NoteListener& notes_;
+    MidiRecorder& recorder_;
     std::FILE* err_;
     ProgressBar progress_;
     std::atomic<int32_t> lengthMs_{0};

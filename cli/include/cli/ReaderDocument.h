@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "midi/MidiDocument.h"
+#include "playback/PlayerResult.h"
 #include "playback/SmfReader.h"
 
 namespace reviv::cli {
@@ -24,12 +25,6 @@ public:
 
     const uint8_t* image() const override { return reader_ ? reader_->image() : nullptr; }
     uint32_t imageSize() const override { return reader_ ? reader_->imageSize() : 0; }
-
-    // The player's codes for the reader's results.
-    static uint32_t playerCode(SmfResult result);
-    static constexpr uint32_t OutOfMemory = 264;
-    static constexpr uint32_t NotAllowed = 274;
-    static constexpr uint32_t InvalidFile = 296;
 
 private:
     std::unique_ptr<SmfReader> reader_;
