@@ -1,5 +1,5 @@
 #pragma once
-// Live capture feeding the note detector.
+// Hands captured or decoded samples to the note detector.
 #include "audio/SampleSink.h"
 #include "engine/NoteDetector.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Where captured audio goes: the note detector, as live capture sees it.
+// Where an audio source (live capture or a WAV file) delivers engine samples:
+// the note detector.
 #include <cstddef>
 
 namespace reviv {
@@ -7,8 +8,9 @@ namespace reviv {
 class SampleSink {
 public:
     virtual ~SampleSink() = default;
-    // Samples in the 16-bit scale at 11025 per second, in order. Called on
-    // the capture thread; must not allocate or block on I/O.
+    // Samples in the 16-bit scale at 11025 per second, in order, a buffer at a
+    // time. Called on the capture or conversion thread; must not allocate or
+    // block on I/O.
     virtual void processSamples(const float* samples, size_t count) = 0;
     // Clears the analysis state (all filters back to rest). Main thread.
     virtual void resetFilters() = 0;

@@ -1,0 +1,44 @@
+#pragma once
+// What a WAV conversion needs from the program around it: the main window,
+// or the command-line converter. Methods marked "worker" run on the
+// conversion's worker thread, the others on the thread that calls
+// WaveFileReader::start.
+
+#include <cstdint>
+#include <string_view>
+
+namespace reviv {
+
+class ConversionHost {
+public:
+    virtual ~ConversionHost() = default;
+
+    // Window timer 1 (50 ms). stopTimer returns false when it cannot be stopped.
+    virtual bool stopTimer() = 0;
+    virtual void startTimer() = 0;                    // also worker, at the end
+
+    // Live capture; stopCapture clears inputActive.
+    virtual void stopCapture() = 0;
+    virtual void startCapture() = 0;                  // also worker, at the end
+    // All notes off, filters reset, keyboard redrawn.
+    virtual void inputReset() = 0;                    // also worker, at the end
+    virtual void redrawSpectrum() = 0;                // also worker, at the end
+
+    // The conversion now runs (converting true: position redrawn, button 1053
+    // pressed) or has ended (false: button released); both refresh the
+    // control states.
+    virtual void conversionStateChanged(bool converting) = 0;  // worker when false
+    // Refreshes the control states after a start that did not happen.
+    virtual void updateControls() = 0;
+
+    // The total length of the file being converted is known.  (worker)
+    virtual void setLengthMs(int32_t lengthMs) = 0;
+    // The periodic update: position, spectrum and keyboard.  (worker)
+    virtual void periodicUpdate() = 0;
+    // A modal error message with the stop icon.  (worker or start thread)
+    virtual void showError(std::string_view message) = 0;
+    // The window was asked to close during the conversion: ask again.  (worker)
+    virtual void postClose() = 0;
+};
+
+}  // namespace reviv

@@ -1,0 +1,93 @@
+#pragma once
+// Converts a PCM WAV file into notes on a worker thread: the file's samples
+// go to the note detector (through a SampleSink) as fast as it runs, the
+// recorder collects the notes, and every 551 engine samples (50 ms of audio)
+// the host's periodic update runs and an abort request is honoured.
+//
+// Threads: start, requestAbort, requestClose and wait run on the window's
+// thread (or the command line's main thread); the worker runs the file, the
+// sink, the periodic update and the end of the conversion. The flags are
+// atomics; the recorder is started and `recording` set before the worker
+// exists, so the first sample always finds them in place.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/ConversionHost.h"
+#include "audio/ConversionRecorder.h"
+#include "audio/SampleSink.h"
+
+namespace reviv {
+
+enum class ConversionOutcome {
+    None,        // no conversion has ended yet
+    Completed,   // every sample of the "data" chunk was fed
+    Aborted,     // stopped at a progress point on request
+    ReadFailed,  // "Read wave file failed." was shown
+    BadFormat,   // the bad-format message was shown; nothing was fed
+};
+
+enum class StartResult { Started, Busy, TimerFailed, ThreadFailed };
+
+class WaveFileReader {
+public:
+    static constexpr int ProgressInterval = 551;       // engine samples between progress points
+    static constexpr size_t ReadChunkBytes = 64 * 1024;
+
+    // inputActive is the window's flag "the note detector is being fed",
+    // shared with live capture.
+    WaveFileReader(SampleSink& sink, ConversionRecorder& recorder, ConversionHost& host,
+                   std::atomic<int>& inputActive);
+    virtual ~WaveFileReader();
+    WaveFileReader(const WaveFileReader&) = delete;
+    WaveFileReader& operator=(const WaveFileReader&) = delete;
+
+    // Starts converting `path` (the window has already asked its questions,
+    // chosen the file and closed the MIDI document). Busy while a conversion
+    // runs.
+    StartResult start(const std::string& path);
+    // The worker stops at its next progress point.
+    void requestAbort();
+    // The window wants to close. Returns true when a conversion runs: it is
+    // aborted and the host's postClose follows once it has ended. Returns
+    // false when the window may close now.
+    bool requestClose();
+    // Waits until the worker thread has ended. Not from the worker itself.
+    void wait();
+
+    bool fileConverting() const { return fileConverting_.load() != 0; }
+    bool abortRequested() const { return abortRequested_.load() != 0; }
+    bool waveInWasActive() const { return waveInWasActive_.load() != 0; }
+    // How the last conversion ended; set before fileConverting clears.
+    ConversionOutcome outcome() const { return outcome_.load(); }
+    const std::string& wavePath() const { return wavePath_; }
+
+protected:
+    // Creates the worker thread running runWorker(); false when it cannot.
+    virtual bool launchWorker();
+    void runWorker();
+
+private:
+    ConversionOutcome convert();
+    void endOfConversion();
+
+    SampleSink& sink_;
+    ConversionRecorder& recorder_;
+    ConversionHost& host_;
+    std::atomic<int>& inputActive_;
+
+    std::atomic<int> fileConverting_{0};
+    std::atomic<int> abortRequested_{0};
+    std::atomic<int> closeRequested_{0};
+    std::atomic<int> waveInWasActive_{0};
+    std::atomic<ConversionOutcome> outcome_{ConversionOutcome::None};
+
+    std::string wavePath_;
+    std::vector<uint8_t> bytes_;   // read buffer
+    std::vector<float> samples_;   // decoded engine samples of one read
+    std::thread worker_;
+};
+
+}  // namespace reviv

@@ -1,0 +1,33 @@
+#pragma once
+// The RIFF/WAVE structure of a file: where the sample data lies and in which
+// format. The chunk search follows the RIFF rules: a chunk is looked for among
+// the children of the "RIFF" form, from a given start up to the end of the
+// form (or of the file), stepping over each chunk and its pad byte. "data" is
+// looked for only after "fmt ", so a "data" chunk before "fmt " is not found.
+#include <cstdint>
+
+#include "audio/WaveFormat.h"
+
+namespace reviv {
+
+class WaveFile;
+
+enum class WaveStatus {
+    Ok,
+    ReadFailed,   // the file cannot be read where its structure says it must be
+    BadFormat,    // not RIFF/WAVE, no usable "fmt " or "data", or an unsupported format
+};
+
+struct WaveHeader {
+    WaveStatus status = WaveStatus::ReadFailed;
+    WaveFormat format;
+    uint64_t dataOffset = 0;  // file offset of the first sample byte
+    uint32_t dataSize = 0;    // size field of the "data" chunk (may exceed the file)
+
+    static WaveHeader parse(WaveFile& file);
+
+    // Playing time of the data: dataSize x 1000 / byte rate, rounded to nearest.
+    int32_t lengthMs() const;
+};
+
+}  // namespace reviv

@@ -1,0 +1,37 @@
+#include "audio/RecorderConversion.h"
+
+#include <mutex>
+#include <utility>
+
+namespace reviv {
+
+RecorderConversion::RecorderConversion(MidiRecorder& recorder, NoteDetector& detector,
+                                       std::function<void(const RecordingResult&)> onFinished)
+    : recorder_(recorder), detector_(detector), onFinished_(std::move(onFinished)) {}
+
+TransportPosition RecorderConversion::transport() const {
+    TransportPosition t;
+    t.fileConverting = true;  // a conversion records from clock 0 and ends with the slider at its end
+    t.sliderPosition = 0;
+    t.sliderMaximum = 1000;
+    t.loopPressed = loopPressed_.load();
+    return t;
+}
+
+void RecorderConversion::startRecording() {
+    recorder_.startRecording(transport());
+    std::lock_guard lock(detector_.mutex());
+    detector_.recordLink().recording = 1;
+}
+
+void RecorderConversion::finishRecording() {
+    {
+        std::lock_guard lock(detector_.mutex());
+        detector_.recordLink().recording = 0;
+    }
+    const RecordingResult result = recorder_.finishRecording(transport());
+    lastOutcome_ = result.outcome;
+    if (onFinished_) onFinished_(result);
+}
+
+}  // namespace reviv

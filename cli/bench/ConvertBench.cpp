@@ -1,0 +1,264 @@
+// Speed and memory of whole conversions: writes a long melody (harmonics and
+// noise) as a mono 11025 Hz and a stereo 44100 Hz 16-bit WAV file, runs
+// revivaruvivodi-convert on each several times as a child process and prints
+// the wall time from process start to file written, the multiple of real time
+// and the child's peak resident memory.
+//
+// Usage: reviv_convert_bench [--minutes N] [--runs N] [--converter PATH]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "midi/RecordedEvent.h"
+#include "playback/SmfReader.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WaveSpec {
+    const char* name;
+    int rate;
+    int channels;
+    double targetTimesRealTime;
+};
+
+constexpr std::array<WaveSpec, 2> Waves = {{
+    {"mono 11025 Hz 16-bit", 11025, 1, 2500},
+    {"stereo 44100 Hz 16-bit", 44100, 2, 1500},
+}};
+
+constexpr double MiB = 1024.0 * 1024.0;
+constexpr double MemoryBaseBytes = 16 * MiB;
+
+// One note of the melody, in seconds.
+struct Tone {
+    double start;
+    double length;
+    double frequency;
+    double amplitude;
+};
+
+// A melody filling `seconds`: notes of 150..600 ms with short gaps, sometimes
+// two at once, spread over five octaves. Fixed seed: every run is the same.
+std::vector<Tone> composeMelody(double seconds) {
+    std::mt19937 rng(20240601);
+    std::uniform_int_distribution<int> note(40, 88);
+    std::uniform_real_distribution<double> length(0.15, 0.6), gap(0.02, 0.2), level(0.3, 0.9), chance(0, 1);
+    std::vector<Tone> tones;
+    for (double t = 0.1; t < seconds - 1;) {
+        const double len = length(rng);
+        const auto add = [&](int midi) {
+            tones.push_back({t, len, 440.0 * std::pow(2.0, (midi - 69) / 12.0), level(rng)});
+        };
+        add(note(rng));
+        if (chance(rng) < 0.2) add(note(rng));
+        t += len + gap(rng);
+    }
+    return tones;
+}
+
+void put16(std::vector<char>& out, uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void put32(std::vector<char>& out, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+}
+
+// Renders the melody with the default harmonic model's overtones (1, 0.956,
+// 0.556, 0.222) and white noise 30 dB down, a second at a time. Stereo
+// channels carry the same tones with their own noise.
+bool writeMelodyWave(const fs::path& path, const std::vector<Tone>& tones, double seconds, const WaveSpec& spec) {
+    std::ofstream file(path, std::ios::binary);
+    const uint64_t frames = static_cast<uint64_t>(seconds * spec.rate);
+    const uint32_t dataBytes = static_cast<uint32_t>(frames * 2 * static_cast<uint64_t>(spec.channels));
+    std::vector<char> header;
+    file.write("RIFF", 4);
+    put32(header, 36 + dataBytes);
+    header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(header, 16);
+    put16(header, 1);
+    put16(header, static_cast<uint16_t>(spec.channels));
+    put32(header, static_cast<uint32_t>(spec.rate));
+    put32(header, static_cast<uint32_t>(spec.rate * spec.channels * 2));
+    put16(header, static_cast<uint16_t>(spec.channels * 2));
+    put16(header, 16);
+    header.insert(header.end(), {'d', 'a', 't', 'a'});
+    put32(header, dataBytes);
+    file.write(header.data(), static_cast<std::streamsize>(header.size()));
+
+    constexpr std::array<double, 4> Harmonics = {1.0, 860.0 / 900.0, 500.0 / 900.0, 200.0 / 900.0};
+    constexpr double Peak = 9000.0 / (1.0 + 860.0 / 900.0 + 500.0 / 900.0 + 200.0 / 900.0);
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 9000.0 * 0.0316 / 3);
+    std::vector<double> mix(static_cast<size_t>(spec.rate));
+    std::vector<char> bytes;
+    size_t first = 0;  // first tone that may still sound
+    for (uint64_t at = 0; at < frames; at += mix.size()) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(mix.size(), frames - at));
+        std::fill(mix.begin(), mix.end(), 0.0);
+        const double from = static_cast<double>(at) / spec.rate;
+        const double to = static_cast<double>(at + count) / spec.rate;
+        while (first < tones.size() && tones[first].start + tones[first].length < from) ++first;
+        for (size_t k = first; k < tones.size() && tones[k].start < to; ++k) {
+            const Tone& tone = tones[k];
+            const double fade = 0.005;
+            const double firstFrame = std::max(0.0, std::ceil(tone.start * spec.rate) - static_cast<double>(at));
+            const double endFrame = std::ceil((tone.start + tone.length) * spec.rate) - static_cast<double>(at);
+            const size_t sEnd = static_cast<size_t>(std::clamp(endFrame, 0.0, static_cast<double>(count)));
+            for (size_t s = static_cast<size_t>(firstFrame); s < sEnd; ++s) {
+                const double t = static_cast<double>(at + s) / spec.rate - tone.start;
+                if (t < 0 || t >= tone.length) continue;
+                const double envelope = std::min({1.0, t / fade, (tone.length - t) / fade});
+                double v = 0;
+                for (size_t h = 0; h < Harmonics.size(); ++h)
+                    v += Harmonics[h] * std::sin(2 * std::numbers::pi * tone.frequency * static_cast<double>(h + 1) * t);
+                mix[s] += Peak * tone.amplitude * envelope * v;
+            }
+        }
+        bytes.clear();
+        for (size_t s = 0; s < count; ++s)
+            for (int c = 0; c < spec.channels; ++c) {
+                const double v = std::clamp(mix[s] + noise(rng), -32768.0, 32767.0);
+                put16(bytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+            }
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    return static_cast<bool>(file);
+}
+
+struct RunResult {
+    bool ok = false;
+    double seconds = 0;
+    long maxRssKiB = 0;
+};
+
+// Starts the converter and waits for it; the time runs from just before the
+// process is created until it has exited (its file is then written).
+RunResult runConverter(const std::string& converter, const fs::path& input, const fs::path& output) {
+    std::error_code ec;
+    fs::remove(output, ec);
+    const std::string in = input.string(), out = output.string();
+    std::vector<char*> argv = {const_cast<char*>(converter.c_str()), const_cast<char*>(in.c_str()),
+                               const_cast<char*>(out.c_str()), nullptr};
+    RunResult r;
+    const auto begin = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, converter.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return r;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return r;
+    const auto end = std::chrono::steady_clock::now();
+    r.seconds = std::chrono::duration<double>(end - begin).count();
+    r.maxRssKiB = usage.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(output);
+    return r;
+}
+
+// Note events of the converted file (what the recorder held).
+uint64_t countNoteEvents(const fs::path& file) {
+    std::unique_ptr<reviv::SmfReader> reader;
+    if (reviv::SmfReader::openFile(file.string(), reader) != reviv::SmfResult::ReadOk) return 0;
+    reader->resetTracks();
+    reviv::SmfEvent e;
+    uint64_t count = 0;
+    while (reader->nextEvent(reviv::SmfReader::NoLimit, e) == reviv::SmfResult::ReadOk) {
+        const int kind = e.status & 0xF0;
+        if (kind == 0x80 || kind == 0x90) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double minutes = 10;
+    int runs = 3;
+    std::string converter = REVIV_CONVERT_EXE;
+    for (int k = 1; k + 1 < argc; k += 2) {
+        const std::string option = argv[k];
+        if (option == "--minutes") minutes = std::atof(argv[k + 1]);
+        else if (option == "--runs") runs = std::max(1, std::atoi(argv[k + 1]));
+        else if (option == "--converter") converter = argv[k + 1];
+        else {
+            std::fprintf(stderr, "usage: %s [--minutes N] [--runs N] [--converter PATH]\n", argv[0]);
+            return 2;
+        }
+    }
+    const double seconds = minutes * 60;
+
+    char pattern[] = "/tmp/reviv-convert-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path dir = pattern;
+    const std::vector<Tone> tones = composeMelody(seconds);
+    std::printf("converter: %s\naudio: %.1f minutes, %zu tones, %d runs each\n\n", converter.c_str(), minutes,
+                tones.size(), runs);
+
+    int failures = 0;
+    for (const WaveSpec& spec : Waves) {
+        const fs::path wave = dir / (std::to_string(spec.rate) + "-" + std::to_string(spec.channels) + ".wav");
+        const fs::path midi = dir / "out.mid";
+        if (!writeMelodyWave(wave, tones, seconds, spec)) {
+            std::fprintf(stderr, "cannot write %s\n", wave.c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("%s (%.1f MiB):\n", spec.name, static_cast<double>(fs::file_size(wave)) / MiB);
+        std::vector<double> times;
+        long peakKiB = 0;
+        for (int k = 0; k < runs; ++k) {
+            const RunResult r = runConverter(converter, wave, midi);
+            if (!r.ok) {
+                std::printf("  run %d: the converter failed\n", k + 1);
+                ++failures;
+                continue;
+            }
+            times.push_back(r.seconds);
+            peakKiB = std::max(peakKiB, r.maxRssKiB);
+            std::printf("  run %d: %.3f s, %.0fx real time, peak memory %.2f MiB\n", k + 1, r.seconds,
+                        seconds / r.seconds, static_cast<double>(r.maxRssKiB) / 1024);
+        }
+        if (!times.empty()) {
+            std::sort(times.begin(), times.end());
+            const double median = times[times.size() / 2];
+            const uint64_t events = countNoteEvents(midi);
+            const double budget = MemoryBaseBytes + static_cast<double>(events * sizeof(reviv::RecordedEvent));
+            const double peakBytes = static_cast<double>(peakKiB) * 1024;
+            std::printf("  median %.3f s: %.0fx real time (target %.0fx: %s)\n", median, seconds / median,
+                        spec.targetTimesRealTime, seconds / median >= spec.targetTimesRealTime ? "met" : "not met");
+            std::printf("  peak memory %.2f MiB for %llu recorded events (budget 16 MiB + %zu bytes per event = "
+                        "%.2f MiB: %s)\n\n",
+                        peakBytes / MiB, static_cast<unsigned long long>(events), sizeof(reviv::RecordedEvent),
+                        budget / MiB, peakBytes <= budget ? "met" : "not met");
+        }
+        std::error_code ec;
+        fs::remove(wave, ec);
+        fs::remove(midi, ec);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return failures == 0 ? 0 : 1;
+}

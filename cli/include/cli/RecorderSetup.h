@@ -1,0 +1,12 @@
+#pragma once
+// What the recorder takes from the window's controls once the settings are
+// loaded: minimal duration, volume mode, volume, channel and instrument, and
+// the spectrum height that scales keyboard levels.
+#include "midi/RecorderSettings.h"
+#include "settings/SettingsModel.h"
+
+namespace reviv::cli {
+
+RecorderSettings recorderSettingsOf(const SettingsModel& settings, int spectrumHeight);
+
+}  // namespace reviv::cli

@@ -1,0 +1,89 @@
+#include "cli/CommandLine.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+namespace reviv::cli {
+
+namespace {
+
+ParseResult usageError(std::string message) { return ParseResult{std::nullopt, std::move(message)}; }
+
+std::optional<int> parseHeight(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value < MinSpectrumHeight || value > MaxSpectrumHeight) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "Usage: revivaruvivodi-convert [--settings FILE.stx] [--spectrum-height N] INPUT.wav OUTPUT.mid\n"
+           "       revivaruvivodi-convert inspect FILE.mid\n"
+           "       revivaruvivodi-convert --help | --version\n"
+           "\n"
+           "Converts the notes sung or played in a WAV file (PCM, mono or stereo, 8 or 16 bit,\n"
+           "11025, 22050 or 44100 Hz) into a MIDI file; an output name ending in .rmi gives a\n"
+           "RIFF MIDI file.\n"
+           "\n"
+           "  --settings FILE.stx    analysis settings from a settings file (default: the fallbacks)\n"
+           "  --spectrum-height N    amplitude scale of the analysis, 1..65535 (default: 144, as the window)\n"
+           "  inspect FILE.mid       print the header, the tempo map, the length and the events\n"
+           "\n"
+           "Exit status: 0 file written, 1 conversion or reading error, 2 usage error,\n"
+           "3 no note recorded (no file written).\n";
+}
+
+ParseResult parseCommandLine(std::span<const char* const> args) {
+    Options options;
+    options.command = Command::Convert;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const std::string_view arg = args[k];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            positional.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.command = Command::Help;
+            return ParseResult{options, {}};
+        } else if (arg == "--version") {
+            options.command = Command::Version;
+            return ParseResult{options, {}};
+        } else if (arg == "--settings" || arg == "--spectrum-height") {
+            if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
+            const std::string_view value = args[++k];
+            if (arg == "--settings") {
+                options.settingsPath = value;
+            } else {
+                options.spectrumHeight = parseHeight(value);
+                if (!options.spectrumHeight)
+                    return usageError("--spectrum-height takes a whole number from 1 to 65535, not \"" +
+                                      std::string(value) + "\"");
+            }
+        } else {
+            return usageError("unknown option " + std::string(arg));
+        }
+    }
+
+    if (!positional.empty() && positional[0] == "inspect") {
+        if (positional.size() != 2) return usageError("inspect takes one MIDI file");
+        if (!options.settingsPath.empty() || options.spectrumHeight)
+            return usageError("inspect takes no conversion options");
+        options.command = Command::Inspect;
+        options.input = positional[1];
+        return ParseResult{options, {}};
+    }
+    if (positional.size() != 2) return usageError("expected an input WAV file and an output MIDI file");
+    options.input = positional[0];
+    options.output = positional[1];
+    return ParseResult{options, {}};
+}
+
+}  // namespace reviv::cli

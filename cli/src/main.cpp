@@ -1,0 +1,38 @@
+// revivaruvivodi-convert: converts a WAV file into a MIDI file with the
+// analysis of Revivaruvivodi Converter, or shows what a MIDI file holds.
+#include <cstdio>
+#include <span>
+#include <unistd.h>
+
+#include "cli/CommandLine.h"
+#include "cli/Converter.h"
+#include "cli/Inspector.h"
+
+int main(int argc, char** argv) {
+    using namespace reviv::cli;
+    const std::span<const char* const> args(const_cast<const char* const*>(argv) + 1,
+                                            static_cast<size_t>(argc > 0 ? argc - 1 : 0));
+    if (args.empty()) {  // started bare: say how to use it
+        std::fputs(usageText(), stderr);
+        return ExitUsage;
+    }
+    const ParseResult parsed = parseCommandLine(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "revivaruvivodi-convert: %s\n\n%s", parsed.error.c_str(), usageText());
+        return ExitUsage;
+    }
+    const Options& options = *parsed.options;
+    switch (options.command) {
+        case Command::Help:
+            std::fputs(usageText(), stdout);
+            return 0;
+        case Command::Version:
+            std::printf("revivaruvivodi-convert %s\n", REVIV_VERSION);
+            return 0;
+        case Command::Inspect:
+            return inspectMidiFile(options.input, stdout, stderr);
+        case Command::Convert:
+            break;
+    }
+    return convertFile(options, stderr, isatty(STDERR_FILENO) != 0);
+}

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/ProgressBar.h"
+
+namespace reviv::cli {
+namespace {
+
+ParseResult parse(std::vector<const char*> args) { return parseCommandLine(args); }
+
+TEST(CommandLine, ReadsConversionsAndInspection) {
+    struct Case {
+        std::vector<const char*> args;
+        Command command;
+        const char* settings;
+        std::optional<int> height;
+        const char* input;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"in.wav", "out.mid"}, Command::Convert, "", std::nullopt, "in.wav", "out.mid"},
+        {{"--settings", "a.stx", "in.wav", "out.rmi"}, Command::Convert, "a.stx", std::nullopt, "in.wav", "out.rmi"},
+        {{"in.wav", "--spectrum-height", "100", "out.mid"}, Command::Convert, "", 100, "in.wav", "out.mid"},
+        {{"--", "-in.wav", "out.mid"}, Command::Convert, "", std::nullopt, "-in.wav", "out.mid"},
+        {{"inspect", "song.mid"}, Command::Inspect, "", std::nullopt, "song.mid", ""},
+        {{"--help"}, Command::Help, "", std::nullopt, "", ""},
+        {{"in.wav", "-h"}, Command::Help, "", std::nullopt, "", ""},
+        {{"--version", "x"}, Command::Version, "", std::nullopt, "", ""},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parse(c.args);
+        ASSERT_TRUE(r.options) << r.error;
+        EXPECT_EQ(r.options->command, c.command);
+        EXPECT_EQ(r.options->settingsPath, c.settings);
+        EXPECT_EQ(r.options->spectrumHeight, c.height);
+        EXPECT_EQ(r.options->input, c.input);
+        EXPECT_EQ(r.options->output, c.output);
+    }
+}
+
+TEST(CommandLine, RefusesMalformedCommandLines) {
+    const std::vector<std::vector<const char*>> cases = {
+        {},
+        {"in.wav"},
+        {"in.wav", "out.mid", "extra"},
+        {"--settings"},
+        {"in.wav", "out.mid", "--spectrum-height"},
+        {"--spectrum-height", "0", "in.wav", "out.mid"},
+        {"--spectrum-height", "65536", "in.wav", "out.mid"},
+        {"--spectrum-height", "12x", "in.wav", "out.mid"},
+        {"--spectrum-height", "-5", "in.wav", "out.mid"},
+        {"--loud", "in.wav", "out.mid"},
+        {"inspect"},
+        {"inspect", "a.mid", "b.mid"},
+        {"--settings", "a.stx", "inspect", "a.mid"},
+    };
+    for (const auto& args : cases) {
+        const ParseResult r = parse(args);
+        EXPECT_FALSE(r.options) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_FALSE(r.error.empty());
+    }
+}
+
+TEST(ProgressBar, FillsInProportion) {
+    EXPECT_EQ(ProgressBar::render(0), "Converting [........................................]   0%");
+    EXPECT_EQ(ProgressBar::render(500), "Converting [####################....................]  50%");
+    EXPECT_EQ(ProgressBar::render(1000), "Converting [########################################] 100%");
+    EXPECT_EQ(ProgressBar::render(2000), ProgressBar::render(1000));
+}
+
+}  // namespace
+}  // namespace reviv::cli

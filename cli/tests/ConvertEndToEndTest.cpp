@@ -1,0 +1,291 @@
+// Runs the installed-to-be program on files made in the test and reads what
+// it wrote with the program's own MIDI reader.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MelodyWave.h"
+#include "playback/SmfReader.h"
+
+namespace reviv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MelodyNote;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ConvertProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("reviv-cli-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    ProgramRun run(const std::string& args) const {
+        const std::string command = std::string("'") + REVIV_CONVERT_EXE + "' " + args + " >'" + path("stdout") +
+                                    "' 2>'" + path("stderr") + "'";
+        const int raw = std::system(command.c_str());
+        ProgramRun r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readText(path("stdout"));
+        r.err = readText(path("stderr"));
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+struct NoteEvent {
+    uint32_t tick;
+    int note;
+    bool on;
+};
+
+struct ReadBack {
+    uint32_t format = 0, tracks = 0, division = 0;
+    std::vector<NoteEvent> notes;
+    std::vector<int> programs;
+};
+
+ReadBack readMidi(const std::string& file) {
+    std::unique_ptr<SmfReader> reader;
+    ReadBack r;
+    EXPECT_EQ(SmfReader::openFile(file, reader), SmfResult::ReadOk) << file;
+    if (!reader) return r;
+    r.format = reader->format();
+    r.tracks = reader->trackCount();
+    r.division = reader->division();
+    reader->resetTracks();
+    SmfEvent e;
+    while (reader->nextEvent(SmfReader::NoLimit, e) == SmfResult::ReadOk) {
+        const int kind = e.status & 0xF0;
+        if (kind == 0x90 || kind == 0x80)
+            r.notes.push_back({reader->position(), e.data1, kind == 0x90 && e.data2 > 0});
+        if (kind == 0xC0) r.programs.push_back(e.data1);
+    }
+    return r;
+}
+
+// Four tones of 400 ms, 100 ms apart. One tick of the new document is 5 ms.
+const std::vector<MelodyNote> kMelody = {{60, 200, 400}, {64, 700, 400}, {67, 1200, 400}, {72, 1700, 400}};
+constexpr int kMelodyMs = 2400;
+
+void writeMelody(const std::string& file, int rate = 22050) {
+    ASSERT_TRUE(test::writeWave(file, test::renderMelody(kMelody, kMelodyMs, rate, 12000), rate));
+}
+
+TEST_F(ConvertProgram, MelodyBecomesItsNotesAtTheirTimes) {
+    writeMelody(path("melody.wav"));
+    const ProgramRun r = run("'" + path("melody.wav") + "' '" + path("melody.mid") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const ReadBack midi = readMidi(path("melody.mid"));
+    EXPECT_EQ(midi.format, 1u);
+    EXPECT_EQ(midi.tracks, 2u);
+    EXPECT_EQ(midi.division, 120u);
+    EXPECT_EQ(midi.programs, std::vector<int>{0});
+    std::vector<NoteEvent> ons, offs;
+    for (const NoteEvent& e : midi.notes) (e.on ? ons : offs).push_back(e);
+    ASSERT_EQ(ons.size(), kMelody.size()) << r.err;
+    ASSERT_EQ(offs.size(), kMelody.size());
+    for (size_t k = 0; k < kMelody.size(); ++k) {
+        SCOPED_TRACE("note " + std::to_string(k));
+        EXPECT_EQ(ons[k].note, kMelody[k].midiNote);
+        EXPECT_EQ(offs[k].note, kMelody[k].midiNote);
+        // The analysis needs some 50 ms (ten ticks) to see an onset or an end.
+        const int startTick = kMelody[k].startMs / 5;
+        const int endTick = (kMelody[k].startMs + kMelody[k].durationMs) / 5;
+        EXPECT_GE(static_cast<int>(ons[k].tick), startTick);
+        EXPECT_LE(static_cast<int>(ons[k].tick), startTick + 14);
+        EXPECT_GE(static_cast<int>(offs[k].tick), endTick);
+        EXPECT_LE(static_cast<int>(offs[k].tick), endTick + 14);
+    }
+}
+
+TEST_F(ConvertProgram, SettingsFileShapesTheRecording) {
+    writeMelody(path("melody.wav"), 44100);
+    std::ofstream(path("up.stx")) << "[Default]\nTranspose=12\nMIDI Instrument=5\nFloating Volume=0\nVolume=77\n";
+    const ProgramRun r = run("--settings '" + path("up.stx") + "' '" + path("melody.wav") + "' '" + path("melody.rmi") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::string bytes = readText(path("melody.rmi"));
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "RMIDdata");
+    const ReadBack midi = readMidi(path("melody.rmi"));
+    EXPECT_EQ(midi.programs, std::vector<int>{5});
+    std::vector<int> ons;
+    for (const NoteEvent& e : midi.notes)
+        if (e.on) ons.push_back(e.note);
+    EXPECT_EQ(ons, (std::vector<int>{72, 76, 79, 84}));
+}
+
+// Two runs on the same input write the same bytes, also while Auto Tune
+// moves the tuning during the conversion.
+TEST_F(ConvertProgram, SameInputGivesTheSameBytes) {
+    struct Case {
+        const char* name;
+        double detuneCents;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {"fallback settings", 0, ""},
+        {"auto tune on a detuned melody", 35, "[Default]\nAuto Tune=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::writeWave(path("melody.wav"), test::renderMelody(kMelody, kMelodyMs, 22050, 12000, c.detuneCents),
+                                    22050));
+        std::ofstream(path("run.stx")) << c.settings;
+        const std::string args = "--settings '" + path("run.stx") + "' '" + path("melody.wav") + "' ";
+        ASSERT_EQ(run(args + "'" + path("a.mid") + "'").status, 0);
+        ASSERT_EQ(run(args + "'" + path("b.mid") + "'").status, 0);
+        const std::string first = readText(path("a.mid"));
+        EXPECT_GT(first.size(), 100u);
+        EXPECT_EQ(first, readText(path("b.mid")));
+    }
+}
+
+// The amplitude scale reaches the engine: at a height of one pixel the gate
+// is 0 pixels high, and faint noise the default height gates out becomes notes.
+TEST_F(ConvertProgram, SpectrumHeightScalesTheGate) {
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0, 40);
+    std::vector<int16_t> samples(22050);
+    for (int16_t& s : samples) s = static_cast<int16_t>(std::lround(noise(rng)));
+    ASSERT_TRUE(test::writeWave(path("noise.wav"), samples, 11025));
+    const std::string files = "'" + path("noise.wav") + "' '" + path("noise.mid") + "'";
+    EXPECT_EQ(run(files).status, 3);
+    EXPECT_FALSE(fs::exists(path("noise.mid")));
+    EXPECT_EQ(run("--spectrum-height 1 " + files).status, 0);
+    EXPECT_TRUE(fs::exists(path("noise.mid")));
+}
+
+TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {
+    ASSERT_TRUE(test::writeWave(path("silence.wav"), std::vector<int16_t>(11025, 0), 11025));
+    std::ofstream(path("bad.wav"), std::ios::binary) << std::string("RIFF\x04\0\0\0RMID", 12);
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        const char* message;
+        const char* output;  // must not exist afterwards
+    };
+    const std::string silence = "'" + path("silence.wav") + "' '" + path("silence.mid") + "'";
+    const Case cases[] = {
+        {"silence", silence, 3, "No data for saving.", "silence.mid"},
+        {"bad format", "'" + path("bad.wav") + "' '" + path("bad.mid") + "'", 1,
+         "Bad wave file format. Supported formats: PCM, Mono|Stereo, 8|16-bit, 11025|22050|44100 Hz.", "bad.mid"},
+        {"missing input", "'" + path("none.wav") + "' '" + path("none.mid") + "'", 1, "Read wave file failed.",
+         "none.mid"},
+        {"no arguments", "", 2, "Usage:", nullptr},
+        {"one argument", "'" + path("silence.wav") + "'", 2, "Usage:", nullptr},
+        {"bad option", "--loud " + silence, 2, "unknown option --loud", "silence.mid"},
+        {"bad height", "--spectrum-height 0 " + silence, 2, "--spectrum-height", "silence.mid"},
+        {"missing settings", "--settings '" + path("none.stx") + "' " + silence, 2, "none.stx", "silence.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.output) {
+            EXPECT_FALSE(fs::exists(path(c.output)));
+        }
+    }
+}
+
+TEST_F(ConvertProgram, ReadErrorStillSavesTheNotesFoundBeforeIt) {
+    // The "data" chunk claims more bytes than the file holds.
+    writeMelody(path("cut.wav"), 11025);
+    {
+        std::fstream f(path("cut.wav"), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(40);
+        const char huge[4] = {'\0', '\0', '\0', '\x10'};
+        f.write(huge, 4);
+    }
+    const ProgramRun r = run("'" + path("cut.wav") + "' '" + path("cut.mid") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Read wave file failed."), std::string::npos) << r.err;
+    const ReadBack midi = readMidi(path("cut.mid"));
+    size_t ons = 0;
+    for (const NoteEvent& e : midi.notes) ons += e.on;
+    EXPECT_EQ(ons, kMelody.size());
+}
+
+TEST_F(ConvertProgram, HelpAndVersion) {
+    const ProgramRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: revivaruvivodi-convert"), std::string::npos);
+    const ProgramRun version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("revivaruvivodi-convert ") + REVIV_VERSION + "\n");
+}
+
+TEST_F(ConvertProgram, InspectPrintsHeaderTempoLengthAndRecords) {
+    // Format 0, division 96: a program change and one note (its end in
+    // running status), a tempo change at tick 96 and the end at tick 192.
+    const unsigned char track[] = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000
+                                   0x00, 0xC0, 0x05,
+                                   0x00, 0x90, 0x3C, 0x40,
+                                   0x60, 0x3C, 0x00,                          // tick 96
+                                   0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1000000
+                                   0x60, 0xFF, 0x2F, 0x00};                   // tick 192
+    std::string file = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21);
+    file.push_back(static_cast<char>(sizeof track));
+    file.append(reinterpret_cast<const char*>(track), sizeof track);
+    std::ofstream(path("small.mid"), std::ios::binary) << file;
+
+    const ProgramRun r = run("inspect '" + path("small.mid") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "format: 0\n"
+              "tracks: 1\n"
+              "division: 96\n"
+              "tempo map:\n"
+              "  tick 0, 0 ms: 500000 us per quarter note\n"
+              "  tick 96, 500 ms: 1000000 us per quarter note\n"
+              "length: 192 ticks, 1500 ms\n"
+              "events (delta, type, bytes):\n"
+              "         0  tempo  500000\n"
+              "         0  short  C0 05\n"
+              "         0  short  90 3C 40\n"
+              "        96  short  90 3C 00\n"
+              "         0  tempo  1000000\n");
+
+    std::ofstream(path("text.mid")) << "not a MIDI file";
+    const ProgramRun bad = run("inspect '" + path("text.mid") + "'");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("Open of MIDI file failed: " + path("text.mid")), std::string::npos) << bad.err;
+}
+
+}  // namespace
+}  // namespace reviv
