@@ -16,6 +16,7 @@ struct NullSink : SampleSink {
     float last = 0;
     void processSamples(const float* samples, size_t n) override { last = samples[n - 1]; }
     void resetFilters() override {}
+    void restartCycle() override {}
 };
 
 struct QuietHost : CaptureHost {

@@ -40,6 +40,7 @@ StartResult WaveFileReader::start(const std::string& path) {
     if (waveInWasActive_) host_.stopCapture();
     inputActive_ = 1;
     host_.inputReset();
+    sink_.restartCycle();
     host_.redrawSpectrum();
 
     wavePath_ = path;

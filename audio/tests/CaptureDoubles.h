@@ -32,6 +32,7 @@ public:
         calls_.push_back(count);
     }
     void resetFilters() override { log_.add("resetFilters"); }
+    void restartCycle() override { log_.add("restartCycle"); }
     std::vector<float> samples() const {
         std::lock_guard lock(mutex_);
         return samples_;

@@ -34,6 +34,7 @@ struct SummingSink : SampleSink {
         count += n;
     }
     void resetFilters() override {}
+    void restartCycle() override {}
 };
 
 TEST(WaveCaptureAllocation, CompletedBuffersAreFedAndRequeuedWithoutAllocating) {

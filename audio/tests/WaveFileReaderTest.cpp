@@ -30,6 +30,8 @@ struct Sink : SampleSink {
         if (onPiece) onPiece(fed.size());
     }
     void resetFilters() override {}
+    void restartCycle() override { restartsBeforeFirstSample += fed.empty() ? 1 : 0; }
+    int restartsBeforeFirstSample = 0;
 };
 
 struct Host : ConversionHost {
@@ -169,6 +171,7 @@ TEST(WaveFileReader, FeedsDecodedSamplesInPiecesEndingAtProgressPoints) {
 
     Fixture f;
     EXPECT_EQ(f.run(file.path()), ConversionOutcome::Completed);
+    EXPECT_EQ(f.sink.restartsBeforeFirstSample, 1) << "the conversion starts a new decision cycle";
 
     const size_t expectedCount = dataBytes / 8;
     ASSERT_EQ(f.sink.fed.size(), expectedCount);

@@ -29,6 +29,13 @@ void NoteDetector::resetFilters() {
     resetFiltersUnlocked();
 }
 
+void NoteDetector::restartCycle() {
+    std::lock_guard lock(mutex_);
+    resetFiltersUnlocked();
+    blockCountdown_ = BlockLength;
+    decisionCountdown_ = DecisionPeriod;
+}
+
 void NoteDetector::computeCoefficients(double beta, int tunePos) {
     std::lock_guard lock(mutex_);
     computeCoefficientsUnlocked(beta, tunePos);

@@ -144,6 +144,36 @@ TEST(Reset, KeepsCountdownsAndFinishesTheBlockWithLaterSamplesOnly) {
     }
 }
 
+// A conversion restarts the cycle: whatever audio came before, the same
+// signal then gives the same events at the same clock values.
+TEST(Reset, RestartCycleMakesTheResultIndependentOfEarlierAudio) {
+    std::vector<float> tune;
+    test::addTone(tune, 40, 8000, test::ModelRatios, 0, 4400);
+    test::addTone(tune, 47, 8000, test::ModelRatios, 4400, 8800);
+    std::vector<std::vector<test::Event>> events;
+    std::vector<std::vector<uint32_t>> clocks;
+    for (const int earlier : {0, 1, 57, 109, 1234}) {
+        NoteDetector d;
+        started(d);
+        const std::vector<float> before(static_cast<size_t>(earlier), 3000.0f);
+        d.processSamples(before.data(), before.size());
+        d.restartCycle();
+        EXPECT_EQ(d.blockCountdown(), BlockLength);
+        EXPECT_EQ(d.decisionCountdown(), DecisionPeriod);
+        EventLog log(d);
+        d.recordLink().recording = 1;
+        d.recordLink().recordClock = 0;
+        d.processSamples(tune.data(), tune.size());
+        ASSERT_FALSE(log.events.empty()) << earlier;
+        events.push_back(log.events);
+        clocks.push_back(log.clocks);
+    }
+    for (size_t k = 1; k < events.size(); ++k) {
+        EXPECT_EQ(events[k], events[0]) << k;
+        EXPECT_EQ(clocks[k], clocks[0]) << k;
+    }
+}
+
 TEST(Reset, ClearsOnlyTheRunningState) {
     NoteDetector d;
     AnalysisSettings s;

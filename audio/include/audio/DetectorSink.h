@@ -10,6 +10,7 @@ public:
     explicit DetectorSink(NoteDetector& detector) : detector_(detector) {}
     void processSamples(const float* samples, size_t count) override { detector_.processSamples(samples, count); }
     void resetFilters() override { detector_.resetFilters(); }
+    void restartCycle() override { detector_.restartCycle(); }
 
 private:
     NoteDetector& detector_;

@@ -14,6 +14,9 @@ public:
     virtual void processSamples(const float* samples, size_t count) = 0;
     // Clears the analysis state (all filters back to rest). Main thread.
     virtual void resetFilters() = 0;
+    // Clears the analysis state and starts a new decision step with the next
+    // sample; a WAV conversion begins with it. Main thread.
+    virtual void restartCycle() = 0;
 };
 
 }  // namespace reviv

@@ -61,6 +61,11 @@ public:
     void allocateTables();
     void freeTables();
     void resetFilters();
+    // resetFilters, then a new block and decision step begin with the next
+    // sample. A WAV conversion starts with it, so that a file's notes depend
+    // only on the file and the settings, not on how much live audio the
+    // detector had seen before.
+    void restartCycle();
     void computeCoefficients(double beta, int tunePos);
     void scaleInputs(int sensitivityValue, int spectrumHeight);
     void setEqualizer(int i, int pos);
