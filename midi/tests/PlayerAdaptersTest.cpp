@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RecorderRig.h"
+#include "WiredRig.h"
 #include "midi/MidiRecorder.h"
 #include "midi/PlayerDocument.h"
 #include "midi/PlayerLiveStream.h"
@@ -21,18 +22,7 @@
 namespace reviv {
 namespace {
 
-// Division 96 at 500000 microseconds per quarter: 96 ticks are 500 ms. One
-// note on channel 1 held for `quarters` quarter notes.
-std::vector<uint8_t> heldNoteFile(uint8_t quarters) {
-    const uint32_t ticks = 96u * quarters;
-    std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC1, 0x13, 0x00, 0x91, 0x30, 0x50};
-    std::vector<uint8_t> delta;
-    for (uint32_t v = ticks; v != 0; v >>= 7) delta.insert(delta.begin(), static_cast<uint8_t>((v & 0x7F) | 0x80));
-    delta.back() &= 0x7F;
-    track.insert(track.end(), delta.begin(), delta.end());
-    for (uint8_t b : {0x81, 0x30, 0x00, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
-    return test::smfFile(0, 96, {track});
-}
+using test::heldNoteFile;
 
 class PlayerAdapters : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "NoteOutputFakes.h"
+#include "SmfBytes.h"
 #include "engine/NoteDetector.h"
 #include "midi/DetectorNoteBank.h"
 #include "midi/MidiRecorder.h"
@@ -81,6 +82,19 @@ inline uint32_t noteOnWord(int key, int channel, int velocity) {
 }
 inline uint32_t noteOffWord(int key, int channel) {
     return 0x80u | static_cast<uint32_t>(channel) | (static_cast<uint32_t>(key) << 8);
+}
+
+// A format 0 file at division 96 and 500000 microseconds per quarter (96
+// ticks are 500 ms): church organ on channel 1 holding key 48 for `quarters`
+// quarter notes.
+inline std::vector<uint8_t> heldNoteFile(uint8_t quarters) {
+    std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC1, 0x13, 0x00, 0x91, 0x30, 0x50};
+    std::vector<uint8_t> delta;
+    for (uint32_t v = 96u * quarters; v != 0; v >>= 7) delta.insert(delta.begin(), static_cast<uint8_t>(v & 0x7F));
+    for (size_t k = 0; k + 1 < delta.size(); ++k) delta[k] |= 0x80;
+    track.insert(track.end(), delta.begin(), delta.end());
+    for (uint8_t b : {0x81, 0x30, 0x00, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
+    return smfFile(0, 96, {track});
 }
 
 class WiredRig {
