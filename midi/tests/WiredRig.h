@@ -32,11 +32,11 @@ namespace reviv::test {
 // What the player posts to the window, waited for with a timeout.
 class PlayerMessages final : public PlayerNotify {
 public:
+    // Notifies under the lock: a waiter that wakes may destroy this object,
+    // and the player's thread must be done with it by then.
     void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override {
-        {
-            std::lock_guard lock(mutex_);
-            messages_.push_back(message);
-        }
+        std::lock_guard lock(mutex_);
+        messages_.push_back(message);
         arrived_.notify_all();
     }
     bool waitFor(size_t count, std::chrono::seconds limit = std::chrono::seconds(20)) {
