@@ -1,5 +1,9 @@
 // Speed of the note detector on three minutes of a generated melody with
-// harmonics and noise, fed in capture-sized buffers of 110 samples.
+// harmonics and noise, fed in capture-sized buffers of 110 samples: samples
+// per second and the multiple of real time (realtime_x), with Auto Tune off
+// and on, for every instruction-set variant this processor runs (the first
+// is the one the program uses), and for the plain reference detector when
+// the tests are built.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,7 +11,11 @@
 #include <random>
 #include <vector>
 
+#include "BankKernels.h"
 #include "engine/NoteDetector.h"
+#ifdef REVIV_BENCH_REFERENCE
+#include "reference/ReferenceDetector.h"
+#endif
 
 namespace {
 
@@ -43,9 +51,15 @@ public:
     long events = 0;
 };
 
-void processSamples(benchmark::State& state) {
-    const std::vector<float> signal = melody(180);
-    reviv::NoteDetector detector;
+const std::vector<float>& signal() {
+    static const std::vector<float> samples = melody(180);
+    return samples;
+}
+
+// Feeds the whole signal once per iteration and reports the rates.
+template <class Detector>
+void feed(benchmark::State& state, Detector& detector) {
+    const std::vector<float>& input = signal();
     reviv::AnalysisSettings settings;
     settings.autoTune = static_cast<int32_t>(state.range(0));
     detector.startUp(100, settings);
@@ -53,19 +67,46 @@ void processSamples(benchmark::State& state) {
     detector.setListener(&listener);
     constexpr std::size_t buffer = 110;
     for (auto _ : state) {
-        for (std::size_t t = 0; t + buffer <= signal.size(); t += buffer) {
-            detector.processSamples(signal.data() + t, buffer);
+        for (std::size_t t = 0; t + buffer <= input.size(); t += buffer) {
+            detector.processSamples(input.data() + t, buffer);
         }
         benchmark::DoNotOptimize(listener.events);
     }
-    const double samples = static_cast<double>(state.iterations()) * static_cast<double>(signal.size());
+    detector.setListener(nullptr);
+    const double samples = static_cast<double>(state.iterations()) * static_cast<double>(input.size());
     state.SetItemsProcessed(static_cast<int64_t>(samples));
     state.counters["realtime_x"] =
         benchmark::Counter(samples / reviv::EngineSampleRate, benchmark::Counter::kIsRate);
     state.counters["notes"] = static_cast<double>(listener.events) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(processSamples)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void processSamples(benchmark::State& state) {
+    const auto variants = reviv::availableBankKernels();
+    const std::size_t variant = static_cast<std::size_t>(state.range(1));
+    if (variant >= variants.size()) {
+        state.SkipWithError("variant not available on this processor");
+        return;
+    }
+    reviv::chooseBankKernels(variants[variant].name);
+    reviv::NoteDetector detector;
+    feed(state, detector);
+    state.SetLabel(detector.kernelName());
+}
+
+// Arguments: Auto Tune off/on, kernel variant (0 = widest available).
+BENCHMARK(processSamples)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+#ifdef REVIV_BENCH_REFERENCE
+// The plain one-note-at-a-time detector the tests compare with: the speed
+// before the arrays over the notes.
+void processSamplesReference(benchmark::State& state) {
+    reviv::test::ReferenceDetector detector;
+    feed(state, detector);
+    state.SetLabel("reference");
+}
+
+BENCHMARK(processSamplesReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

@@ -11,13 +11,6 @@ constexpr double SemitoneRatioMinusOne = 0.0594630943593;  // 2^(1/12) - 1
 
 }  // namespace
 
-int NoteDetector::harmonicsInside(int i) {
-    if (i + 24 < NoteCount) return 3;
-    if (i + 19 < NoteCount) return 2;
-    if (i + 12 < NoteCount) return 1;
-    return 0;
-}
-
 void NoteDetector::computeSharpnessUnlocked() {
     // L: response of a resonator of relative damping beta to a steady tone a semitone away.
     const double a = SemitoneRatioMinusOne / settings_.bandwidth;
@@ -85,6 +78,7 @@ void NoteDetector::computeHarmonicModelUnlocked() {
                                   {{{-24, k3.c}, {-19, k3.b}, {-12, k3.aac}, {-7, k3.ab}, {-5, k3.bc},
                                     {5, k3.bc}, {7, k3.ab}, {12, k3.aac}, {19, k3.b}, {24, k3.c}}},
                                   10};
+    takeFitCouplings();
 }
 
 void NoteDetector::resetAutoTuneUnlocked() {

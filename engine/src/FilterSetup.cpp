@@ -32,11 +32,13 @@ double NoteDetector::equalizerGainFor(int pos) {
 void NoteDetector::allocateTables() {
     std::lock_guard lock(mutex_);
     for (NoteFilter& n : notes_) n.blockTable.fill(BlockWeight{0, 0});
+    takeCoefficients();
 }
 
 void NoteDetector::freeTables() {
     std::lock_guard lock(mutex_);
     for (NoteFilter& n : notes_) n.blockTable.fill(BlockWeight{0, 0});
+    takeCoefficients();
 }
 
 void NoteDetector::resetFiltersUnlocked() {
@@ -60,25 +62,41 @@ void NoteDetector::resetFiltersUnlocked() {
         if (!std::isfinite(n.energyBound)) n.energyBound = 0;
         if (!std::isfinite(n.fitTarget)) n.fitTarget = 0;
     }
+    for (int i = 0; i < NoteCount; ++i) bank_.energy()[i] = 0;
+    takeRecords();
 }
 
 void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
     settings_.bandwidth = beta;
     const double t = (tunePos - 200) * TuneStep;
+    // First the transcendental functions of every note, then the rest: the
+    // notes' recurrences are independent, so the processor overlaps them
+    // (Auto Tune runs this between two samples).
+    double turnRe[NoteCount];      // C = cos(w) e^d, with d = beta w the damping per sample
+    double turnIm[NoteCount];      // S = sin(w) e^d
+    double blockDecay[NoteCount];  // E = e^(-22 d)
     for (int i = 0; i < NoteCount; ++i) {
-        NoteFilter& n = note(i);
         const double w = std::exp((i - 47 + t) * SemitoneExponent) * BaseAngularStep;
         const double d = beta * w;
         const double e = std::exp(d);
-        const double C = std::cos(w) * e;
-        const double S = std::sin(w) * e;
+        turnRe[i] = std::cos(w) * e;
+        turnIm[i] = std::sin(w) * e;
+        blockDecay[i] = std::exp(BlockFactor * d);
+    }
+    const double q = 2.0 * beta / (beta * beta + 1.0);
+    for (int i = 0; i < NoteCount; ++i) {
+        NoteFilter& n = rec(i);
+        const double C = turnRe[i];
+        const double S = turnIm[i];
 
         // blockTable[k] = e^((10 - k)(d + iw)); afterwards (x, y) = e^(11(d + iw)).
         double x = 1.0;
         double y = 0.0;
         for (int j = 0; j < BlockLength; ++j) {
-            n.blockTable[static_cast<std::size_t>(10 - j)] =
-                BlockWeight{static_cast<float>(x), static_cast<float>(y)};
+            const BlockWeight weight{static_cast<float>(x), static_cast<float>(y)};
+            n.blockTable[static_cast<std::size_t>(10 - j)] = weight;
+            bank_.weightRe[j][i] = weight.re;  // the sample at position j of a block
+            bank_.weightIm[j][i] = weight.im;
             const double nx = x * C - y * S;
             const double ny = x * S + y * C;
             x = nx;
@@ -86,11 +104,10 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
         }
 
         // g1 + i g2 = e^(-11(d + iw)): the resonator's turn and decay over one block.
-        const double E = std::exp(BlockFactor * d);
+        const double E = blockDecay[i];
         const double g1 = E * x;
         const double g2 = -E * y;
 
-        const double q = 2.0 * beta / (beta * beta + 1.0);
         const double r1 = beta * q;
         const double r2 = -q;
         const double u1 = C - 1.0;
@@ -108,6 +125,10 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
         n.rawInputCoef01 = static_cast<float>(beta * G1 - G2);
         n.rawInputCoef10 = static_cast<float>(G2);
         n.rawInputCoef11 = static_cast<float>(G1);
+        bank_.stateCoef00[i] = n.stateCoef00;
+        bank_.stateCoef01[i] = n.stateCoef01;
+        bank_.stateCoef10[i] = n.stateCoef10;
+        bank_.stateCoef11[i] = n.stateCoef11;
     }
 }
 
@@ -116,16 +137,21 @@ void NoteDetector::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight)
     const float c = static_cast<float>(std::sqrt(1 - std::exp(-11 / (11025 * 0.01))) / SampleFullScale);
     const float h = static_cast<float>(spectrumHeight);
     inputScale_ = static_cast<float>(std::exp((sensitivityValue - 500) * SensitivityExponent) * h * c);
-    for (NoteFilter& n : notes_) {
+    for (int i = 0; i < NoteCount; ++i) {
+        NoteFilter& n = rec(i);
         n.inputCoef00 = inputScale_ * n.rawInputCoef00;
         n.inputCoef01 = inputScale_ * n.rawInputCoef01;
         n.inputCoef10 = inputScale_ * n.rawInputCoef10;
         n.inputCoef11 = inputScale_ * n.rawInputCoef11;
+        bank_.inputCoef00[i] = n.inputCoef00;
+        bank_.inputCoef01[i] = n.inputCoef01;
+        bank_.inputCoef10[i] = n.inputCoef10;
+        bank_.inputCoef11[i] = n.inputCoef11;
     }
 }
 
 void NoteDetector::setEqualizerUnlocked(int i, int pos) {
-    NoteFilter& n = note(i);
+    NoteFilter& n = rec(i);
     n.equalizerPos = pos;
     n.equalizerGain = static_cast<float>(equalizerGainFor(pos));
     n.equalizerGainSq = n.equalizerGain * n.equalizerGain;
@@ -134,7 +160,7 @@ void NoteDetector::setEqualizerUnlocked(int i, int pos) {
 void NoteDetector::computeSpeakerFreqsUnlocked(double transpose) {
     for (int i = 0; i < NoteCount; ++i) {
         const double f = noteFrequency(i, transpose);
-        note(i).speakerFreq = (f > 32766.49 || f < 36.5) ? uint16_t{0} : static_cast<uint16_t>(f);
+        rec(i).speakerFreq = (f > 32766.49 || f < 36.5) ? uint16_t{0} : static_cast<uint16_t>(f);
     }
 }
 
@@ -142,7 +168,7 @@ void NoteDetector::buildNoteMessagesUnlocked(int transpose, int channel, int vel
     const uint32_t ch = static_cast<uint32_t>(channel) & 0x0F;
     const uint32_t vel = static_cast<uint32_t>(velocity) & 0x7F;
     for (int i = 0; i < NoteCount; ++i) {
-        NoteFilter& n = note(i);
+        NoteFilter& n = rec(i);
         const int number = transpose + i + 22;
         if (number < 0 || number > 127) {
             n.noteOnMsg = 0;

@@ -1,9 +1,11 @@
 // The note decision: a note qualifies at a step when its energy is a sharp
 // local maximum across the semitones and its equalized level passes the gate;
 // three qualifying steps in a row switch it on, three without switch it off.
+#include <bit>
 #include <cmath>
 #include <optional>
 
+#include "VectorOps.h"
 #include "engine/NoteDetector.h"
 
 namespace reviv {
@@ -21,22 +23,51 @@ void NoteDetector::decideNotesUnlocked() {
 }
 
 // Notes 0 and 87 never qualify: they lack a neighbour on one side.
+// Per note i = 1..86, in order:
+//   peakOld = peakPrev; peakPrev = peakNow
+//   rising(i + 1) = energy(i + 1) > energy(i)          (rising(1) set first)
+//   sharp = rising(i) && !rising(i + 1) && energy(i - 1) + energy(i + 1) < peakFactor * energy(i)
+//   if sharp: level = energy(i) * equalizerGainSq; peakNow = level > gateLevelSq
+//   else:     peakNow = 0 (level kept)
+// Nothing here depends on an earlier note's result, so the tests run four
+// notes at a time and the records are written without branches: on noisy
+// spectra the peaks come at random.
 void NoteDetector::findPeaks() {
-    note(1).rising = note(1).energy > note(0).energy ? 1 : 0;
+    using F4 = simd::Lanes<4>::F;
+    using I4 = simd::Lanes<4>::I;
+    alignas(16) float energy[BankWidth + 4] = {};
+    alignas(16) float gainSq[BankWidth] = {};
+    for (int i = 0; i < NoteCount; ++i) {
+        energy[i] = rec(i).energy;
+        gainSq[i] = rec(i).equalizerGainSq;
+    }
+    alignas(16) int32_t rising[BankWidth];
+    alignas(16) int32_t sharp[BankWidth];
+    alignas(16) int32_t peak[BankWidth];
+    alignas(16) float level[BankWidth];
+    for (int i = 1; i < NoteCount; i += 4) {
+        const F4 below = simd::load<F4>(energy + i - 1);
+        const F4 here = simd::load<F4>(energy + i);
+        const F4 above = simd::load<F4>(energy + i + 1);
+        const I4 risingHere = here > below;
+        const I4 risingAbove = above > here;
+        const I4 isSharp = risingHere & ~risingAbove & (below + above < peakFactor_ * here);
+        const F4 lvl = here * simd::load<F4>(gainSq + i);
+        simd::store(rising + i, risingHere);
+        simd::store(sharp + i, isSharp);
+        simd::store(peak + i, isSharp & (lvl > gateLevelSq_));
+        simd::store(level + i, lvl);
+    }
+    for (int i = 1; i < NoteCount; ++i) rec(i).rising = rising[i] & 1;
     for (int i = 1; i < NoteCount - 1; ++i) {
-        NoteFilter& n = note(i);
-        NoteFilter& upper = note(i + 1);
+        NoteFilter& n = rec(i);
         n.peakOld = n.peakPrev;
         n.peakPrev = n.peakNow;
-        upper.rising = upper.energy > n.energy ? 1 : 0;
-        const bool localMax = n.rising != 0 && upper.rising == 0;
-        const float neighbours = note(i - 1).energy + upper.energy;
-        if (localMax && neighbours < peakFactor_ * n.energy) {
-            n.level = n.energy * n.equalizerGainSq;
-            n.peakNow = n.level > gateLevelSq_ ? 1 : 0;
-        } else {
-            n.peakNow = 0;
-        }
+        n.peakNow = peak[i] & 1;
+        const uint32_t keep = static_cast<uint32_t>(sharp[i]);
+        const uint32_t bitsNew = std::bit_cast<uint32_t>(level[i]);
+        const uint32_t bitsOld = std::bit_cast<uint32_t>(n.level);
+        n.level = std::bit_cast<float>((keep & bitsNew) | (~keep & bitsOld));
     }
 }
 
@@ -46,7 +77,7 @@ void NoteDetector::addLevelsToSlots() {
     for (int i = 0; i < NoteCount; ++i) {
         NoteSlot& slot = slots[i];
         if (slot.state != SlotState::Sounding) continue;
-        slot.levelSum = slot.levelSum + note(i).level;
+        slot.levelSum = slot.levelSum + rec(i).level;
         slot.levelCount = slot.levelCount + 1;
     }
 }
@@ -58,10 +89,10 @@ void NoteDetector::trackTuning() {
     float mid = 0;
     float high = 0;
     for (int i = 1; i < NoteCount - 1; ++i) {
-        if (note(i).peakNow == 0) continue;
-        low = low + note(i - 1).energy;
-        mid = mid + note(i).energy;
-        high = high + note(i + 1).energy;
+        if (rec(i).peakNow == 0) continue;
+        low = low + rec(i - 1).energy;
+        mid = mid + rec(i).energy;
+        high = high + rec(i + 1).energy;
     }
     if (mid == 0) return;
 
@@ -104,34 +135,56 @@ std::optional<int> NoteDetector::tuneTargetFor(int tunePos, float dev) {
 
 void NoteDetector::startArmedRecording() {
     for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = note(i);
+        const NoteFilter& n = rec(i);
         if (n.detectedOn == 0 && n.peakOld != 0 && n.peakPrev != 0 && n.peakNow != 0) {
             recordLink_.autoRecordArmed = 0;
             recordLink_.recording = 1;
-            if (listener_ != nullptr) listener_->armedRecordingStarted();
+            if (listener_ != nullptr) {
+                beforeListener();
+                listener_->armedRecordingStarted();
+                afterListener();
+            }
             return;
         }
     }
 }
 
 void NoteDetector::switchOn(int i) {
-    NoteFilter& n = note(i);
+    NoteFilter& n = rec(i);
     n.detectedOn = 1;
-    if (n.notMuted != 0 && listener_ != nullptr) listener_->noteOn(i);
+    if (n.notMuted != 0 && listener_ != nullptr) {
+        beforeListener();
+        listener_->noteOn(i);
+        afterListener();
+    }
 }
 
 void NoteDetector::switchOff(int i) {
-    NoteFilter& n = note(i);
+    NoteFilter& n = rec(i);
     n.detectedOn = 0;
-    if (n.notMuted != 0 && listener_ != nullptr) listener_->noteOff(i);
+    if (n.notMuted != 0 && listener_ != nullptr) {
+        beforeListener();
+        listener_->noteOff(i);
+        afterListener();
+    }
 }
 
+// A sounding note with three steps without a peak goes off, a silent note
+// with three peaks in a row goes on. Most notes do neither, and the test for
+// that has no branch that depends on the peaks.
 void NoteDetector::switchPolyphony() {
     for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = note(i);
-        if (n.detectedOn != 0 && n.peakOld == 0 && n.peakPrev == 0 && n.peakNow == 0) {
+        const NoteFilter& n = rec(i);
+        const bool old = n.peakOld != 0;
+        const bool prev = n.peakPrev != 0;
+        const bool now = n.peakNow != 0;
+        const bool on = n.detectedOn != 0;
+        const bool goesOff = on & !(old | prev | now);
+        const bool goesOn = !on & old & prev & now;
+        if (!(goesOff | goesOn)) continue;
+        if (goesOff) {
             switchOff(i);
-        } else if (n.detectedOn == 0 && n.peakOld != 0 && n.peakPrev != 0 && n.peakNow != 0) {
+        } else {
             switchOn(i);
         }
     }
@@ -142,7 +195,7 @@ void NoteDetector::switchPolyphony() {
 // over at once, one above waits until the sounding note has missed three steps.
 void NoteDetector::switchSingleVoice() {
     for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = note(i);
+        const NoteFilter& n = rec(i);
         if (n.detectedOn != 0) {
             if (n.peakOld != 0 || n.peakPrev != 0 || n.peakNow != 0) return;
             switchOff(i);

@@ -4,13 +4,15 @@
 
 #include <cmath>
 
+#include "BankKernels.h"
+
 namespace reviv {
 
 const float NoteDetector::powerDecay = static_cast<float>(std::exp(-11 / (11025 * 0.01)));
 const float NoteDetector::tuneSmoothing = static_cast<float>(std::exp(-110 / (11025 * 0.2)));
 const float NoteDetector::tuneSmoothingGain = 1.0f / (1.0f - NoteDetector::tuneSmoothing);
 
-NoteDetector::NoteDetector() {
+NoteDetector::NoteDetector() : kernels_(&bankKernels()) {
     allocateTables();
     resetFilters();
     for (NoteFilter& n : notes_) {
@@ -18,6 +20,8 @@ NoteDetector::NoteDetector() {
         n.shownOn = 0;
         n.notMuted = 1;
     }
+    std::lock_guard lock(mutex_);
+    takeFitCouplings();
 }
 
 void NoteDetector::resetFilters() {
@@ -130,7 +134,7 @@ void NoteDetector::applySettingsUnlocked() {
     computeSharpnessUnlocked();
     computeSpeakerFreqsUnlocked(settings_.transpose);
     buildNoteMessagesUnlocked(settings_.transpose, settings_.channel, settings_.volume);
-    for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, note(i).equalizerPos);
+    for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, rec(i).equalizerPos);
     computeHarmonicModelUnlocked();
 }
 
@@ -142,7 +146,7 @@ void NoteDetector::applySettingsFile() {
     computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);
     scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
     computeGateUnlocked();
-    for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, note(i).equalizerPos);
+    for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, rec(i).equalizerPos);
     computeHarmonicModelUnlocked();
     computeSharpnessUnlocked();
 }
@@ -238,12 +242,12 @@ void NoteDetector::setAutoTune(bool on) {
 
 void NoteDetector::setNotMuted(int i, bool notMuted) {
     std::lock_guard lock(mutex_);
-    note(i).notMuted = notMuted ? 1 : 0;
+    rec(i).notMuted = notMuted ? 1 : 0;
 }
 
 void NoteDetector::setKeyboardOn(int i, bool on) {
     std::lock_guard lock(mutex_);
-    note(i).keyboardOn = on ? 1 : 0;
+    rec(i).keyboardOn = on ? 1 : 0;
 }
 
 void NoteDetector::setListener(NoteListener* listener) {
@@ -253,17 +257,20 @@ void NoteDetector::setListener(NoteListener* listener) {
 
 void NoteDetector::processSample(float x) {
     std::lock_guard lock(mutex_);
-    processSampleUnlocked(x);
+    processSamplesUnlocked(&x, 1);
 }
 
 void NoteDetector::processSamples(const float* samples, std::size_t count) {
     std::lock_guard lock(mutex_);
-    for (std::size_t s = 0; s < count; ++s) processSampleUnlocked(samples[s]);
+    processSamplesUnlocked(samples, count);
 }
 
+// From the amplitudes and powers in the records.
 void NoteDetector::fitHarmonics() {
     std::lock_guard lock(mutex_);
+    takeRecords();
     fitHarmonicsUnlocked();
+    publishFit();
 }
 
 void NoteDetector::decideNotes() {

@@ -1,44 +1,50 @@
 // The per-sample analysis: every filter correlates the sample with its block
 // table; every 11 samples the resonators advance, every 110 samples the
-// harmonic fit and the note decision run.
+// harmonic fit and the note decision run. The samples are taken in runs that
+// end at a block boundary, so the correlation keeps its sums in registers
+// for the whole run; each sum still gets its samples one by one, in order.
+#include <algorithm>
 #include <cmath>
 
+#include "BankKernels.h"
 #include "engine/NoteDetector.h"
 
 namespace reviv {
 
-void NoteDetector::processSampleUnlocked(float x) {
-    const int k = --blockCountdown_;
-    for (NoteFilter& n : notes_) {
-        const BlockWeight w = n.blockTable[static_cast<std::size_t>(k)];
-        n.accRe = n.accRe + w.re * x;
-        n.accIm = n.accIm + w.im * x;
-    }
-
-    if (blockCountdown_ == 0) {
-        for (NoteFilter& n : notes_) {
-            const float s0 = n.state0;
-            const float s1 = n.state1;
-            n.state0 = n.stateCoef00 * s0 + n.stateCoef01 * s1 + n.inputCoef00 * n.accRe + n.inputCoef01 * n.accIm;
-            n.state1 = n.stateCoef10 * s0 + n.stateCoef11 * s1 + n.inputCoef10 * n.accRe + n.inputCoef11 * n.accIm;
-            n.accRe = 0;
-            n.accIm = 0;
-            n.power = powerDecay * n.power + n.state0 * n.state0 + n.state1 * n.state1;
-            n.amplitude = std::sqrt(n.power);
+void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t count) {
+    if (recordsHandedOut_) takeRecords();
+    while (count > 0) {
+        // Blocks and decision steps stay aligned (110 = 10 x 11), so a run
+        // that does not end its block cannot end a decision step either.
+        const int run = static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(blockCountdown_)));
+        kernels_->correlate(bank_, samples, run, BlockLength - blockCountdown_);
+        sumsPublished_ = false;
+        samples += run;
+        count -= static_cast<std::size_t>(run);
+        blockCountdown_ -= run;
+        decisionCountdown_ -= run;
+        if (blockCountdown_ != 0) {
+            if (recordLink_.recording != 0) recordLink_.recordClock += static_cast<uint32_t>(run);
+            continue;
         }
+
+        kernels_->advanceResonators(bank_, powerDecay);
+        amplitudesStale_ = true;
+        blockPublished_ = false;
         blockCountdown_ = BlockLength;
+        // The clock of the run's last sample advances after its decision
+        // step, so that the step's events carry the clock before it.
+        if (recordLink_.recording != 0) recordLink_.recordClock += static_cast<uint32_t>(run - 1);
+        if (decisionCountdown_ == 0) {
+            fitHarmonicsUnlocked();
+            publishFit();
+            decideNotesUnlocked();
+            decisionCountdown_ = DecisionPeriod;
+        }
+        if (recordLink_.recording != 0) ++recordLink_.recordClock;
+        applyProposedTune();
     }
-
-    if (--decisionCountdown_ == 0) {
-        fitHarmonicsUnlocked();
-        decideNotesUnlocked();
-        decisionCountdown_ = DecisionPeriod;
-    }
-
-    // After the decision step, so that its events carry the clock of this sample.
-    if (recordLink_.recording != 0) ++recordLink_.recordClock;
-
-    applyProposedTune();
+    publishSamples();
 }
 
 // Auto Tune applies its own proposal between two samples, before the listener
@@ -54,7 +60,101 @@ void NoteDetector::applyProposedTune() {
         computeCoefficientsUnlocked(settings_.bandwidth, target);
         scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
     }
-    if (listener_ != nullptr) listener_->autoTuneProposed(target);
+    if (listener_ != nullptr) {
+        beforeListener();
+        listener_->autoTuneProposed(target);
+        afterListener();
+    }
 }
+
+// --- Records and working arrays ---
+
+void NoteDetector::publishSamples() {
+    if (!sumsPublished_) {
+        // Right after a block update the sums are 0; the records may hold
+        // those zeros already.
+        const bool blockStart = blockCountdown_ == BlockLength;
+        if (!(blockStart && recordSumsZero_)) {
+            for (int i = 0; i < NoteCount; ++i) {
+                notes_[static_cast<std::size_t>(i)].accRe = bank_.accRe[i];
+                notes_[static_cast<std::size_t>(i)].accIm = bank_.accIm[i];
+            }
+        }
+        recordSumsZero_ = blockStart;
+        sumsPublished_ = true;
+    }
+    if (!blockPublished_) {
+        refreshAmplitudes();
+        for (int i = 0; i < NoteCount; ++i) {
+            NoteFilter& n = notes_[static_cast<std::size_t>(i)];
+            n.state0 = bank_.state0[i];
+            n.state1 = bank_.state1[i];
+            n.power = bank_.power[i];
+            n.amplitude = bank_.amplitude[i];
+        }
+        blockPublished_ = true;
+    }
+}
+
+// The amplitudes follow the powers; they are taken when someone needs them
+// rather than at every block.
+void NoteDetector::refreshAmplitudes() {
+    if (!amplitudesStale_) return;
+    kernels_->amplitudes(bank_);
+    amplitudesStale_ = false;
+}
+
+void NoteDetector::publishFit() {
+    const float* energy = bank_.energy();
+    for (int i = 0; i < NoteCount; ++i) {
+        NoteFilter& n = notes_[static_cast<std::size_t>(i)];
+        n.energyBound = bank_.energyBound[i];
+        n.fitTarget = bank_.fitTarget[i];
+        n.energy = energy[i];
+    }
+}
+
+void NoteDetector::takeRecords() {
+    for (int i = 0; i < NoteCount; ++i) {
+        const NoteFilter& n = notes_[static_cast<std::size_t>(i)];
+        bank_.accRe[i] = n.accRe;
+        bank_.accIm[i] = n.accIm;
+        bank_.state0[i] = n.state0;
+        bank_.state1[i] = n.state1;
+        bank_.power[i] = n.power;
+        bank_.amplitude[i] = n.amplitude;
+    }
+    amplitudesStale_ = false;
+    takeCoefficients();
+    recordsHandedOut_ = false;
+    recordSumsZero_ = false;
+}
+
+void NoteDetector::takeCoefficients() {
+    for (int i = 0; i < NoteCount; ++i) {
+        const NoteFilter& n = notes_[static_cast<std::size_t>(i)];
+        for (int p = 0; p < BlockLength; ++p) {
+            const BlockWeight w = n.blockTable[static_cast<std::size_t>(BlockLength - 1 - p)];
+            bank_.weightRe[p][i] = w.re;
+            bank_.weightIm[p][i] = w.im;
+        }
+        bank_.stateCoef00[i] = n.stateCoef00;
+        bank_.stateCoef01[i] = n.stateCoef01;
+        bank_.stateCoef10[i] = n.stateCoef10;
+        bank_.stateCoef11[i] = n.stateCoef11;
+        bank_.inputCoef00[i] = n.inputCoef00;
+        bank_.inputCoef01[i] = n.inputCoef01;
+        bank_.inputCoef10[i] = n.inputCoef10;
+        bank_.inputCoef11[i] = n.inputCoef11;
+    }
+}
+
+void NoteDetector::beforeListener() { publishSamples(); }
+
+void NoteDetector::afterListener() {
+    if (recordsHandedOut_) takeRecords();
+}
+
+const char* NoteDetector::kernelName() const { return kernels_->name; }
 
 }  // namespace reviv

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "engine/AnalysisSettings.h"
+#include "engine/FilterBank.h"
 #include "engine/FitCoefficients.h"
 #include "engine/NoteFilter.h"
 #include "engine/NoteListener.h"
@@ -21,6 +22,8 @@
 namespace reviv {
 
 inline constexpr int32_t DefaultEqualizerPos = 970;
+
+struct BankKernels;
 
 // Threads: one std::mutex guards everything the detector owns (note records,
 // settings, derived values, engine state and the RecordLink). processSamples
@@ -33,6 +36,16 @@ inline constexpr int32_t DefaultEqualizerPos = 970;
 // take no lock. NoteListener callbacks run with the lock held: they must not
 // call any locking operation of the detector. Nothing on the sample path
 // allocates or throws.
+//
+// Records and working arrays: while samples are processed the filters'
+// working values (accRe, accIm, state0, state1, power, amplitude,
+// energyBound, fitTarget, energy) live in a FilterBank; the NoteFilter
+// records receive them before every listener call, after every decision
+// step (the fit's values) and before processSamples and processSample
+// return, so whoever holds the lock reads current records. Values written
+// into the records through the non-const accessors are taken up at the next
+// processing call (or right after the listener call that wrote them); the
+// public fitHarmonics and decideNotes start from the records.
 class NoteDetector {
 public:
     // Allocates the tables, resets the filters and clears the per-note flags;
@@ -123,9 +136,15 @@ public:
     std::mutex& mutex() const { return mutex_; }
 
     // --- Unlocked accessors: hold mutex() while audio may be flowing ---
-    std::array<NoteFilter, NoteCount>& notes() { return notes_; }
+    std::array<NoteFilter, NoteCount>& notes() {
+        recordsHandedOut_ = true;
+        return notes_;
+    }
     const std::array<NoteFilter, NoteCount>& notes() const { return notes_; }
-    NoteFilter& note(int i) { return notes_[static_cast<std::size_t>(i)]; }
+    NoteFilter& note(int i) {
+        recordsHandedOut_ = true;
+        return notes_[static_cast<std::size_t>(i)];
+    }
     const NoteFilter& note(int i) const { return notes_[static_cast<std::size_t>(i)]; }
     RecordLink& recordLink() { return recordLink_; }
     const AnalysisSettings& settings() const { return settings_; }
@@ -164,9 +183,17 @@ public:
     static std::optional<int> tuneTargetFor(int tunePos, float dev);
 
     // Number of harmonics (+12, +19, +24) of note i inside the bank.
-    static int harmonicsInside(int i);
+    static constexpr int harmonicsInside(int i) {
+        return i + 24 < NoteCount ? 3 : i + 19 < NoteCount ? 2 : i + 12 < NoteCount ? 1 : 0;
+    }
+
+    // The instruction set of the kernels this detector runs.
+    const char* kernelName() const;
 
 private:
+    // The records, for the detector's own use (not a hand-out).
+    NoteFilter& rec(int i) { return notes_[static_cast<std::size_t>(i)]; }
+
     // Lock-free bodies of the public operations; the caller holds mutex_.
     void resetFiltersUnlocked();
     void computeCoefficientsUnlocked(double beta, int tunePos);
@@ -183,8 +210,11 @@ private:
                                std::span<const int32_t, NoteCount> notMuted);
     void applySettingsUnlocked();
     void resetMethodUnlocked();
-    void processSampleUnlocked(float x);
+    void processSamplesUnlocked(const float* samples, std::size_t count);
     void fitHarmonicsUnlocked();
+    void findSupport();
+    void computeFitTargets();
+    void sweepFit();
     void decideNotesUnlocked();
     void findPeaks();
     void addLevelsToSlots();
@@ -195,6 +225,16 @@ private:
     void applyProposedTune();
     void switchOn(int i);
     void switchOff(int i);
+    // Copies between the records and the working arrays.
+    void publishSamples();
+    void publishFit();
+    void refreshAmplitudes();
+    void takeRecords();
+    void takeCoefficients();
+    void takeFitCouplings();
+    // Around every listener call: records current before, writes taken up after.
+    void beforeListener();
+    void afterListener();
 
     // One term of a fit equation: coefficient times the energy of note i + offset.
     struct FitTerm {
@@ -210,6 +250,8 @@ private:
     };
 
     mutable std::mutex mutex_;
+    FilterBank bank_{};
+    const BankKernels* kernels_;  // chosen for this processor
     std::array<NoteFilter, NoteCount> notes_{};
     AnalysisSettings settings_{};
     RecordLink recordLink_{};
@@ -227,6 +269,8 @@ private:
     std::array<float, 4> harmonicWeight_{};
     std::array<FitCoefficients, 4> fitCoef_{};
     std::array<FitEquation, 4> fitEquation_{};
+    // The notes 0..63 have every target and coupling term (after computeHarmonicModel).
+    bool fullModel_ = false;
 
     int blockCountdown_ = BlockLength;
     int decisionCountdown_ = DecisionPeriod;
@@ -236,6 +280,15 @@ private:
     float autoTuneHigh_ = 0;
     int autoTuneTarget_ = 0;
     bool tuneProposed_ = false;
+
+    // The records lag behind the arrays: sums since the last copy, states,
+    // powers and amplitudes since the last block update.
+    bool sumsPublished_ = true;
+    bool blockPublished_ = true;
+    bool recordSumsZero_ = true;  // the records' accRe and accIm are all 0
+    bool amplitudesStale_ = false;  // the powers changed since the amplitudes were taken
+    // A non-const accessor handed the records out: they may have been written.
+    bool recordsHandedOut_ = false;
 };
 
 }  // namespace reviv
