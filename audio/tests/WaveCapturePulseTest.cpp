@@ -10,6 +10,7 @@
 
 #include "CaptureDoubles.h"
 #include "PulseTestServer.h"
+#include "TestSignals.h"
 #include "ToneMeter.h"
 #include "audio/DetectorSink.h"
 #include "audio/WaveCapture.h"

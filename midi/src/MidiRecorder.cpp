@@ -26,6 +26,9 @@ int32_t lengthMsOf(const MidiDocument& document) {
     return ms > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(ms);
 }
 
+// The same status (note on, channel) and key; the velocity may differ.
+bool sameKey(uint32_t a, uint32_t b) noexcept { return (a & 0xFFFFu) == (b & 0xFFFFu); }
+
 uint32_t minimalSamplesFor(int32_t ms) noexcept {
     const int32_t samples = mulDiv(EngineSampleRate, ms, 1000);
     return samples > 0 ? static_cast<uint32_t>(samples) : 0u;
@@ -100,22 +103,30 @@ void MidiRecorder::noteStarted(int note) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !hasBothWords(note)) return;
     NoteSlot& slot = slots_[note];
     const uint32_t now = link_.recordClock;
+    const uint32_t onWord = notes_[note].noteOnMsg;
+    bool fresh = false;
     switch (slot.state) {
         case SlotState::Idle:
-            slot.start = now;
+            fresh = true;
             break;
         case SlotState::Released:
-            // A gap shorter than the minimal duration joins the two notes.
-            if (now - slot.end >= minimalSamples_) {
+            // A gap shorter than the minimal duration joins the two notes,
+            // unless the note now sounds under another key or channel (a
+            // transpose or channel change): that is a new note.
+            if (now - slot.end >= minimalSamples_ || !sameKey(startWords_[note].on, onWord)) {
                 if (slot.end - slot.start >= minimalSamples_) {
-                    completeNote(notes_[note].noteOnMsg, notes_[note].noteOffMsg, slot.start, slot.end,
+                    completeNote(startWords_[note].on, startWords_[note].off, slot.start, slot.end,
                                  slot.levelSum / static_cast<float>(slot.levelCount));
                 }
-                slot.start = now;
+                fresh = true;
             }
             break;
         case SlotState::Sounding:
             break;
+    }
+    if (fresh) {
+        slot.start = now;
+        startWords_[note] = {onWord, notes_[note].noteOffMsg};
     }
     slot.levelSum = notes_[note].level;
     slot.levelCount = 1;
@@ -156,17 +167,13 @@ void MidiRecorder::flushSlots() noexcept {
     if (!slots_) return;
     const uint32_t now = link_.recordClock;
     for (int i = 0; i < NoteCount; ++i) {
-        if (!hasBothWords(i)) continue;
         const NoteSlot& slot = slots_[i];
+        const Words& words = startWords_[i];
         const float mean = slot.levelCount != 0 ? slot.levelSum / static_cast<float>(slot.levelCount) : 0.0f;
         if (slot.state == SlotState::Sounding) {
-            if (now - slot.start >= minimalSamples_) {
-                completeNote(notes_[i].noteOnMsg, notes_[i].noteOffMsg, slot.start, now, mean);
-            }
+            if (now - slot.start >= minimalSamples_) completeNote(words.on, words.off, slot.start, now, mean);
         } else if (slot.state == SlotState::Released) {
-            if (slot.end - slot.start >= minimalSamples_) {
-                completeNote(notes_[i].noteOnMsg, notes_[i].noteOffMsg, slot.start, slot.end, mean);
-            }
+            if (slot.end - slot.start >= minimalSamples_) completeNote(words.on, words.off, slot.start, slot.end, mean);
         }
     }
 }

@@ -282,6 +282,7 @@ void NoteOutput::onTransposeChanged(int value) {
     offAllUnmuted();
     bank_.computeSpeakerFreqs(transpose_);
     bank_.buildNoteMessages(transpose_, channel_, volume_);
+    bank_.storeOutputSettings(transpose_, channel_, volume_);
     onAllSounding();
 }
 
@@ -290,6 +291,7 @@ void NoteOutput::onChannelChanged(int channel) {
     offAllUnmuted();
     channel_ = channel;
     bank_.buildNoteMessages(transpose_, channel_, volume_);
+    bank_.storeOutputSettings(transpose_, channel_, volume_);
     onAllSounding();
     sendProgramChangeLocked(channel_, instrument_);
 }
@@ -299,6 +301,7 @@ void NoteOutput::onVolumeChanged(int volume) {
     std::lock_guard lock(bank_.mutex());
     volume_ = volume;
     recorder_.volumeChanged(volume);
+    bank_.storeOutputSettings(transpose_, channel_, volume_);
     // Only the next note-ons carry the new velocity; sounding notes are not re-sent.
     NoteFilter* notes = bank_.notes();
     const uint32_t velocity = (static_cast<uint32_t>(volume) & 0x7F) << 16;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,85 @@ INSTANTIATE_TEST_SUITE_P(
         DurationCase{"ZeroMinimalKeepsEveryNote", 0, {{'+', 11025}, {'-', 11025}, {'+', 22050}, {'-', 22061}},
                      50000, {{1000, 1000}, {2000, 2001}}}),
     [](const auto& testInfo) { return testInfo.param.name; });
+
+// One recorded note: its note-on and the times of its on and off in ms.
+struct Recorded {
+    uint8_t status, key, velocity;
+    uint32_t on, off;
+    bool operator==(const Recorded&) const = default;
+    friend void PrintTo(const Recorded& r, std::ostream* os) {
+        *os << std::hex << "{0x" << int{r.status} << std::dec << " key " << int{r.key} << " velocity "
+            << int{r.velocity} << " " << r.on << ".." << r.off << " ms}";
+    }
+};
+
+// A note is recorded with the words it started with, as it sounded, even when
+// transpose, channel or volume rebuild its words before it is complete; a
+// restart under another key or channel is a new note, not a merge.
+TEST(MidiRecorderTest, NotesKeepTheWordsTheyStartedWith) {
+    struct Word {
+        int key, channel, velocity;
+    };
+    struct Case {
+        const char* name;
+        Word later;           // the note's words from 1000 ms on
+        bool restart;         // the note output ends and restarts it at 1000 ms
+        uint32_t restartGap;  // samples between its end and restart
+        std::vector<Recorded> expected;
+    };
+    // Note index 40 sounds as key 62 on channel 0 at velocity 100 from 500 ms.
+    const Case cases[] = {
+        {"transposed while sounding", {64, 0, 100}, true, 0,
+         {{0x90, 62, 100, 500, 1000}, {0x90, 64, 100, 1000, 2000}}},
+        {"channel changed while sounding", {62, 3, 100}, true, 0,
+         {{0x90, 62, 100, 500, 1000}, {0x93, 62, 100, 1000, 2000}}},
+        {"volume changed in a short gap merges", {62, 0, 40}, true, 100, {{0x90, 62, 100, 500, 2000}}},
+        {"transposed after it ended", {64, 0, 100}, false, 0, {{0x90, 62, 100, 500, 1000}}},
+        {"transposed out of range after it ended", {200, 0, 100}, false, 0, {{0x90, 62, 100, 500, 1000}}},
+    };
+    for (const Case& c : cases) {
+        RecorderSettings settings = test::fixedVolume();
+        RecorderRig rig(settings);
+        const auto file = test::millisecondFile();
+        ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+        ASSERT_TRUE(rig.start(test::live()));
+        rig.at(5513);
+        rig.on(40);
+        rig.at(11025);
+        rig.off(40);
+        {
+            std::lock_guard<std::mutex> g(rig.mutex);
+            NoteFilter& n = rig.notes[40];
+            if (c.later.key > 127) {
+                n.noteOnMsg = n.noteOffMsg = 0;
+            } else {
+                test::setWords(n, c.later.key - 22, c.later.channel, c.later.velocity);
+            }
+        }
+        if (c.restart) {
+            rig.at(11025 + c.restartGap);
+            rig.on(40);
+            rig.at(22050);
+            rig.off(40);
+        }
+        rig.finish(test::live());
+        std::vector<Recorded> got;
+        const auto events = rig.recordedNotes();
+        for (const auto& p : notePairs(events)) {
+            for (const auto& e : events) {
+                if ((e.status & 0xF0) == 0x90 && e.tick == p.first)
+                    got.push_back({e.status, e.data1, e.data2, p.first, p.second});
+            }
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+        // Every note-off names the key and channel of its note-on.
+        std::vector<std::pair<uint8_t, uint8_t>> ons, offs;
+        for (const auto& e : events) {
+            ((e.status & 0xF0) == 0x90 ? ons : offs).emplace_back(e.status & 0x0F, e.data1);
+        }
+        EXPECT_EQ(ons, offs) << c.name;
+    }
+}
 
 TEST(MidiRecorderTest, StartClockFollowsTheTransport) {
     struct Case {

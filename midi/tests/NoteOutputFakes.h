@@ -43,8 +43,15 @@ public:
         }
     }
     void resetCurrentVoice() override { ++voiceResets; }
+    void storeOutputSettings(int transpose, int channel, int volume) override {
+        stored = {transpose, channel, volume};
+    }
 
     int voiceResets = 0;
+    struct Stored {
+        int transpose = 0, channel = 0, volume = 100;
+        bool operator==(const Stored&) const = default;
+    } stored;
 
 private:
     std::mutex mutex_;

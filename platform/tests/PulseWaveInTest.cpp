@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "PulseTestServer.h"
+#include "TestSignals.h"
 #include "ToneMeter.h"
 
 namespace reviv {

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "NullSinkServer.h"
+#include "MonitorRecorder.h"
+#include "PulseTestServer.h"
+#include "ToneMeter.h"
 #include "platform/PulseSquareSpeaker.h"
 #include "platform/SystemMidiOut.h"
 
@@ -18,9 +20,9 @@ using test::MonitorRecorder;
 class SoundServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!server_.ok()) GTEST_SKIP() << "cannot start a private PulseAudio server: " << server_.error();
+        if (!server_.start()) GTEST_SKIP() << "cannot start a private PulseAudio server: " << server_.why();
     }
-    test::NullSinkServer server_;
+    test::PulseTestServer server_;
 };
 
 template <class Ready>
@@ -78,9 +80,9 @@ TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
     const double pitch = test::dominantFrequency(sound, MonitorRecorder::Rate, 300, 600);
     EXPECT_NEAR(pitch, 440, 3);
     // A semitone either side carries much less: the note is A, not G sharp or B flat.
-    const double at = test::toneMagnitude(sound, MonitorRecorder::Rate, pitch);
-    EXPECT_GT(at, 4 * test::toneMagnitude(sound, MonitorRecorder::Rate, 415.3));
-    EXPECT_GT(at, 4 * test::toneMagnitude(sound, MonitorRecorder::Rate, 466.2));
+    const double at = test::toneMagnitude(sound, pitch, MonitorRecorder::Rate);
+    EXPECT_GT(at, 4 * test::toneMagnitude(sound, 415.3, MonitorRecorder::Rate));
+    EXPECT_GT(at, 4 * test::toneMagnitude(sound, 466.2, MonitorRecorder::Rate));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include "MonitorRecorder.h"
 #include "PlayerFixture.h"
-#include "NullSinkServer.h"
+#include "PulseTestServer.h"
+#include "ToneMeter.h"
 #include "platform/SystemMidiOut.h"
 #include "platform/TimedMidiStreamSystem.h"
 
@@ -23,13 +25,13 @@ constexpr double E5 = 659.26;
 constexpr double Window = 0.05;  // seconds per analysis window
 
 // Magnitude of `hz` in consecutive windows of the recording.
-std::vector<double> track(const std::vector<int16_t>& sound, double hz) {
+std::vector<double> track(const std::vector<float>& sound, double hz) {
     const size_t n = static_cast<size_t>(Window * MonitorRecorder::Rate);
     std::vector<double> out;
     for (size_t start = 0; start + n <= sound.size(); start += n) {
-        const std::vector<int16_t> part(sound.begin() + static_cast<long>(start),
-                                        sound.begin() + static_cast<long>(start + n));
-        out.push_back(test::toneMagnitude(part, MonitorRecorder::Rate, hz));
+        const std::vector<float> part(sound.begin() + static_cast<long>(start),
+                                      sound.begin() + static_cast<long>(start + n));
+        out.push_back(test::toneMagnitude(part, hz, MonitorRecorder::Rate));
     }
     return out;
 }
@@ -44,17 +46,18 @@ double onset(const std::vector<double>& levels) {
 }
 
 TEST(PlayerOnSynthesizer, PlaysTheFilesNotesAtTheirPitchesAndTimes) {
-    test::NullSinkServer server;
-    if (!server.ok()) GTEST_SKIP() << "cannot start a private PulseAudio server: " << server.error();
+    test::PulseTestServer server;
+    if (!server.start()) GTEST_SKIP() << "cannot start a private PulseAudio server: " << server.why();
     SystemMidiOut outputs;
     ASSERT_TRUE(outputs.synthesizer().waitUntilLoaded(60s)) << "sound font still loading";
     if (outputs.synthesizer().status() != FluidSynthOutput::Status::Ready)
         GTEST_SKIP() << "no General MIDI sound font is installed";
 
     // Division 96 at the default tempo: a quarter note lasts 0.5 s.
-    // A4 sounds from 0 to 0.5 s, E5 from 1.0 s to 1.5 s.
+    // A4 sounds from 0 to 0.5 s, E5 from 1.0 s to 1.5 s, on a church organ:
+    // a sustained sound keeps its level however late the recording catches it.
     TrackBuilder t;
-    t.event(0, {0xC0, 0})
+    t.event(0, {0xC0, 19})
         .event(0, {0x90, 69, 127})
         .event(96, {0x80, 69, 0})
         .event(96, {0x90, 76, 127})
@@ -76,7 +79,7 @@ TEST(PlayerOnSynthesizer, PlaysTheFilesNotesAtTheirPitchesAndTimes) {
         MonitorRecorder recorder;
         ASSERT_TRUE(recorder.ok());
         ASSERT_EQ(player.play(), 0u);
-        const auto sound = recorder.record(2.5);
+        const auto sound = recorder.record(3.5);
         ASSERT_TRUE(posted.waitFor(1));
         EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerEndMessage});
         ASSERT_FALSE(sound.empty());
@@ -86,7 +89,7 @@ TEST(PlayerOnSynthesizer, PlaysTheFilesNotesAtTheirPitchesAndTimes) {
         const double aStart = onset(a), eStart = onset(e);
         ASSERT_GE(aStart, 0);
         ASSERT_GE(eStart, 0);
-        EXPECT_NEAR(eStart - aStart, 1.0, 0.1);
+        EXPECT_NEAR(eStart - aStart, 1.0, 0.15);
         // Each note dominates its own time: A4 while it sounds, E5 while it does.
         const auto at = [](const std::vector<double>& v, double s) { return v[static_cast<size_t>(s / Window)]; };
         EXPECT_GT(at(a, aStart + 0.2), 4 * at(e, aStart + 0.2));

@@ -113,6 +113,21 @@ public:
     void setKeyboardOn(int i, bool on);
     void setListener(NoteListener* listener);
 
+    // --- The note output's set-up; the caller holds mutex() (the output
+    // rebuilds the notes inside its own locked handlers) ---
+    void computeSpeakerFreqsHeld(double transpose) { computeSpeakerFreqsUnlocked(transpose); }
+    void buildNoteMessagesHeld(int transpose, int channel, int velocity) {
+        buildNoteMessagesUnlocked(transpose, channel, velocity);
+    }
+    void resetCurrentVoiceHeld() { currentVoice_ = 0; }
+    // Keeps the output's values as the settings' own, so that a later
+    // rebuild (applySettings, a settings file) and the saved settings agree.
+    void storeOutputSettingsHeld(int transpose, int channel, int volume) {
+        settings_.transpose = transpose;
+        settings_.channel = channel;
+        settings_.volume = volume;
+    }
+
     // --- Audio ---
     void processSample(float x);
     // Exactly processSample for each sample, under one lock.

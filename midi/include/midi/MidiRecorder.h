@@ -16,6 +16,7 @@
 //   outside the lock.
 // startRecording/finishRecording/saveRecord run on one thread at a time (the
 // main window, or the conversion worker for a conversion).
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -134,6 +135,13 @@ private:
     uint32_t minimalSamples_ = 0;
     float keyboardLevel_ = 0;
     std::unique_ptr<NoteSlot[]> slots_;  // the table link_.slots points to while a recording exists
+    // The words each slot's note started with: it is recorded as it
+    // sounded, also when transpose, channel or volume change before it ends.
+    struct Words {
+        uint32_t on = 0;
+        uint32_t off = 0;
+    };
+    std::array<Words, NoteCount> startWords_{};
     RecordedEventArray events_;
     bool conversion_ = false;           // the running recording is a conversion's
     float levelTotal_ = 0;

@@ -20,6 +20,9 @@ public:
     virtual void buildNoteMessages(int transpose, int channel, int velocity) = 0;
     // The note decision's Single Voice note is forgotten (set to 0).
     virtual void resetCurrentVoice() = 0;
+    // The output's transpose, channel or volume changed: the bank keeps them
+    // as its own, so later rebuilds of the words and saved settings agree.
+    virtual void storeOutputSettings(int transpose, int channel, int volume) = 0;
 };
 
 }  // namespace reviv

@@ -1,8 +1,10 @@
 #pragma once
 // A private sound server for integration tests: its own runtime folder and
-// socket, a null sink "revivtest" (monitor description "Monitor of
-// RevivTestSink"), never the user's server. The test process talks to it through
-// PULSE_SERVER, which start() sets and the destructor restores.
+// socket, a null sink "revivtest" (its monitor source "revivtest.monitor",
+// described as "Monitor of RevivTestSink"), never the user's server. Every
+// client in the test process (libpulse, the synthesizer) reaches it through
+// PULSE_SERVER, which start() sets and the destructor restores; the null sink
+// is the server's only sink, so whatever plays ends up there.
 #include <sys/types.h>
 
 #include <string>
@@ -13,6 +15,7 @@ namespace reviv::test {
 class PulseTestServer {
 public:
     static constexpr const char* SinkName = "revivtest";
+    static constexpr const char* MonitorSource = "revivtest.monitor";
     static constexpr const char* MonitorDescription = "Monitor of RevivTestSink";
 
     PulseTestServer();
@@ -45,14 +48,5 @@ private:
     pid_t pid_ = -1;
     std::string why_;
 };
-
-// Writes a 16-bit mono WAV file.
-bool writeWav(const std::string& path, const std::vector<short>& samples, int rate);
-
-// Renders tones of the given frequencies one after another, each `seconds`
-// long, with short fades: the fundamental and `partials` - 1 harmonics of
-// halving strength (1 gives pure sines).
-std::vector<short> renderTones(const std::vector<double>& frequencies, double seconds, int rate,
-                               double amplitude, int partials = 4);
 
 }  // namespace reviv::test

@@ -1,5 +1,6 @@
 #include "ToneMeter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -33,6 +34,29 @@ double strongestOf(const std::vector<float>& samples, size_t begin, size_t end,
         }
     }
     return best;
+}
+
+double toneMagnitude(const std::vector<float>& samples, double frequency, int rate) {
+    return std::sqrt(std::max(0.0, tonePower(samples, 0, samples.size(), frequency, rate)));
+}
+
+double dominantFrequency(const std::vector<float>& samples, int rate, double lo, double hi, double step) {
+    double best = lo;
+    double bestPower = -1;
+    for (double f = lo; f <= hi; f += step) {
+        if (const double p = tonePower(samples, 0, samples.size(), f, rate); p > bestPower) {
+            bestPower = p;
+            best = f;
+        }
+    }
+    return best;
+}
+
+double rms(const std::vector<float>& samples) {
+    if (samples.empty()) return 0;
+    double sum = 0;
+    for (float x : samples) sum += static_cast<double>(x) * x;
+    return std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
 }  // namespace reviv::test

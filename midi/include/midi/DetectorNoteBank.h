@@ -1,0 +1,27 @@
+#pragma once
+// The note detector as the note output's note bank. The output calls every
+// member except mutex() with the detector's lock already held, so each
+// forwards to the detector's entry points that take no lock.
+#include "engine/NoteDetector.h"
+#include "midi/NoteBank.h"
+
+namespace reviv {
+
+class DetectorNoteBank final : public NoteBank {
+public:
+    // The detector must outlive the bank.
+    explicit DetectorNoteBank(NoteDetector& detector) : detector_(detector) {}
+
+    std::mutex& mutex() override;
+    NoteFilter* notes() override;
+    RecordLink& recordLink() override;
+    void computeSpeakerFreqs(double transpose) override;
+    void buildNoteMessages(int transpose, int channel, int velocity) override;
+    void resetCurrentVoice() override;
+    void storeOutputSettings(int transpose, int channel, int volume) override;
+
+private:
+    NoteDetector& detector_;
+};
+
+}  // namespace reviv

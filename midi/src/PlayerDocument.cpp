@@ -1,0 +1,27 @@
+#include "midi/PlayerDocument.h"
+
+namespace reviv {
+
+PlayerState PlayerDocument::state() const { return player_.state(); }
+
+bool PlayerDocument::loop() const { return player_.loop(); }
+
+void PlayerDocument::setLoop(bool on) { player_.setLoop(on); }
+
+uint32_t PlayerDocument::lengthTicks() const { return player_.lengthTicks(); }
+
+uint32_t PlayerDocument::loadMemory(const uint8_t* bytes, uint32_t size) {
+    return player_.loadMemory({bytes, size});
+}
+
+uint32_t PlayerDocument::addTrack(const uint8_t* bytes, uint32_t size) { return player_.addTrack({bytes, size}); }
+
+uint32_t PlayerDocument::ticksToMs(uint32_t ticks) const { return player_.ticksToMs(ticks); }
+
+uint32_t PlayerDocument::msToTicksUnlimited(uint32_t ms) const { return player_.msToTicksUnlimited(ms); }
+
+const uint8_t* PlayerDocument::image() const { return player_.image(); }
+
+uint32_t PlayerDocument::imageSize() const { return player_.imageSize(); }
+
+}  // namespace reviv

@@ -1,0 +1,176 @@
+#pragma once
+// The device side wired as the program wires it: the real note detector,
+// note output, recorder and player, joined by the adapters; fakes stand only
+// at the device edge (the MIDI ports behind the timed stream, the speaker and
+// the window). The rig plays the window's part for the transport and the
+// capture thread's part for feeding audio.
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+#include "NoteOutputFakes.h"
+#include "SmfBytes.h"
+#include "engine/NoteDetector.h"
+#include "midi/DetectorNoteBank.h"
+#include "midi/MidiRecorder.h"
+#include "midi/NoteOutput.h"
+#include "midi/PlayerDocument.h"
+#include "midi/PlayerLiveStream.h"
+#include "platform/FakeMidiOut.h"
+#include "platform/FakeSpeaker.h"
+#include "platform/TimedMidiStreamSystem.h"
+#include "playback/MidiStreamPlayer.h"
+
+namespace reviv::test {
+
+// What the player posts to the window, waited for with a timeout.
+class PlayerMessages final : public PlayerNotify {
+public:
+    // Notifies under the lock: a waiter that wakes may destroy this object,
+    // and the player's thread must be done with it by then.
+    void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(message);
+        arrived_.notify_all();
+    }
+    bool waitFor(size_t count, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, limit, [&] { return messages_.size() >= count; });
+    }
+    std::vector<uint32_t> messages() {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<uint32_t> messages_;
+};
+
+// Harmonic amplitudes of a rendered tone: a pure sine, or the fundamental
+// and three harmonics in the ratios of the default harmonic model.
+inline constexpr std::array<double, 4> PureSine{1.0, 0, 0, 0};
+inline constexpr std::array<double, 4> ModelHarmonics{1.0, 860.0 / 900, 500.0 / 900, 200.0 / 900};
+
+// Adds note `note` (index, nominal tuning) over engine samples [from, to).
+inline void addTone(std::vector<float>& signal, int note, size_t from, size_t to,
+                    const std::array<double, 4>& ratios, double amplitude = 8000) {
+    if (signal.size() < to) signal.resize(to, 0.0f);
+    const double f = NoteDetector::noteFrequency(note, 0);
+    for (size_t t = from; t < to; ++t) {
+        double x = 0;
+        for (size_t k = 0; k < ratios.size(); ++k)
+            x += ratios[k] * std::sin(2 * std::numbers::pi * f * static_cast<double>(k + 1) *
+                                      static_cast<double>(t - from) / EngineSampleRate);
+        signal[t] += static_cast<float>(amplitude * x);
+    }
+}
+
+inline size_t samplesOf(double seconds) { return static_cast<size_t>(std::lround(seconds * EngineSampleRate)); }
+
+// One MIDI note word's parts.
+inline uint32_t noteOnWord(int key, int channel, int velocity) {
+    return 0x90u | static_cast<uint32_t>(channel) | (static_cast<uint32_t>(key) << 8) |
+           (static_cast<uint32_t>(velocity) << 16);
+}
+inline uint32_t noteOffWord(int key, int channel) {
+    return 0x80u | static_cast<uint32_t>(channel) | (static_cast<uint32_t>(key) << 8);
+}
+
+// A format 0 file at division 96 and 500000 microseconds per quarter (96
+// ticks are 500 ms): church organ on channel 1 holding key 48 for `quarters`
+// quarter notes.
+inline std::vector<uint8_t> heldNoteFile(uint8_t quarters) {
+    std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC1, 0x13, 0x00, 0x91, 0x30, 0x50};
+    std::vector<uint8_t> delta;
+    for (uint32_t v = 96u * quarters; v != 0; v >>= 7) delta.insert(delta.begin(), static_cast<uint8_t>(v & 0x7F));
+    for (size_t k = 0; k + 1 < delta.size(); ++k) delta[k] |= 0x80;
+    track.insert(track.end(), delta.begin(), delta.end());
+    for (uint8_t b : {0x81, 0x30, 0x00, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
+    return smfFile(0, 96, {track});
+}
+
+class WiredRig {
+public:
+    static constexpr int PortId = 0;
+    static constexpr const char* PortName = "Port A";
+
+    explicit WiredRig(const AnalysisSettings& settings, const RecorderSettings& recorderSettings = {})
+        : recorder(detector.recordLink(), detector.notes().data(), detector.mutex(), document, recorderSettings),
+          output(bank, outs, speaker, recorder, host, &live) {
+        player.allocateBuffers();
+        player.setNotifyWindow(&posted);
+        detector.startUp(100, settings);
+        output.setControls(settings.transpose, settings.channel, settings.volume, recorderSettings.instrument);
+        detector.setListener(&output);
+        output.fillMidiOutList(PortName);
+    }
+    ~WiredRig() { detector.setListener(nullptr); }
+    WiredRig(const WiredRig&) = delete;
+    WiredRig& operator=(const WiredRig&) = delete;
+
+    // The capture thread's part: the signal in buffers of 110 samples, as
+    // live capture delivers it. `between` runs after each buffer with the
+    // number of samples fed so far.
+    void feed(const std::vector<float>& signal, const std::function<void(size_t)>& between = {}) {
+        for (size_t at = 0; at < signal.size(); at += 110) {
+            const size_t n = std::min<size_t>(110, signal.size() - at);
+            detector.processSamples(signal.data() + at, n);
+            if (between) between(at + n);
+        }
+    }
+
+    // The Record button: the recorder is prepared, then `recording` is set.
+    bool startRecording(const TransportPosition& transport) {
+        const bool ok = recorder.startRecording(transport);
+        std::lock_guard lock(detector.mutex());
+        detector.recordLink().recording = 1;
+        return ok;
+    }
+    RecordingResult finishRecording(const TransportPosition& transport) {
+        {
+            std::lock_guard lock(detector.mutex());
+            detector.recordLink().recording = 0;
+        }
+        return recorder.finishRecording(transport);
+    }
+
+    // Play and Stop as the transport does them: the window's own device is
+    // closed while the player's stream holds it, and opened again after.
+    uint32_t play(uint32_t fromTick = 0) {
+        output.closeMidiOut();
+        player.setDeviceId(output.selectedDeviceId());
+        if (const uint32_t code = player.preroll(fromTick, player.lengthTicks()); code != 0) return code;
+        return player.play();
+    }
+    uint32_t stop() {
+        const uint32_t code = player.stop();
+        output.openMidiOut();
+        return code;
+    }
+
+    // Short words every port received, in order.
+    std::vector<uint32_t> words() const { return outs.shortWords(); }
+
+    FakeMidiOutSystem outs{{{PortId, PortName}}};
+    TimedMidiStreamSystem streams{outs};
+    PlayerMessages posted;
+    MidiStreamPlayer player{streams};
+    PlayerDocument document{player};
+    PlayerLiveStream live{player};
+    NoteDetector detector;
+    DetectorNoteBank bank{detector};
+    MidiRecorder recorder;
+    FakeSpeaker speaker;
+    FakeHost host;
+    NoteOutput output;
+};
+
+}  // namespace reviv::test
