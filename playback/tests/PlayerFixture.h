@@ -19,11 +19,11 @@ namespace reviv {
 class PostedMessages final : public PlayerNotify {
 public:
     void postPlayerMessage(uint32_t message, MidiStreamPlayer* player) override {
-        {
-            std::lock_guard lk(lock_);
-            messages_.push_back(message);
-            players_.push_back(player);
-        }
+        // Notified under the lock: a waiter that returns may destroy this
+        // receiver at once, while the player's thread is still in here.
+        std::lock_guard lk(lock_);
+        messages_.push_back(message);
+        players_.push_back(player);
         arrived_.notify_all();
     }
     // Waits up to ten seconds until `count` messages arrived.
