@@ -78,7 +78,9 @@ TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
     ASSERT_FALSE(sound.empty());
     EXPECT_GT(test::rms(sound), 100);
     const double pitch = test::dominantFrequency(sound, MonitorRecorder::Rate, 300, 600);
-    EXPECT_NEAR(pitch, 440, 3);
+    // The organ's samples and a stream that starts late on a busy machine
+    // move the measured peak by a few hertz; a semitone is 25 Hz away.
+    EXPECT_NEAR(pitch, 440, 6);
     // A semitone either side carries much less: the note is A, not G sharp or B flat.
     const double at = test::toneMagnitude(sound, pitch, MonitorRecorder::Rate);
     EXPECT_GT(at, 4 * test::toneMagnitude(sound, 415.3, MonitorRecorder::Rate));
