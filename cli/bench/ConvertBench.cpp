@@ -34,14 +34,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct WaveSpec {
+struct WaveShape {
     const char* name;
     int rate;
     int channels;
     double targetTimesRealTime;
 };
 
-constexpr std::array<WaveSpec, 2> Waves = {{
+constexpr std::array<WaveShape, 2> Waves = {{
     {"mono 11025 Hz 16-bit", 11025, 1, 2500},
     {"stereo 44100 Hz 16-bit", 44100, 2, 1500},
 }};
@@ -88,20 +88,20 @@ void put32(std::vector<char>& out, uint32_t v) {
 // Renders the melody with the default harmonic model's overtones (1, 0.956,
 // 0.556, 0.222) and white noise 30 dB down, a second at a time. Stereo
 // channels carry the same tones with their own noise.
-bool writeMelodyWave(const fs::path& path, const std::vector<Tone>& tones, double seconds, const WaveSpec& spec) {
+bool writeMelodyWave(const fs::path& path, const std::vector<Tone>& tones, double seconds, const WaveShape& format) {
     std::ofstream file(path, std::ios::binary);
-    const uint64_t frames = static_cast<uint64_t>(seconds * spec.rate);
-    const uint32_t dataBytes = static_cast<uint32_t>(frames * 2 * static_cast<uint64_t>(spec.channels));
+    const uint64_t frames = static_cast<uint64_t>(seconds * format.rate);
+    const uint32_t dataBytes = static_cast<uint32_t>(frames * 2 * static_cast<uint64_t>(format.channels));
     std::vector<char> header;
     file.write("RIFF", 4);
     put32(header, 36 + dataBytes);
     header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put32(header, 16);
     put16(header, 1);
-    put16(header, static_cast<uint16_t>(spec.channels));
-    put32(header, static_cast<uint32_t>(spec.rate));
-    put32(header, static_cast<uint32_t>(spec.rate * spec.channels * 2));
-    put16(header, static_cast<uint16_t>(spec.channels * 2));
+    put16(header, static_cast<uint16_t>(format.channels));
+    put32(header, static_cast<uint32_t>(format.rate));
+    put32(header, static_cast<uint32_t>(format.rate * format.channels * 2));
+    put16(header, static_cast<uint16_t>(format.channels * 2));
     put16(header, 16);
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     put32(header, dataBytes);
@@ -111,23 +111,23 @@ bool writeMelodyWave(const fs::path& path, const std::vector<Tone>& tones, doubl
     constexpr double Peak = 9000.0 / (1.0 + 860.0 / 900.0 + 500.0 / 900.0 + 200.0 / 900.0);
     std::mt19937 rng(7);
     std::normal_distribution<double> noise(0.0, 9000.0 * 0.0316 / 3);
-    std::vector<double> mix(static_cast<size_t>(spec.rate));
+    std::vector<double> mix(static_cast<size_t>(format.rate));
     std::vector<char> bytes;
     size_t first = 0;  // first tone that may still sound
     for (uint64_t at = 0; at < frames; at += mix.size()) {
         const size_t count = static_cast<size_t>(std::min<uint64_t>(mix.size(), frames - at));
         std::fill(mix.begin(), mix.end(), 0.0);
-        const double from = static_cast<double>(at) / spec.rate;
-        const double to = static_cast<double>(at + count) / spec.rate;
+        const double from = static_cast<double>(at) / format.rate;
+        const double to = static_cast<double>(at + count) / format.rate;
         while (first < tones.size() && tones[first].start + tones[first].length < from) ++first;
         for (size_t k = first; k < tones.size() && tones[k].start < to; ++k) {
             const Tone& tone = tones[k];
             const double fade = 0.005;
-            const double firstFrame = std::max(0.0, std::ceil(tone.start * spec.rate) - static_cast<double>(at));
-            const double endFrame = std::ceil((tone.start + tone.length) * spec.rate) - static_cast<double>(at);
+            const double firstFrame = std::max(0.0, std::ceil(tone.start * format.rate) - static_cast<double>(at));
+            const double endFrame = std::ceil((tone.start + tone.length) * format.rate) - static_cast<double>(at);
             const size_t sEnd = static_cast<size_t>(std::clamp(endFrame, 0.0, static_cast<double>(count)));
             for (size_t s = static_cast<size_t>(firstFrame); s < sEnd; ++s) {
-                const double t = static_cast<double>(at + s) / spec.rate - tone.start;
+                const double t = static_cast<double>(at + s) / format.rate - tone.start;
                 if (t < 0 || t >= tone.length) continue;
                 const double envelope = std::min({1.0, t / fade, (tone.length - t) / fade});
                 double v = 0;
@@ -138,7 +138,7 @@ bool writeMelodyWave(const fs::path& path, const std::vector<Tone>& tones, doubl
         }
         bytes.clear();
         for (size_t s = 0; s < count; ++s)
-            for (int c = 0; c < spec.channels; ++c) {
+            for (int c = 0; c < format.channels; ++c) {
                 const double v = std::clamp(mix[s] + noise(rng), -32768.0, 32767.0);
                 put16(bytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
             }
@@ -218,15 +218,15 @@ int main(int argc, char** argv) {
                 tones.size(), runs);
 
     int failures = 0;
-    for (const WaveSpec& spec : Waves) {
-        const fs::path wave = dir / (std::to_string(spec.rate) + "-" + std::to_string(spec.channels) + ".wav");
+    for (const WaveShape& format : Waves) {
+        const fs::path wave = dir / (std::to_string(format.rate) + "-" + std::to_string(format.channels) + ".wav");
         const fs::path midi = dir / "out.mid";
-        if (!writeMelodyWave(wave, tones, seconds, spec)) {
+        if (!writeMelodyWave(wave, tones, seconds, format)) {
             std::fprintf(stderr, "cannot write %s\n", wave.c_str());
             ++failures;
             continue;
         }
-        std::printf("%s (%.1f MiB):\n", spec.name, static_cast<double>(fs::file_size(wave)) / MiB);
+        std::printf("%s (%.1f MiB):\n", format.name, static_cast<double>(fs::file_size(wave)) / MiB);
         std::vector<double> times;
         long peakKiB = 0;
         for (int k = 0; k < runs; ++k) {
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
             const double budget = MemoryBaseBytes + static_cast<double>(events * sizeof(reviv::RecordedEvent));
             const double peakBytes = static_cast<double>(peakKiB) * 1024;
             std::printf("  median %.3f s: %.0fx real time (target %.0fx: %s)\n", median, seconds / median,
-                        spec.targetTimesRealTime, seconds / median >= spec.targetTimesRealTime ? "met" : "not met");
+                        format.targetTimesRealTime, seconds / median >= format.targetTimesRealTime ? "met" : "not met");
             std::printf("  peak memory %.2f MiB for %llu recorded events (budget 16 MiB + %zu bytes per event = "
                         "%.2f MiB: %s)\n\n",
                         peakBytes / MiB, static_cast<unsigned long long>(events), sizeof(reviv::RecordedEvent),
