@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds the program and starts it. Arguments are
+# passed on to the program, relative to the folder you run this from.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-cd "$here"
-scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default
-if [ -x build/default/app/revivaruvivodi ]; then
-  exec build/default/app/revivaruvivodi "$@"
-elif [ -x build/default/cli/revivaruvivodi-convert ]; then
-  exec build/default/cli/revivaruvivodi-convert "$@"
+(
+  cd "$here"
+  scripts/install-deps.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default
+)
+if [ -x "$here/build/default/app/revivaruvivodi" ]; then
+  exec "$here/build/default/app/revivaruvivodi" "$@"
 else
-  echo "Revivaruvivodi Converter: the engine and its tests are built; the window and the converter come next."
+  exec "$here/build/default/cli/revivaruvivodi-convert" "$@"
 fi
