@@ -64,10 +64,11 @@ TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
         GTEST_SKIP() << "no General MIDI sound font is installed";
     std::unique_ptr<MidiOutPort> port;
     ASSERT_EQ(system.open(MidiMapperId, port), 0u);
-    // A sustained instrument: the null sink buffers up to two seconds before
-    // the synthesizer's stream settles, so a decaying piano note may be gone
-    // by then on a busy machine.
-    port->sendShort(0x000013C0);  // church organ
+    // The piano's samples are tuned exactly (some sustained instruments of
+    // the font sit a few hertz sharp); the recording window is long enough
+    // for the null sink, which buffers up to two seconds before the
+    // synthesizer's stream settles.
+    port->sendShort(0x000000C0);  // acoustic grand piano
 
     MonitorRecorder recorder;
     ASSERT_TRUE(recorder.ok());
@@ -78,9 +79,7 @@ TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
     ASSERT_FALSE(sound.empty());
     EXPECT_GT(test::rms(sound), 100);
     const double pitch = test::dominantFrequency(sound, MonitorRecorder::Rate, 300, 600);
-    // The organ's samples and a stream that starts late on a busy machine
-    // move the measured peak by a few hertz; a semitone is 25 Hz away.
-    EXPECT_NEAR(pitch, 440, 6);
+    EXPECT_NEAR(pitch, 440, 3);
     // A semitone either side carries much less: the note is A, not G sharp or B flat.
     const double at = test::toneMagnitude(sound, pitch, MonitorRecorder::Rate);
     EXPECT_GT(at, 4 * test::toneMagnitude(sound, 415.3, MonitorRecorder::Rate));
