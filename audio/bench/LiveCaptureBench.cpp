@@ -27,7 +27,7 @@
 
 #include "audio/CaptureHost.h"
 #include "audio/DetectorSink.h"
-#include "audio/SpectrumGeometry.h"
+#include "audio/AmplitudeScale.h"
 #include "audio/WaveCapture.h"
 #include "engine/NoteDetector.h"
 #include "engine/NoteListener.h"

@@ -5,7 +5,7 @@
 
 #include "audio/DetectorSink.h"
 #include "audio/RecorderConversion.h"
-#include "audio/SpectrumGeometry.h"
+#include "audio/AmplitudeScale.h"
 #include "audio/WaveFileReader.h"
 #include "cli/ConsoleHost.h"
 #include "cli/ReaderDocument.h"

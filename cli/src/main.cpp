@@ -6,7 +6,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Converter.h"
-#include "cli/Inspector.h"
+#include "cli/MidiFileListing.h"
 
 int main(int argc, char** argv) {
     using namespace reviv::cli;

@@ -1,4 +1,4 @@
-#include "cli/Inspector.h"
+#include "cli/MidiFileListing.h"
 
 #include <array>
 #include <cinttypes>
