@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "OpenDocument.h"
 #include "SmfTestFiles.h"
 #include "StreamRecords.h"
 #include "playback/SmfReader.h"
@@ -18,11 +19,7 @@ using test::endOfTrack;
 using test::event;
 using test::TestBuffer;
 
-std::unique_ptr<SmfReader> open(const Bytes& file) {
-    std::unique_ptr<SmfReader> reader;
-    EXPECT_EQ(SmfReader::openMemory(file, reader), SmfResult::ReadOk);
-    return reader;
-}
+using test::open;
 
 Bytes imageOf(const SmfReader& reader) { return {reader.image(), reader.image() + reader.imageSize()}; }
 

@@ -1,6 +1,7 @@
 // The merged reader and variable-length numbers.
 #include <gtest/gtest.h>
 
+#include "OpenDocument.h"
 #include "SmfTestFiles.h"
 #include "playback/SmfReader.h"
 
@@ -35,11 +36,7 @@ std::vector<ReadEvent> readAll(SmfReader& reader, uint64_t limit = SmfReader::No
     return events;
 }
 
-std::unique_ptr<SmfReader> open(const Bytes& file) {
-    std::unique_ptr<SmfReader> reader;
-    EXPECT_EQ(SmfReader::openMemory(file, reader), SmfResult::ReadOk);
-    return reader;
-}
+using test::open;
 
 TEST(SmfReaderMerge, EqualTicksComeOutInTrackOrder) {
     const auto reader = open(test::smfFile(

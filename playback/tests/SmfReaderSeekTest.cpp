@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "OpenDocument.h"
 #include "SmfTestFiles.h"
 #include "StreamRecords.h"
 #include "playback/SmfReader.h"
@@ -24,11 +25,7 @@ using test::TestBuffer;
 
 constexpr uint32_t NoLimit = 0xFFFFFFFF;
 
-std::unique_ptr<SmfReader> open(const Bytes& file) {
-    std::unique_ptr<SmfReader> reader;
-    EXPECT_EQ(SmfReader::openMemory(file, reader), SmfResult::ReadOk);
-    return reader;
-}
+using test::open;
 
 uint8_t controllerSlot(const SmfReader& reader, uint8_t channel, uint8_t controller) {
     return reader.seekState()[SmfReader::SeekControllerOffset + channel * SmfReader::SeekControllersPerChannel +

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "OpenDocument.h"
 #include "SmfTestFiles.h"
 #include "StreamRecords.h"
 #include "playback/SmfReader.h"
@@ -21,11 +22,7 @@ using test::tempoEvent;
 using test::tempoRecord;
 using test::TestBuffer;
 
-std::unique_ptr<SmfReader> open(const Bytes& file) {
-    std::unique_ptr<SmfReader> reader;
-    EXPECT_EQ(SmfReader::openMemory(file, reader), SmfResult::ReadOk);
-    return reader;
-}
+using test::open;
 
 Bytes sysex(uint32_t delta, uint8_t status, uint32_t length) {
     Bytes out = concat({test::varLen(delta), Bytes{status}, test::varLen(length)});

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "OpenDocument.h"
 #include "SmfTestFiles.h"
 #include "playback/SmfReader.h"
 
@@ -17,11 +18,7 @@ using test::tempoEvent;
 
 constexpr uint32_t Max = std::numeric_limits<uint32_t>::max();
 
-std::unique_ptr<SmfReader> open(const Bytes& file) {
-    std::unique_ptr<SmfReader> reader;
-    EXPECT_EQ(SmfReader::openMemory(file, reader), SmfResult::ReadOk);
-    return reader;
-}
+using test::open;
 
 std::vector<TempoMapEntry> map(const SmfReader& reader) {
     return {reader.tempoMap().begin(), reader.tempoMap().end()};
