@@ -1,29 +1,25 @@
 #include "audio/WaveCapture.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <new>
 #include <thread>
 
 #include "audio/WaveInMessages.h"
+#include "platform/DeviceNames.h"
 
 namespace reviv {
 
 namespace {
 
-constexpr WaveFormat CaptureFormat{WaveFormatPcm, 1, 11025, 22050, 2, 16, 0};
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
+constexpr CaptureFormat Mono16At11025{WaveFormatPcm, 1, 11025, 22050, 2, 16, 0};
 
 }  // namespace
 
+WaveCapture::WaveCapture(WaveInSystem& system, SampleSink& sink, CaptureHost& host, std::atomic<bool>& inputActive)
+    : system_(system), sink_(sink), host_(host), inputActive_(inputActive) {}
+
 WaveCapture::WaveCapture(WaveInSystem& system, SampleSink& sink, CaptureHost& host)
-    : system_(system), sink_(sink), host_(host) {}
+    : system_(system), sink_(sink), host_(host), inputActive_(ownInputActive_) {}
 
 WaveCapture::~WaveCapture() {
     // Last resort when the window did not stop capture: take the buffers back
@@ -43,13 +39,7 @@ void WaveCapture::fillWaveInList(const std::string& storedDevice) {
     entries_.push_back({WaveMapperId, WaveMapperName});
     for (auto& device : system_.devices()) entries_.push_back(std::move(device));
 
-    int found = 0;
-    for (size_t i = 1; i < entries_.size(); ++i) {
-        if (equalIgnoringCase(entries_[i].name, storedDevice)) {
-            found = static_cast<int>(i);
-            break;
-        }
-    }
+    const int found = indexOfDeviceName(entries_, storedDevice);
     if (found > 0) {
         selected_ = found;
         startCapture();
@@ -84,8 +74,8 @@ void WaveCapture::startCapture() {
         const int id = static_cast<size_t>(selected_) < entries_.size()
                            ? entries_[static_cast<size_t>(selected_)].id
                            : WaveMapperId;
-        uint32_t result = system_.open(id, CaptureFormat, this, 0, device_);
-        if (result != WaveInOk) result = system_.open(id, CaptureFormat, this, WaveAllowSync, device_);
+        uint32_t result = system_.open(id, Mono16At11025, this, 0, device_);
+        if (result != WaveInOk) result = system_.open(id, Mono16At11025, this, WaveAllowSync, device_);
         if (result != WaveInOk) {
             inputReset();
             fail(waveInOpenErrorText(result));

@@ -11,7 +11,7 @@
 namespace reviv {
 
 WaveFileReader::WaveFileReader(SampleSink& sink, ConversionRecorder& recorder, ConversionHost& host,
-                               std::atomic<int>& inputActive)
+                               std::atomic<bool>& inputActive)
     : sink_(sink),
       recorder_(recorder),
       host_(host),
@@ -38,7 +38,7 @@ StartResult WaveFileReader::start(const std::string& path) {
     }
     waveInWasActive_ = inputActive_.load();
     if (waveInWasActive_) host_.stopCapture();
-    inputActive_ = 1;
+    inputActive_ = true;
     host_.inputReset();
     sink_.restartCycle();
     host_.redrawSpectrum();
@@ -53,7 +53,7 @@ StartResult WaveFileReader::start(const std::string& path) {
     if (!launchWorker()) {
         recorder_.finishRecording();  // nothing was recorded: no track
         fileConverting_ = 0;
-        inputActive_ = 0;
+        inputActive_ = false;
         if (waveInWasActive_) host_.startCapture();
         host_.redrawSpectrum();
         host_.startTimer();
@@ -147,7 +147,7 @@ ConversionOutcome WaveFileReader::convert() {
 void WaveFileReader::endOfConversion() {
     recorder_.finishRecording();
     fileConverting_ = 0;
-    inputActive_ = 0;
+    inputActive_ = false;
     if (waveInWasActive_.load()) host_.startCapture();
     host_.inputReset();
     host_.redrawSpectrum();

@@ -37,10 +37,10 @@ struct Sink : SampleSink {
 struct Host : ConversionHost {
     Log& log;
     Sink& sink;
-    std::atomic<int>& inputActive;
+    std::atomic<bool>& inputActive;
     bool timerStops = true;
     std::function<void()> onUpdate;
-    Host(Log& l, Sink& s, std::atomic<int>& active) : log(l), sink(s), inputActive(active) {}
+    Host(Log& l, Sink& s, std::atomic<bool>& active) : log(l), sink(s), inputActive(active) {}
 
     bool stopTimer() override { log.push_back("stopTimer"); return timerStops; }
     void startTimer() override { log.push_back("startTimer"); }
@@ -76,7 +76,7 @@ struct NoThreadReader : WaveFileReader {
 struct Fixture {
     Log log;
     Sink sink;
-    std::atomic<int> inputActive{0};
+    std::atomic<bool> inputActive{false};
     Host host{log, sink, inputActive};
     Recorder recorder{log};
     WaveFileReader reader{sink, recorder, host, inputActive};
@@ -259,7 +259,7 @@ TEST(WaveFileReader, WorkerThatCannotBeCreatedUndoesTheStart) {
     TempFile file(waveFile(pcmFormat(1, 11025, 8), Bytes(100, 128)));
     Log log;
     Sink sink;
-    std::atomic<int> inputActive{1};
+    std::atomic<bool> inputActive{true};
     Host host{log, sink, inputActive};
     Recorder recorder{log};
     NoThreadReader reader{sink, recorder, host, inputActive};

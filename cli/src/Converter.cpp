@@ -1,48 +1,17 @@
 #include "cli/Converter.h"
 
 #include <filesystem>
-#include <mutex>
 
-#include "audio/DetectorSink.h"
-#include "audio/RecorderConversion.h"
 #include "audio/AmplitudeScale.h"
-#include "audio/WaveFileReader.h"
 #include "cli/ConsoleHost.h"
-#include "cli/ReaderDocument.h"
-#include "cli/RecorderSetup.h"
-#include "engine/NoteDetector.h"
-#include "midi/MidiRecorder.h"
 #include "midi/SmfWriter.h"
-#include "settings/EngineSettings.h"
+#include "platform/NoDevices.h"
+#include "session/Session.h"
 #include "settings/Profile.h"
-#include "settings/SettingsIo.h"
 
 namespace reviv::cli {
 
-namespace {
-
-// Detected notes go to the recorder, as the window's note output hands them
-// on after sounding them. The command line sounds nothing.
-class RecordingNotes : public NoteListener {
-public:
-    void attach(MidiRecorder& recorder) { recorder_ = &recorder; }
-    void noteOn(int note) override {
-        if (recorder_) recorder_->noteStarted(note);
-    }
-    void noteOff(int note) override {
-        if (recorder_) recorder_->noteEnded(note);
-    }
-    void armedRecordingStarted() override {}
-    void autoTuneProposed(int) override {}
-
-private:
-    MidiRecorder* recorder_ = nullptr;
-};
-
-}  // namespace
-
 int convertFile(const Options& options, std::FILE* err, bool showProgress) {
-    SettingsModel settings;
     if (!options.settingsPath.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(options.settingsPath, ec)) {
@@ -50,38 +19,31 @@ int convertFile(const Options& options, std::FILE* err, bool showProgress) {
                          options.settingsPath.c_str());
             return ExitUsage;
         }
-        loadSettings(Profile(options.settingsPath), settings);
     }
-    const int spectrumHeight = options.spectrumHeight.value_or(MainSpectrumHeight);
+    // Without a settings file every key takes its fallback: an empty path
+    // reads as an empty file.
+    Profile settingsFile(options.settingsPath);
 
-    NoteDetector detector;
-    startEngine(detector, spectrumHeight, settings);
+    // The program on a machine without sound devices: the notes go only to
+    // the recorder, nothing sounds and no device list is filled.
+    NoDevices devices;
+    ConsoleHost host(err, showProgress);
+    Session session({devices.waveIn, devices.midiOut, devices.streams, devices.speaker}, settingsFile, host);
+    host.attach(&session);
+    if (session.start(options.spectrumHeight.value_or(MainSpectrumHeight)) != 0) {
+        host.message("Error for allocating buffers.");
+        return ExitFailed;
+    }
 
-    ReaderDocument document;
-    MidiRecorder recorder(detector.recordLink(), detector.notes().data(), detector.mutex(), document,
-                          recorderSettingsOf(settings, spectrumHeight));
-    RecordingNotes notes;
-    notes.attach(recorder);
-    detector.setListener(&notes);
-
-    ConsoleHost host(detector, notes, recorder, err, showProgress);
-    RecorderConversion recording(recorder, detector, [&host](const RecordingResult& result) {
-        if (result.message()) host.showError(result.message());
-    });
-    DetectorSink sink(detector);
-    std::atomic<int> inputActive{0};
-    WaveFileReader reader(sink, recording, host, inputActive);
-
-    if (reader.start(options.input) != StartResult::Started) return ExitFailed;
-    reader.wait();
-    detector.setListener(nullptr);
+    if (session.startConversion(options.input, false) != StartResult::Started) return ExitFailed;
+    session.waitForConversion();
 
     const bool failed = host.errorShown();
-    if (const char* refusal = SmfWriter::checkDocument(document)) {
+    if (const char* refusal = SmfWriter::checkDocument(session.document())) {
         host.message(refusal);  // "No data for saving."
         return failed ? ExitFailed : ExitNothingRecorded;
     }
-    const SaveResult saved = recorder.saveRecord(options.output);
+    const SaveResult saved = session.saveDocument(options.output);
     if (!saved.ok) {
         host.message(saved.message);
         return ExitFailed;

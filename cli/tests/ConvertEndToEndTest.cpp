@@ -174,6 +174,39 @@ TEST_F(ConvertProgram, SameInputGivesTheSameBytes) {
     }
 }
 
+// The converter's files stay byte for byte what this program has always
+// written for the same signal and settings. The references were written by an
+// earlier build; REVIV_UPDATE_GOLDEN=1 rewrites them after a deliberate change.
+TEST_F(ConvertProgram, FilesMatchTheirReferenceBytes) {
+    struct Case {
+        const char* name;
+        int rate;
+        double detuneCents;
+        const char* settings;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"melody-22050-fallback", 22050, 0, "", ".mid"},
+        {"melody-44100-fixed-volume", 44100, 0,
+         "[Default]\nTranspose=-5\nMIDI Channel=3\nMIDI Instrument=40\nFloating Volume=0\nVolume=90\n", ".rmi"},
+        {"melody-11025-auto-tune", 11025, 35, "[Default]\nAuto Tune=1\nIsSingleVoice=1\n", ".mid"},
+    };
+    const bool update = std::getenv("REVIV_UPDATE_GOLDEN") != nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::writeWave(path("in.wav"), test::renderMelody(kMelody, kMelodyMs, c.rate, 12000, c.detuneCents),
+                                    c.rate));
+        std::ofstream(path("run.stx")) << c.settings;
+        const std::string out = path(std::string("out") + c.extension);
+        ASSERT_EQ(run("--settings '" + path("run.stx") + "' '" + path("in.wav") + "' '" + out + "'").status, 0);
+        const fs::path golden = fs::path(REVIV_GOLDEN_DIR) / (std::string(c.name) + c.extension);
+        if (update) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
+        const std::string expected = readText(golden);
+        ASSERT_FALSE(expected.empty()) << golden;
+        EXPECT_EQ(readText(out), expected);
+    }
+}
+
 // The amplitude scale reaches the engine: at a height of one pixel the gate
 // is 0 pixels high, and faint noise the default height gates out becomes notes.
 TEST_F(ConvertProgram, SpectrumHeightScalesTheGate) {

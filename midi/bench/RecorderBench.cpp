@@ -18,7 +18,7 @@ namespace {
 // A document that takes any track: 5 ms per tick, as the template has.
 class BenchDocument : public MidiDocument {
 public:
-    PlayerState state() const override { return PlayerState::Loaded; }
+    DocumentState state() const override { return DocumentState::Loaded; }
     bool loop() const override { return false; }
     void setLoop(bool) override {}
     uint32_t lengthTicks() const override { return 0; }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/MulDiv.h"
+#include "platform/MulDiv.h"
 #include "midi/EventSort.h"
 #include "midi/RecordTemplate.h"
 #include "midi/VarLen.h"
@@ -21,7 +21,7 @@ uint32_t samplesToMs(uint32_t samples) noexcept {
 
 // The document's length in ms for the slider arithmetic; 0 without a document.
 int32_t lengthMsOf(const MidiDocument& document) {
-    if (document.state() == PlayerState::Closed) return 0;
+    if (document.state() == DocumentState::Closed) return 0;
     const uint32_t ms = document.ticksToMs(document.lengthTicks());
     return ms > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(ms);
 }
@@ -200,10 +200,10 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
 
     RecordOutcome outcome = RecordOutcome::NothingRecorded;
     if (!events.empty() && noteCount != 0) {
-        if (document_.state() == PlayerState::Closed) {
+        if (document_.state() == DocumentState::Closed) {
             document_.loadMemory(RecordTemplate.data(), static_cast<uint32_t>(RecordTemplate.size()));
         }
-        if (document_.state() != PlayerState::Loaded) {
+        if (document_.state() != DocumentState::Loaded) {
             outcome = RecordOutcome::Discarded;
         } else {
             sortRecordedEvents(events.data(), events.size());

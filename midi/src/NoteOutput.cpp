@@ -1,22 +1,15 @@
 #include "midi/NoteOutput.h"
 
-#include <algorithm>
-#include <cctype>
 #include <thread>
 
 #include "midi/MidiOutErrors.h"
+#include "platform/DeviceNames.h"
 
 namespace reviv {
 
 namespace {
 
 constexpr const char* MidiMapperName = "MIDI Mapper";
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 }  // namespace
 
@@ -161,9 +154,7 @@ void NoteOutput::fillMidiOutList(const std::string& storedDeviceName) {
     for (auto& port : system_.ports()) entries_.push_back(std::move(port));
     host_.showMidiOutList(entries_);
 
-    int found = 0;
-    for (size_t i = 1; i < entries_.size() && found == 0; ++i)
-        if (equalIgnoringCase(entries_[i].name, storedDeviceName)) found = static_cast<int>(i);
+    const int found = indexOfDeviceName(entries_, storedDeviceName);
     if (found > 0) {
         selected_ = previous_ = found;
         host_.selectMidiOutEntry(found);

@@ -66,7 +66,7 @@ SaveResult failure(std::string message) { return SaveResult{false, std::move(mes
 }  // namespace
 
 const char* SmfWriter::checkDocument(const MidiDocument& document) noexcept {
-    if (document.state() == PlayerState::Closed) return "No data for saving.";
+    if (document.state() == DocumentState::Closed) return "No data for saving.";
     if (document.image() == nullptr) return "Invalid data for saving.";
     return nullptr;
 }

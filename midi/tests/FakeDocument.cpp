@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "SmfBytes.h"
-#include "engine/MulDiv.h"
+#include "platform/MulDiv.h"
 
 namespace reviv::test {
 
@@ -40,16 +40,16 @@ bool FakeDocument::index(const std::vector<uint8_t>& bytes) {
 
 uint32_t FakeDocument::loadMemory(const uint8_t* bytes, uint32_t size) {
     ++loadCalls;
-    if (state_ != PlayerState::Closed) return 274;
+    if (state_ != DocumentState::Closed) return 274;
     if (failLoadWith != 0) return failLoadWith;
     if (!index(std::vector<uint8_t>(bytes, bytes + size))) return 296;
-    state_ = PlayerState::Loaded;
+    state_ = DocumentState::Loaded;
     return 0;
 }
 
 uint32_t FakeDocument::addTrack(const uint8_t* bytes, uint32_t size) {
     ++addCalls;
-    if (state_ != PlayerState::Loaded) return 274;
+    if (state_ != DocumentState::Loaded) return 274;
     if (failAddWith != 0) return failAddWith;
     std::vector<uint8_t> grown = bytes_;
     if (grown[8] == 0 && grown[9] == 0) grown[9] = 1;  // format 0 becomes 1

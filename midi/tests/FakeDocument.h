@@ -11,7 +11,7 @@ namespace reviv::test {
 
 class FakeDocument : public MidiDocument {
 public:
-    PlayerState state() const override { return state_; }
+    DocumentState state() const override { return state_; }
     bool loop() const override { return loop_; }
     void setLoop(bool on) override { loop_ = on; }
     uint32_t lengthTicks() const override { return lengthTicks_; }
@@ -19,11 +19,11 @@ public:
     uint32_t addTrack(const uint8_t* bytes, uint32_t size) override;
     uint32_t ticksToMs(uint32_t ticks) const override;
     uint32_t msToTicksUnlimited(uint32_t ms) const override;
-    const uint8_t* image() const override { return state_ == PlayerState::Closed || noImage ? nullptr : bytes_.data(); }
+    const uint8_t* image() const override { return state_ == DocumentState::Closed || noImage ? nullptr : bytes_.data(); }
     uint32_t imageSize() const override { return static_cast<uint32_t>(bytes_.size()); }
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
-    void forceState(PlayerState s) { state_ = s; }
+    void forceState(DocumentState s) { state_ = s; }
 
     uint32_t failLoadWith = 0;  // nonzero: loadMemory answers this code
     uint32_t failAddWith = 0;   // nonzero: addTrack answers this code
@@ -37,7 +37,7 @@ private:
     };
     bool index(const std::vector<uint8_t>& bytes);
 
-    PlayerState state_ = PlayerState::Closed;
+    DocumentState state_ = DocumentState::Closed;
     bool loop_ = false;
     std::vector<uint8_t> bytes_;
     uint32_t lengthTicks_ = 0;

@@ -232,7 +232,7 @@ TEST(MidiRecorderTest, TakesNoNotesUnlessRecordingWithBothWords) {
     for (int i : {10, 11, -1, NoteCount}) rig.off(i);
     const RecordingResult r = rig.finish(test::conversion());
     EXPECT_EQ(r.outcome, RecordOutcome::NothingRecorded);
-    EXPECT_EQ(rig.document.state(), PlayerState::Closed);
+    EXPECT_EQ(rig.document.state(), DocumentState::Closed);
     EXPECT_EQ(rig.document.loadCalls, 0);
     EXPECT_EQ(r.lengthMs, 0);
     EXPECT_EQ(r.positionMs, 0);

@@ -220,18 +220,18 @@ TEST(RecordedTrackTest, DocumentThatCannotTakeTheTrackLosesOnlyTheRecording) {
     struct Case {
         const char* name;
         bool preload;
-        PlayerState state;
+        DocumentState state;
         uint32_t failLoad, failAdd;
         RecordOutcome outcome;
-        PlayerState stateAfter;
+        DocumentState stateAfter;
     };
     const Case cases[] = {
-        {"template fails", false, PlayerState::Closed, 264, 0, RecordOutcome::Discarded, PlayerState::Closed},
-        {"document plays", true, PlayerState::Playing, 0, 0, RecordOutcome::Discarded, PlayerState::Playing},
-        {"document paused", true, PlayerState::Paused, 0, 0, RecordOutcome::Discarded, PlayerState::Paused},
-        {"track refused", true, PlayerState::Loaded, 0, 264, RecordOutcome::AddTrackFailed, PlayerState::Loaded},
-        {"track taken", true, PlayerState::Loaded, 0, 0, RecordOutcome::TrackAdded, PlayerState::Loaded},
-        {"template taken", false, PlayerState::Closed, 0, 0, RecordOutcome::TrackAdded, PlayerState::Loaded},
+        {"template fails", false, DocumentState::Closed, 264, 0, RecordOutcome::Discarded, DocumentState::Closed},
+        {"document plays", true, DocumentState::InUse, 0, 0, RecordOutcome::Discarded, DocumentState::InUse},
+        {"document paused", true, DocumentState::InUse, 0, 0, RecordOutcome::Discarded, DocumentState::InUse},
+        {"track refused", true, DocumentState::Loaded, 0, 264, RecordOutcome::AddTrackFailed, DocumentState::Loaded},
+        {"track taken", true, DocumentState::Loaded, 0, 0, RecordOutcome::TrackAdded, DocumentState::Loaded},
+        {"template taken", false, DocumentState::Closed, 0, 0, RecordOutcome::TrackAdded, DocumentState::Loaded},
     };
     const auto file = test::millisecondFile();
     for (const Case& c : cases) {

@@ -6,7 +6,7 @@ std::vector<WaveInDeviceInfo> FakeWaveInSystem::devices() {
     return devices_;
 }
 
-uint32_t FakeWaveInSystem::open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+uint32_t FakeWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                                 uint32_t flags, std::unique_ptr<WaveInDevice>& device) {
     openCalls_.push_back({deviceId, flags, format});
     uint32_t result = WaveInOk;
@@ -17,7 +17,7 @@ uint32_t FakeWaveInSystem::open(int deviceId, const WaveFormat& format, WaveInCa
     if (result == WaveInOk) {
         if (deviceId != WaveMapperId && (deviceId < 0 || deviceId >= static_cast<int>(devices_.size())))
             result = WaveInBadDeviceId;
-        else if (!isSupportedWaveFormat(format))
+        else if (!isSupportedCaptureFormat(format))
             result = WaveInBadFormat;
     }
     if (result != WaveInOk) return result;

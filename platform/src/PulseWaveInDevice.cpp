@@ -20,8 +20,8 @@ PulseWaveInDevice::~PulseWaveInDevice() {
     release();
 }
 
-uint32_t PulseWaveInDevice::open(const char* source, const WaveFormat& format) {
-    if (!isSupportedWaveFormat(format)) return WaveInBadFormat;
+uint32_t PulseWaveInDevice::open(const char* source, const CaptureFormat& format) {
+    if (!isSupportedCaptureFormat(format)) return WaveInBadFormat;
     const uint32_t connected = connection_.connect(ClientName);
     if (connected != WaveInOk) return connected;
 

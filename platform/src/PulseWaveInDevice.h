@@ -20,7 +20,7 @@ public:
     ~PulseWaveInDevice() override;
 
     // Connects and creates the stream, corked. `source` null is the default.
-    uint32_t open(const char* source, const WaveFormat& format);
+    uint32_t open(const char* source, const CaptureFormat& format);
 
     uint32_t prepareHeader(WaveInBuffer& buffer) override { return queue_.prepare(buffer); }
     uint32_t unprepareHeader(WaveInBuffer& buffer) override { return queue_.unprepare(buffer); }

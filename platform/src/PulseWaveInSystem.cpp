@@ -42,7 +42,7 @@ std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
     return result;
 }
 
-uint32_t PulseWaveInSystem::open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+uint32_t PulseWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                                  uint32_t, std::unique_ptr<WaveInDevice>& device) {
     const char* source = nullptr;
     if (deviceId != WaveMapperId) {

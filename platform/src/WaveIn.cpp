@@ -2,7 +2,7 @@
 
 namespace reviv {
 
-bool isSupportedWaveFormat(const WaveFormat& format) {
+bool isSupportedCaptureFormat(const CaptureFormat& format) {
     if (format.formatTag != WaveFormatPcm) return false;
     if (format.channels != 1 && format.channels != 2) return false;
     if (format.bitsPerSample != 8 && format.bitsPerSample != 16) return false;

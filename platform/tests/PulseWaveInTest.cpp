@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr WaveFormat Format{WaveFormatPcm, 1, 11025, 22050, 2, 16, 0};
+constexpr CaptureFormat Format{WaveFormatPcm, 1, 11025, 22050, 2, 16, 0};
 
 // Ten circulating buffers whose samples are kept.
 struct Collector : WaveInCallback {
@@ -123,7 +123,7 @@ TEST_F(PulseWaveIn, UnknownDeviceIdentifiersAreOutOfRange) {
     Collector collector;
     std::unique_ptr<WaveInDevice> device;
     for (int id : {count, count + 5, -7}) EXPECT_EQ(system.open(id, Format, &collector, 0, device), WaveInBadDeviceId);
-    WaveFormat floatFormat = Format;
+    CaptureFormat floatFormat = Format;
     floatFormat.formatTag = 3;
     EXPECT_EQ(system.open(WaveMapperId, floatFormat, &collector, 0, device), WaveInBadFormat);
     EXPECT_EQ(device, nullptr);

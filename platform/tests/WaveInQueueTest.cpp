@@ -114,9 +114,9 @@ TEST(WaveInQueue, ReturnAllEndsEvenWhenBuffersAreQueuedAgain) {
     EXPECT_EQ(queue.queued(), 3u);
 }
 
-TEST(WaveFormatCheck, AcceptsConsistentIntegerPcmOnly) {
+TEST(CaptureFormatCheck, AcceptsConsistentIntegerPcmOnly) {
     struct Case {
-        WaveFormat format;
+        CaptureFormat format;
         bool ok;
     };
     const Case cases[] = {
@@ -128,7 +128,7 @@ TEST(WaveFormatCheck, AcceptsConsistentIntegerPcmOnly) {
         {{1, 1, 11025, 11025, 2, 16, 0}, false},  // byte rate
         {{1, 1, 11025, 33075, 3, 24, 0}, false},  // 24-bit
     };
-    for (const auto& c : cases) EXPECT_EQ(isSupportedWaveFormat(c.format), c.ok) << c.format.bitsPerSample;
+    for (const auto& c : cases) EXPECT_EQ(isSupportedCaptureFormat(c.format), c.ok) << c.format.bitsPerSample;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/MulDiv.h"
+#include "platform/MulDiv.h"
 
 namespace reviv {
 

@@ -30,6 +30,9 @@ public:
     static constexpr int StopWaitMs = 1500 * BufferCount * BufferSamples / 11025;
     static constexpr const char* WaveMapperName = "Wave Mapper";
 
+    // `inputActive` is the program's one "the note detector is being fed"
+    // flag, shared with the WAV conversion; without it capture keeps its own.
+    WaveCapture(WaveInSystem& system, SampleSink& sink, CaptureHost& host, std::atomic<bool>& inputActive);
     WaveCapture(WaveInSystem& system, SampleSink& sink, CaptureHost& host);
     ~WaveCapture() override;
     WaveCapture(const WaveCapture&) = delete;
@@ -89,7 +92,8 @@ private:
     std::unique_ptr<WaveInDevice> device_;
     bool waveInOpened_ = false;
     std::atomic<bool> requeueBuffers_{false};
-    std::atomic<bool> inputActive_{false};
+    std::atomic<bool> ownInputActive_{false};
+    std::atomic<bool>& inputActive_;
     std::atomic<WaveInDevice*> lostDevice_{nullptr};
 
     // Capture thread only: one buffer's samples as floats.

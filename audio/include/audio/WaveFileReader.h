@@ -39,7 +39,7 @@ public:
     // inputActive is the window's flag "the note detector is being fed",
     // shared with live capture.
     WaveFileReader(SampleSink& sink, ConversionRecorder& recorder, ConversionHost& host,
-                   std::atomic<int>& inputActive);
+                   std::atomic<bool>& inputActive);
     virtual ~WaveFileReader();
     WaveFileReader(const WaveFileReader&) = delete;
     WaveFileReader& operator=(const WaveFileReader&) = delete;
@@ -76,7 +76,7 @@ private:
     SampleSink& sink_;
     ConversionRecorder& recorder_;
     ConversionHost& host_;
-    std::atomic<int>& inputActive_;
+    std::atomic<bool>& inputActive_;
 
     std::atomic<int> fileConverting_{0};
     std::atomic<int> abortRequested_{0};

@@ -1,38 +1,47 @@
 #pragma once
-// The conversion's surroundings on the command line: messages on standard
-// error, the progress bar in place of the window's periodic update, the
-// engine reset in place of the window's input reset. There is no timer and
-// no live capture.
+// The program's surroundings on the command line: messages on standard error
+// and a progress bar in place of the window. Nothing is drawn, no device is
+// listed and no timer runs.
 #include <atomic>
 #include <cstdio>
 
-#include "audio/ConversionHost.h"
 #include "cli/ProgressBar.h"
-#include "engine/NoteDetector.h"
-#include "midi/MidiRecorder.h"
+#include "session/SessionHost.h"
+
+namespace reviv {
+class Session;
+}
 
 namespace reviv::cli {
 
-class ConsoleHost : public ConversionHost {
+class ConsoleHost final : public SessionHost {
 public:
-    ConsoleHost(NoteDetector& detector, NoteListener& notes, MidiRecorder& recorder, std::FILE* err,
-                bool showProgress);
+    ConsoleHost(std::FILE* err, bool showProgress) : err_(err), progress_(err, showProgress) {}
 
+    // The session whose record clock the progress bar shows.
+    void attach(const Session* session) { session_ = session; }
+
+    void showError(std::string_view text) override;
+    void redrawSpectrum() override {}
+    void redrawKeyboard() override {}
+    void updateControls() override {}
+    void showWaveInButton(bool) override {}
+    void showMidiDeviceBox(bool) override {}
+    void showSpeakerBox(bool) override {}
+    void showMidiOutList(const std::vector<MidiOutDeviceInfo>&) override {}
+    void selectMidiOutEntry(int) override {}
     bool stopTimer() override { return true; }
     void startTimer() override {}
-    void stopCapture() override {}
-    void startCapture() override {}
-    // All notes off, then the filters reset, as the window's input reset.
-    void inputReset() override;
-    void redrawSpectrum() override {}
     void conversionStateChanged(bool converting) override;
-    void updateControls() override {}
-    void setLengthMs(int32_t lengthMs) override { lengthMs_ = lengthMs; }
-    // The progress bar, and room for the next events kept outside the
-    // detector's sample path, as the window's timer keeps it.
-    void periodicUpdate() override;
-    void showError(std::string_view message) override;
-    void postClose() override {}
+    void conversionLength(int32_t lengthMs) override { lengthMs_ = lengthMs; }
+    void conversionProgress() override;
+    void closeAfterConversion() override {}
+    bool movePlaybackToDevice(int) override { return false; }
+    void playerMessage(uint32_t) override {}
+    bool loadingSettings() const override { return false; }
+    void armedRecordingStarted() override {}
+    void autoTuneMoved(int) override {}
+    void captureDeviceLost() override {}
 
     // A message was shown (the conversion reported an error).
     bool errorShown() const { return errorShown_.load(); }
@@ -40,11 +49,9 @@ public:
     void message(std::string_view text);
 
 private:
-    NoteDetector& detector_;
-    NoteListener& notes_;
-    MidiRecorder& recorder_;
     std::FILE* err_;
     ProgressBar progress_;
+    const Session* session_ = nullptr;
     std::atomic<int32_t> lengthMs_{0};
     std::atomic<bool> errorShown_{false};
 };

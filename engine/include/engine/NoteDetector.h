@@ -120,6 +120,8 @@ public:
         buildNoteMessagesUnlocked(transpose, channel, velocity);
     }
     void resetCurrentVoiceHeld() { currentVoice_ = 0; }
+    // A key of the on-screen keyboard, set in the same locked step that sounds it.
+    void setKeyboardOnHeld(int i, bool on) { rec(i).keyboardOn = on ? 1 : 0; }
     // Keeps the output's values as the settings' own, so that a later
     // rebuild (applySettings, a settings file) and the saved settings agree.
     void storeOutputSettingsHeld(int transpose, int channel, int volume) {
@@ -152,6 +154,7 @@ public:
     }
     const NoteFilter& note(int i) const { return notes_[static_cast<std::size_t>(i)]; }
     RecordLink& recordLink() { return recordLink_; }
+    const RecordLink& recordLink() const { return recordLink_; }
     const AnalysisSettings& settings() const { return settings_; }
     int spectrumHeight() const { return spectrumHeight_; }
     float neighbourLeak() const { return neighbourLeak_; }

@@ -8,15 +8,18 @@
 // main window when saving; never from inside the note detector.
 #include <cstdint>
 
-#include "playback/PlayerState.h"
 
 namespace reviv {
+
+// What the document allows: nothing loaded, loaded and idle, or in use by
+// playback (neither loaded anew nor extended then).
+enum class DocumentState { Closed, Loaded, InUse };
 
 class MidiDocument {
 public:
     virtual ~MidiDocument() = default;
 
-    virtual PlayerState state() const = 0;
+    virtual DocumentState state() const = 0;
     virtual bool loop() const = 0;
     virtual void setLoop(bool on) = 0;
     // Absolute tick of the last event of the document.

@@ -16,11 +16,11 @@ public:
     struct OpenCall {
         int deviceId;
         uint32_t flags;
-        WaveFormat format;
+        CaptureFormat format;
     };
 
     std::vector<WaveInDeviceInfo> devices() override;
-    uint32_t open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+    uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                   uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
 
     // Scripting, from the test's thread before the calls it affects.

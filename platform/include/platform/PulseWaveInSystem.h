@@ -16,7 +16,7 @@ public:
     // Lists the sources and remembers them: the identifiers given to open()
     // index the most recent list.
     std::vector<WaveInDeviceInfo> devices() override;
-    uint32_t open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+    uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                   uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
 
 private:

@@ -41,7 +41,7 @@ inline constexpr uint32_t WaveBufferInQueue = 0x10;
 
 inline constexpr uint16_t WaveFormatPcm = 1;
 
-struct WaveFormat {
+struct CaptureFormat {
     uint16_t formatTag = WaveFormatPcm;
     uint16_t channels = 1;
     uint32_t samplesPerSec = 11025;
@@ -53,7 +53,7 @@ struct WaveFormat {
 
 // True for integer PCM of 8 or 16 bits, 1 or 2 channels, with consistent
 // block align and byte rate: the formats every backend accepts.
-bool isSupportedWaveFormat(const WaveFormat& format);
+bool isSupportedCaptureFormat(const CaptureFormat& format);
 
 // One capture buffer. The caller owns the memory and keeps it alive while the
 // buffer is prepared; `next` belongs to the device.
@@ -110,7 +110,7 @@ public:
     virtual std::vector<WaveInDeviceInfo> devices() = 0;
     // Opens device `deviceId` (or WaveMapperId); on success `device` holds it
     // and 0 is returned. `callback` must outlive the device.
-    virtual uint32_t open(int deviceId, const WaveFormat& format, WaveInCallback* callback,
+    virtual uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                           uint32_t flags, std::unique_ptr<WaveInDevice>& device) = 0;
 };
 

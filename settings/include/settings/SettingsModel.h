@@ -7,7 +7,7 @@
 // Initial values are those before the first load: the fallbacks, and the
 // kept-current values of the keys that keep their value when invalid.
 #include "engine/AnalysisSettings.h"
-#include "engine/MulDiv.h"
+#include "platform/MulDiv.h"
 #include "engine/NoteDetector.h"
 #include "engine/NoteFilter.h"
 

@@ -1,7 +1,7 @@
 // Settings applied from the window's thread while another thread feeds the
 // detector: every path takes the detector's lock, so this runs clean under
 // the thread sanitizer.
-#include "settings/DetectorNoteSwitch.h"
+#include "session/DetectorNoteSwitch.h"
 #include "settings/EngineSettings.h"
 
 #include "RecordingListener.h"

@@ -1,6 +1,6 @@
-#include "cli/RecorderSetup.h"
+#include "settings/RecorderSetup.h"
 
-namespace reviv::cli {
+namespace reviv {
 
 RecorderSettings recorderSettingsOf(const SettingsModel& s, int spectrumHeight) {
     RecorderSettings r;
@@ -13,4 +13,4 @@ RecorderSettings recorderSettingsOf(const SettingsModel& s, int spectrumHeight) 
     return r;
 }
 
-}  // namespace reviv::cli
+}  // namespace reviv

@@ -1,4 +1,4 @@
-#include "midi/PlayerLiveStream.h"
+#include "session/PlayerLiveStream.h"
 
 namespace reviv {
 

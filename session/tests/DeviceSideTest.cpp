@@ -18,7 +18,7 @@
 #include "RecorderRig.h"
 #include "SmfBytes.h"
 #include "WiredRig.h"
-#include "engine/MulDiv.h"
+#include "platform/MulDiv.h"
 
 namespace reviv {
 namespace {
@@ -102,11 +102,10 @@ struct SoundModel {
 class LiveNotes : public ::testing::TestWithParam<SoundModel> {};
 
 TEST_P(LiveNotes, SoundOnThePortBecomeANewDocumentAndPlayBack) {
-    AnalysisSettings settings;
+    SettingsModel settings;
     settings.harmonicScale = GetParam().harmonicScale;
-    RecorderSettings recorderSettings;
-    recorderSettings.floatingVolume = false;
-    WiredRig rig(settings, recorderSettings);
+    settings.floatingVolume = 0;
+    WiredRig rig(settings);
     ASSERT_TRUE(rig.output.midiOutIsOpen());
     rig.outs.clearEvents();
 
@@ -147,16 +146,16 @@ INSTANTIATE_TEST_SUITE_P(Models, LiveNotes,
                                                       test::ModelHarmonics}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-AnalysisSettings flatModel() {
-    AnalysisSettings settings;
+// A flat harmonic model and the fixed volume.
+SettingsModel flatModel() {
+    SettingsModel settings;
     settings.harmonicScale = {1000, 0, 0, 0};
+    settings.floatingVolume = 0;
     return settings;
 }
 
 TEST(DeviceSide, RecordingAlongAPlayingFileGoesThroughItsStreamAndBecomesATrack) {
-    RecorderSettings recorderSettings;
-    recorderSettings.floatingVolume = false;
-    WiredRig rig(flatModel(), recorderSettings);
+    WiredRig rig(flatModel());
     const std::vector<uint8_t> file = test::heldNoteFile(40);  // 20 s
     ASSERT_EQ(rig.player.loadMemory(file), 0u);
     ASSERT_EQ(rig.play(), 0u);
@@ -223,9 +222,7 @@ private:
 };
 
 TEST(DeviceSide, TransposeAndChannelChangesWhileANoteSounds) {
-    RecorderSettings recorderSettings;
-    recorderSettings.floatingVolume = false;
-    WiredRig rig(flatModel(), recorderSettings);
+    WiredRig rig(flatModel());
     rig.output.onSpeakerBoxToggled(true);
     rig.outs.clearEvents();
     rig.speaker.clear();

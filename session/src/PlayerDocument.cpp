@@ -1,8 +1,14 @@
-#include "midi/PlayerDocument.h"
+#include "session/PlayerDocument.h"
 
 namespace reviv {
 
-PlayerState PlayerDocument::state() const { return player_.state(); }
+DocumentState PlayerDocument::state() const {
+    switch (player_.state()) {
+        case PlayerState::Closed: return DocumentState::Closed;
+        case PlayerState::Loaded: return DocumentState::Loaded;
+        default: return DocumentState::InUse;
+    }
+}
 
 bool PlayerDocument::loop() const { return player_.loop(); }
 

@@ -1,4 +1,4 @@
-#include "audio/RecorderConversion.h"
+#include "session/RecorderConversion.h"
 
 #include <mutex>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "settings/DetectorNoteSwitch.h"
+#include "session/DetectorNoteSwitch.h"
 
 #include <mutex>
 

@@ -5,8 +5,8 @@
 #include "midi/RecorderSettings.h"
 #include "settings/SettingsModel.h"
 
-namespace reviv::cli {
+namespace reviv {
 
 RecorderSettings recorderSettingsOf(const SettingsModel& settings, int spectrumHeight);
 
-}  // namespace reviv::cli
+}  // namespace reviv

@@ -6,11 +6,14 @@
 #include <mutex>
 #include <vector>
 
-#include "ReaderDocument.h"
 #include "SmfBytes.h"
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiRecorder.h"
+#include "platform/FakeMidiStreamSystem.h"
+#include "playback/MidiStreamPlayer.h"
+#include "playback/SmfReader.h"
+#include "session/PlayerDocument.h"
 
 namespace reviv {
 namespace {
@@ -36,8 +39,21 @@ std::vector<Merged> mergedEvents(SmfReader& reader) {
     return out;
 }
 
+// The player's document, as the program holds it, on a stream nobody plays.
+struct HeldDocument {
+    FakeMidiStreamSystem streams;
+    MidiStreamPlayer player{streams};
+    PlayerDocument document{player};
+
+    std::unique_ptr<SmfReader> reader() const {
+        std::unique_ptr<SmfReader> r;
+        EXPECT_EQ(SmfReader::openMemory({document.image(), document.imageSize()}, r), SmfResult::ReadOk);
+        return r;
+    }
+};
+
 // Records a note, then a chord of two and a keyboard note into `document`.
-void record(test::ReaderDocument& document, const TransportPosition& transport) {
+void record(MidiDocument& document, const TransportPosition& transport) {
     RecordLink link;
     std::array<NoteFilter, NoteCount> notes{};
     for (int i = 0; i < NoteCount; ++i) {
@@ -92,14 +108,17 @@ TEST(RoundTripTest, SavedFilesOpenToTheSameEvents) {
     const Case cases[] = {{"template", {}, TransportPosition{true, 0, 1000, false}, 2, 3},
                           {"format 0 file", format0, TransportPosition{false, 250, 1000, false}, 2, 4}};
     for (const Case& c : cases) {
-        test::ReaderDocument document;
+        HeldDocument held;
+        MidiDocument& document = held.document;
         if (!c.loaded.empty()) {
             ASSERT_EQ(document.loadMemory(c.loaded.data(), static_cast<uint32_t>(c.loaded.size())), 0u);
         }
         record(document, c.transport);
-        ASSERT_EQ(document.reader()->trackCount(), c.expectedTracks) << c.name;
-        EXPECT_EQ(document.reader()->format(), 1u) << c.name;
-        const std::vector<Merged> inMemory = mergedEvents(*document.reader());
+        const std::unique_ptr<SmfReader> heldReader = held.reader();
+        ASSERT_TRUE(heldReader);
+        ASSERT_EQ(heldReader->trackCount(), c.expectedTracks) << c.name;
+        EXPECT_EQ(heldReader->format(), 1u) << c.name;
+        const std::vector<Merged> inMemory = mergedEvents(*heldReader);
         size_t noteOns = 0;
         for (const Merged& m : inMemory) noteOns += (m.status & 0xF0) == 0x90 && m.data1 != 0x3C;
         EXPECT_EQ(noteOns, c.noteOns) << c.name;
@@ -108,13 +127,13 @@ TEST(RoundTripTest, SavedFilesOpenToTheSameEvents) {
             const std::string path = (folder / name).string();
             const SaveResult saved = SmfWriter::save(document, path);
             ASSERT_TRUE(saved.ok) << c.name << " " << name << ": " << saved.message;
-            test::ReaderDocument reopened;
-            ASSERT_EQ(reopened.loadFile(path), 0u) << c.name << " " << name;
-            EXPECT_EQ(reopened.imageSize(), document.imageSize());
-            EXPECT_EQ(std::vector<uint8_t>(reopened.image(), reopened.image() + reopened.imageSize()),
+            std::unique_ptr<SmfReader> reopened;
+            ASSERT_EQ(SmfReader::openFile(path, reopened), SmfResult::ReadOk) << c.name << " " << name;
+            EXPECT_EQ(reopened->imageSize(), document.imageSize());
+            EXPECT_EQ(std::vector<uint8_t>(reopened->image(), reopened->image() + reopened->imageSize()),
                       std::vector<uint8_t>(document.image(), document.image() + document.imageSize()));
-            EXPECT_EQ(mergedEvents(*reopened.reader()), inMemory) << c.name << " " << name;
-            EXPECT_EQ(reopened.lengthTicks(), document.lengthTicks());
+            EXPECT_EQ(mergedEvents(*reopened), inMemory) << c.name << " " << name;
+            EXPECT_EQ(reopened->lengthTicks(), document.lengthTicks());
         }
     }
     fs::remove_all(folder);

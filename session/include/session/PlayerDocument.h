@@ -12,7 +12,7 @@ public:
     // The player must outlive the document.
     explicit PlayerDocument(MidiStreamPlayer& player) : player_(player) {}
 
-    PlayerState state() const override;
+    DocumentState state() const override;
     bool loop() const override;
     void setLoop(bool on) override;
     uint32_t lengthTicks() const override;

@@ -9,7 +9,7 @@
 #include "NoteOutputFakes.h"
 #include "WiredRig.h"
 #include "engine/NoteDetector.h"
-#include "midi/DetectorNoteBank.h"
+#include "session/DetectorNoteBank.h"
 #include "midi/NoteOutput.h"
 #include "platform/FakeMidiOut.h"
 #include "platform/FakeSpeaker.h"

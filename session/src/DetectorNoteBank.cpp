@@ -1,4 +1,4 @@
-#include "midi/DetectorNoteBank.h"
+#include "session/DetectorNoteBank.h"
 
 namespace reviv {
 

@@ -1,9 +1,9 @@
 #pragma once
-// The device side wired as the program wires it: the real note detector,
-// note output, recorder and player, joined by the adapters; fakes stand only
-// at the device edge (the MIDI ports behind the timed stream, the speaker and
-// the window). The rig plays the window's part for the transport and the
-// capture thread's part for feeding audio.
+// The device side as the program wires it: the real session (note detector,
+// note output, recorder and player, joined by the adapters); fakes stand only
+// at the device edge (the MIDI ports behind the timed stream, the speaker,
+// the capture device and the window). The rig plays the window's part for the
+// transport and the capture thread's part for feeding audio.
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -14,18 +14,22 @@
 #include <numbers>
 #include <vector>
 
-#include "NoteOutputFakes.h"
+#include <filesystem>
+#include <string>
+#include <string_view>
+
 #include "SmfBytes.h"
 #include "engine/NoteDetector.h"
-#include "midi/DetectorNoteBank.h"
 #include "midi/MidiRecorder.h"
 #include "midi/NoteOutput.h"
-#include "midi/PlayerDocument.h"
-#include "midi/PlayerLiveStream.h"
 #include "platform/FakeMidiOut.h"
 #include "platform/FakeSpeaker.h"
+#include "platform/FakeWaveInSystem.h"
 #include "platform/TimedMidiStreamSystem.h"
 #include "playback/MidiStreamPlayer.h"
+#include "session/Session.h"
+#include "settings/Profile.h"
+#include "settings/SettingsIo.h"
 
 namespace reviv::test {
 
@@ -97,22 +101,62 @@ inline std::vector<uint8_t> heldNoteFile(uint8_t quarters) {
     return smfFile(0, 96, {track});
 }
 
+// The window as the session sees it: the player's messages are kept and can
+// be waited for; messages to the user are kept too.
+class RigHost final : public SessionHost {
+public:
+    void showError(std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        errors_.emplace_back(text);
+    }
+    void redrawSpectrum() override {}
+    void redrawKeyboard() override {}
+    void updateControls() override {}
+    void showWaveInButton(bool) override {}
+    void showMidiDeviceBox(bool) override {}
+    void showSpeakerBox(bool) override {}
+    void showMidiOutList(const std::vector<MidiOutDeviceInfo>&) override {}
+    void selectMidiOutEntry(int) override {}
+    bool stopTimer() override { return true; }
+    void startTimer() override {}
+    void conversionStateChanged(bool) override {}
+    void conversionLength(int32_t) override {}
+    void conversionProgress() override {}
+    void closeAfterConversion() override {}
+    bool movePlaybackToDevice(int) override { return false; }
+    void playerMessage(uint32_t message) override { posted.postPlayerMessage(message, nullptr); }
+    bool loadingSettings() const override { return false; }
+    void armedRecordingStarted() override {}
+    void autoTuneMoved(int) override {}
+    void captureDeviceLost() override {}
+
+    std::vector<std::string> errors() {
+        std::lock_guard lock(mutex_);
+        return errors_;
+    }
+
+    PlayerMessages posted;
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> errors_;
+};
+
+// The program's session on in-process devices, started from a profile that
+// holds `settings`, with the output on the port "Port A" and capture off.
 class WiredRig {
 public:
     static constexpr int PortId = 0;
     static constexpr const char* PortName = "Port A";
 
-    explicit WiredRig(const AnalysisSettings& settings, const RecorderSettings& recorderSettings = {})
-        : recorder(detector.recordLink(), detector.notes().data(), detector.mutex(), document, recorderSettings),
-          output(bank, outs, speaker, recorder, host, &live) {
-        player.allocateBuffers();
-        player.setNotifyWindow(&posted);
-        detector.startUp(100, settings);
-        output.setControls(settings.transpose, settings.channel, settings.volume, recorderSettings.instrument);
-        detector.setListener(&output);
-        output.fillMidiOutList(PortName);
+    explicit WiredRig(const SettingsModel& settings) {
+        Profile stored(profile_.path());
+        saveSettings(stored, settings);
+        stored.writeString("Default", "MidiOut Device", PortName);
+        stored.writeInt("Default", "Start Wave In", 0);
+        session.start(100);
+        session.startDevices();
     }
-    ~WiredRig() { detector.setListener(nullptr); }
     WiredRig(const WiredRig&) = delete;
     WiredRig& operator=(const WiredRig&) = delete;
 
@@ -127,20 +171,8 @@ public:
         }
     }
 
-    // The Record button: the recorder is prepared, then `recording` is set.
-    bool startRecording(const TransportPosition& transport) {
-        const bool ok = recorder.startRecording(transport);
-        std::lock_guard lock(detector.mutex());
-        detector.recordLink().recording = 1;
-        return ok;
-    }
-    RecordingResult finishRecording(const TransportPosition& transport) {
-        {
-            std::lock_guard lock(detector.mutex());
-            detector.recordLink().recording = 0;
-        }
-        return recorder.finishRecording(transport);
-    }
+    bool startRecording(const TransportPosition& transport) { return session.startRecording(transport); }
+    RecordingResult finishRecording(const TransportPosition& transport) { return session.finishRecording(transport); }
 
     // Play and Stop as the transport does them: the window's own device is
     // closed while the player's stream holds it, and opened again after.
@@ -158,19 +190,36 @@ public:
 
     // Short words every port received, in order.
     std::vector<uint32_t> words() const { return outs.shortWords(); }
+    std::filesystem::path profilePath() const { return profile_.path(); }
 
+private:
+    struct ProfileFile {
+        ProfileFile() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "reviv-rig-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) != nullptr) folder = pattern;
+        }
+        ~ProfileFile() {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+        std::filesystem::path path() const { return folder / "Revivaruvivodi.cfg"; }
+        std::filesystem::path folder;
+    };
+    ProfileFile profile_;
+    Profile profileOnDisk_{profile_.path()};
+
+public:
     FakeMidiOutSystem outs{{{PortId, PortName}}};
     TimedMidiStreamSystem streams{outs};
-    PlayerMessages posted;
-    MidiStreamPlayer player{streams};
-    PlayerDocument document{player};
-    PlayerLiveStream live{player};
-    NoteDetector detector;
-    DetectorNoteBank bank{detector};
-    MidiRecorder recorder;
     FakeSpeaker speaker;
-    FakeHost host;
-    NoteOutput output;
+    FakeWaveInSystem waveIn;
+    RigHost host;
+    PlayerMessages& posted = host.posted;
+    Session session{{waveIn, outs, streams, speaker}, profileOnDisk_, host};
+    NoteDetector& detector = session.detector();
+    MidiStreamPlayer& player = session.player();
+    MidiRecorder& recorder = session.recorder();
+    NoteOutput& output = session.output();
 };
 
 }  // namespace reviv::test
