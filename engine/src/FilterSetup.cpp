@@ -27,20 +27,6 @@ double NoteDetector::equalizerGainFor(int pos) {
     return std::exp((pos - 500) * EqualizerExponent);
 }
 
-// The block tables live inside the records, so there is nothing to obtain or
-// release; both operations leave zero tables, with which the bank is silent.
-void NoteDetector::allocateTables() {
-    std::lock_guard lock(mutex_);
-    for (NoteFilter& n : notes_) n.blockTable.fill(BlockWeight{0, 0});
-    takeCoefficients();
-}
-
-void NoteDetector::freeTables() {
-    std::lock_guard lock(mutex_);
-    for (NoteFilter& n : notes_) n.blockTable.fill(BlockWeight{0, 0});
-    takeCoefficients();
-}
-
 void NoteDetector::resetFiltersUnlocked() {
     for (NoteFilter& n : notes_) {
         n.state0 = 0;

@@ -13,11 +13,13 @@ const float NoteDetector::tuneSmoothing = static_cast<float>(std::exp(-110 / (11
 const float NoteDetector::tuneSmoothingGain = 1.0f / (1.0f - NoteDetector::tuneSmoothing);
 
 NoteDetector::NoteDetector() : kernels_(&bankKernels()) {
-    allocateTables();
+    {
+        std::lock_guard lock(mutex_);
+        takeCoefficients();
+    }
     resetFilters();
     for (NoteFilter& n : notes_) {
         n.keyboardOn = 0;
-        n.shownOn = 0;
         n.notMuted = 1;
     }
     std::lock_guard lock(mutex_);
@@ -89,7 +91,6 @@ void NoteDetector::startUp(int spectrumHeight, const AnalysisSettings& settings,
     resetFiltersUnlocked();
     for (NoteFilter& n : notes_) {
         n.keyboardOn = 0;
-        n.shownOn = 0;
         n.notMuted = 1;
     }
     spectrumHeight_ = spectrumHeight;

@@ -24,7 +24,6 @@ TEST(InitialContents, HoldUntilStartUp) {
     for (const NoteFilter& n : d.notes()) {
         EXPECT_EQ(n.notMuted, 1);
         EXPECT_EQ(n.keyboardOn, 0);
-        EXPECT_EQ(n.shownOn, 0);
         EXPECT_EQ(n.detectedOn, 0);
     }
 }

@@ -84,7 +84,7 @@ void expectSameRecord(const NoteFilter& a, const NoteFilter& r, int i, const std
         &NoteFilter::inputCoef11,    &NoteFilter::accRe,          &NoteFilter::accIm};
     static constexpr int32_t NoteFilter::*ints[] = {
         &NoteFilter::equalizerPos, &NoteFilter::detectedOn, &NoteFilter::keyboardOn, &NoteFilter::rising,
-        &NoteFilter::shownOn,      &NoteFilter::peakOld,    &NoteFilter::peakPrev,   &NoteFilter::peakNow,
+        &NoteFilter::peakOld,    &NoteFilter::peakPrev,   &NoteFilter::peakNow,
         &NoteFilter::notMuted};
     int f = 0;
     for (float NoteFilter::*field : floats) {

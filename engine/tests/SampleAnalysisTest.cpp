@@ -183,7 +183,6 @@ TEST(Reset, ClearsOnlyTheRunningState) {
     test::addTone(signal, 47, 8000, test::PureSine, 0, 1105);
     d.processSamples(signal.data(), signal.size());
     d.setKeyboardOn(30, true);
-    d.note(47).shownOn = 1;
     d.setNotMuted(5, false);
     const NoteFilter before = d.note(47);
     ASSERT_EQ(before.detectedOn, 1);
@@ -205,7 +204,6 @@ TEST(Reset, ClearsOnlyTheRunningState) {
     EXPECT_EQ(after.energyBound, before.energyBound);
     EXPECT_EQ(after.fitTarget, before.fitTarget);
     EXPECT_EQ(after.rising, before.rising);
-    EXPECT_EQ(after.shownOn, 1);
     EXPECT_EQ(d.note(5).notMuted, 0);
 }
 

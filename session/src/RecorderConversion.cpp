@@ -30,7 +30,6 @@ void RecorderConversion::finishRecording() {
         detector_.recordLink().recording = 0;
     }
     const RecordingResult result = recorder_.finishRecording(transport());
-    lastOutcome_ = result.outcome;
     if (onFinished_) onFinished_(result);
 }
 

@@ -13,7 +13,7 @@ class ConversionHost {
 public:
     virtual ~ConversionHost() = default;
 
-    // Window timer 1 (50 ms). stopTimer returns false when it cannot be stopped.
+    // The window's periodic timer. stopTimer returns false when it cannot be stopped.
     virtual bool stopTimer() = 0;
     virtual void startTimer() = 0;                    // also worker, at the end
 
@@ -24,9 +24,9 @@ public:
     virtual void inputReset() = 0;                    // also worker, at the end
     virtual void redrawSpectrum() = 0;                // also worker, at the end
 
-    // The conversion now runs (converting true: position redrawn, button 1053
-    // pressed) or has ended (false: button released); both refresh the
-    // control states.
+    // The conversion now runs (true: the position redraws and the Wave File
+    // button shows Abort) or has ended (false: the button shows Wave again);
+    // both refresh the control states.
     virtual void conversionStateChanged(bool converting) = 0;  // worker when false
     // Refreshes the control states after a start that did not happen.
     virtual void updateControls() = 0;

@@ -58,8 +58,6 @@ public:
     static double equalizerGainFor(int pos);
 
     // --- Set-up operations ---
-    void allocateTables();
-    void freeTables();
     void resetFilters();
     // resetFilters, then a new block and decision step begin with the next
     // sample. A WAV conversion starts with it, so that a file's notes depend

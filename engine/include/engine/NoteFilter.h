@@ -42,7 +42,6 @@ struct NoteFilter {
     int32_t detectedOn = 0;
     int32_t keyboardOn = 0;
     int32_t rising = 0;
-    int32_t shownOn = 0;
     int32_t peakOld = 0, peakPrev = 0, peakNow = 0;
     int32_t notMuted = 1;
     uint32_t noteOnMsg = 0;     // packed short message, 0 when the note number is outside 0..127

@@ -13,11 +13,9 @@ const float ReferenceDetector::tuneSmoothing = static_cast<float>(std::exp(-110 
 const float ReferenceDetector::tuneSmoothingGain = 1.0f / (1.0f - ReferenceDetector::tuneSmoothing);
 
 ReferenceDetector::ReferenceDetector() {
-    allocateTables();
     resetFilters();
     for (NoteFilter& n : notes_) {
         n.keyboardOn = 0;
-        n.shownOn = 0;
         n.notMuted = 1;
     }
 }
@@ -80,7 +78,6 @@ void ReferenceDetector::startUp(int spectrumHeight, const AnalysisSettings& sett
     resetFiltersUnlocked();
     for (NoteFilter& n : notes_) {
         n.keyboardOn = 0;
-        n.shownOn = 0;
         n.notMuted = 1;
     }
     spectrumHeight_ = spectrumHeight;

@@ -41,8 +41,6 @@ public:
     static double equalizerGainFor(int pos);
 
     // --- Set-up operations ---
-    void allocateTables();
-    void freeTables();
     void resetFilters();
     void computeCoefficients(double beta, int tunePos);
     void scaleInputs(int sensitivityValue, int spectrumHeight);

@@ -92,7 +92,6 @@ public:
     PlayerState state() const { return state_.load(); }
     bool busy() const { return busy_.test(); }
     bool hasStream() const { return hasStream_.load(); }
-    bool hasReader() const { return reader_ != nullptr; }
     uint32_t lengthTicks() const { return lengthTicks_.load(); }
     uint32_t trackCount() const { return trackCount_; }
     uint32_t division() const { return division_; }
@@ -130,7 +129,7 @@ private:
     mutable std::mutex opLock_;  // held by every operation and by the completion handler
     std::mutex streamLock_;      // guards stream_ for sendShortMessage
 
-    // The Part's fields, in order.
+    // The player's own state.
     uint32_t bufferCount_;
     uint32_t bufferSize_;
     std::string fileName_;

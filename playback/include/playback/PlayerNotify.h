@@ -9,8 +9,8 @@ namespace reviv {
 
 class MidiStreamPlayer;
 
-inline constexpr uint32_t PlayerEndMessage = 1044;       // played to its end, looping off
-inline constexpr uint32_t PlayerMoveDoneMessage = 1045;  // a position move is done
+inline constexpr uint32_t PlayerEndMessage = 1;       // played to its end, looping off
+inline constexpr uint32_t PlayerMoveDoneMessage = 2;  // a position move is done
 
 class PlayerNotify {
 public:

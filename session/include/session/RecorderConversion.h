@@ -22,7 +22,6 @@ public:
 
     // The state of the Loop button, given back to the document at the end.
     void setLoopPressed(bool pressed) { loopPressed_ = pressed; }
-    RecordOutcome lastOutcome() const { return lastOutcome_.load(); }
 
 private:
     TransportPosition transport() const;
@@ -31,7 +30,6 @@ private:
     NoteDetector& detector_;
     std::function<void(const RecordingResult&)> onFinished_;
     std::atomic<bool> loopPressed_{false};
-    std::atomic<RecordOutcome> lastOutcome_{RecordOutcome::NothingRecorded};
 };
 
 }  // namespace reviv
