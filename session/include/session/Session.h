@@ -127,6 +127,7 @@ public:
     const MidiDocument& document() const { return document_; }
     WaveFileReader& reader() { return reader_; }
     SettingsModel& settings() { return settings_; }
+    Profile& profile() { return profile_; }
     WindowSettings& window() { return window_; }
     int spectrumHeight() const { return spectrumHeight_; }
 

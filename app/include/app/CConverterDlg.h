@@ -1,0 +1,151 @@
+#pragma once
+// The main window: every control of the program, its handlers, the 50 ms
+// timer and the rules that enable and press the buttons. The program's
+// wiring is the session's; this class only shows it and hands the user's
+// actions to it. Its handlers are grouped by what they serve, in files of
+// their own (layout, analysis, output, timer, control states, session calls).
+//
+// Threads: the window and everything it holds live on the GUI thread. The
+// session's calls from other threads (capture, conversion worker, player,
+// audio path) arrive in the SessionHost members, which forward them with a
+// queued call.
+#include <QDialog>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "app/SessionAnalysisAccess.h"
+#include "session/SessionHost.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+
+namespace reviv {
+
+class CEqualizerCtrl;
+class CFilterCtrl;
+class CHarmonicModelCtrl;
+class CHighlightSlider;
+class CKeyboardCtrl;
+class CResponseCurveCtrl;
+class CSpectrumCtrl;
+class CStateButton;
+class CTimeCtrl;
+class CTuneCtrl;
+class Session;
+
+class CConverterDlg final : public QDialog, public SessionHost {
+    Q_OBJECT
+
+public:
+    static constexpr const char* Title = "Revivaruvivodi Converter";
+    static constexpr int TimerMs = 50;
+    // The client area in pixels: 421 x 279 dialog units.
+    static QSize clientSize();
+
+    // `session` has been constructed; the window starts it in initDialog.
+    explicit CConverterDlg(Session& session, QWidget* parent = nullptr);
+    ~CConverterDlg() override;
+
+    // The window's start: the controls, the session's start-up, the device
+    // lists and the timer. False when the player could not be set up (the
+    // message has been shown): the program ends.
+    bool initDialog();
+
+    // The client height of the spectrum display, which is the engine's
+    // amplitude scale.
+    int spectrumClientHeight() const;
+
+    // Derives the enabled and pressed state of every button anew.
+    void updateControls() override;
+
+    // The window's timer step.
+    void onTimer();
+
+    // For tests and the close path: the controls by their role.
+    struct Controls;
+    const Controls& controls() const { return *c_; }
+
+    // SessionHost
+    void showError(std::string_view text) override;
+    void redrawSpectrum() override;
+    void redrawKeyboard() override;
+    void showWaveInButton(bool on) override;
+    void showMidiDeviceBox(bool on) override;
+    void showSpeakerBox(bool on) override;
+    void showMidiOutList(const std::vector<MidiOutDeviceInfo>& entries) override;
+    void selectMidiOutEntry(int index) override;
+    bool stopTimer() override;
+    void startTimer() override;
+    void conversionStateChanged(bool converting) override;
+    void conversionLength(int32_t lengthMs) override;
+    void conversionProgress() override {}
+    void closeAfterConversion() override;
+    bool movePlaybackToDevice(int deviceId) override;
+    void playerMessage(uint32_t message) override;
+    bool loadingSettings() const override { return loadingSettings_; }
+    void armedRecordingStarted() override;
+    void autoTuneMoved(int target) override;
+    void captureDeviceLost() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override {}  // Escape never ends the window
+    void accept() override {}  // nor does Enter
+
+private:
+    // Layout: every control at its place, with its texts and pictures.
+    void createControls();
+    void createCaptions();
+    void setPictures();
+    void setToolTips();
+    void connectHandlers();
+    void createPopups();
+    // The controls show the session's settings.
+    void showSettings();
+    void fillWaveInList();
+
+    // Analysis handlers.
+    void tuneStep();
+    void verticalSliderSteps();
+    void onMethod(bool singleVoice);
+    void onVolumeMode(bool floating);
+    void onAutoTune(bool checked);
+    void onMinimalDurationEdited(const QString& text);
+    void onMixer();
+    void onMidiEditor();
+    void onAbout();
+    void onInstrumentsDialog();
+
+    // Popup commands.
+    void onEqualizerCommand(int id);
+    void onHarmonicsCommand(int id);
+    void onFilterCommand(int id);
+
+    // The drawing the timer does while a conversion runs.
+    void conversionDisplayStep();
+    void drawBarsAndKeys();
+
+    // Runs f on the GUI thread: at once when called there, else queued.
+    template <typename F>
+    void onGuiThread(F&& f);
+
+    Session& session_;
+    SessionAnalysisAccess access_;
+    std::unique_ptr<Controls> c_;
+    QTimer timer_;
+    QTimer conversionTimer_;
+    bool loadingSettings_ = false;
+    std::atomic<int32_t> conversionLengthMs_{0};
+};
+
+}  // namespace reviv

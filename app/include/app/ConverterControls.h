@@ -1,0 +1,78 @@
+#pragma once
+// The main window's controls by their role (the window owns them as children).
+#include "app/CConverterDlg.h"
+
+namespace reviv {
+
+struct CConverterDlg::Controls {
+    // Picture buttons with a state of their own.
+    CStateButton* waveFile = nullptr;      // "Wave File", Abort while converting
+    CStateButton* waveIn = nullptr;        // Start/Stop "Wave In"
+    CStateButton* newFile = nullptr;
+    CStateButton* open = nullptr;
+    CStateButton* save = nullptr;
+    CStateButton* loop = nullptr;
+    CStateButton* play = nullptr;
+    CStateButton* stop = nullptr;
+    CStateButton* pause = nullptr;
+    CStateButton* record = nullptr;
+    CStateButton* autoRecord = nullptr;
+    CStateButton* home = nullptr;
+    CStateButton* rewind = nullptr;
+    CStateButton* forward = nullptr;
+    CStateButton* end = nullptr;
+    CStateButton* openSettings = nullptr;
+    CStateButton* saveSettings = nullptr;
+
+    // Plain buttons.
+    QPushButton* mixer = nullptr;
+    QPushButton* midiEditor = nullptr;
+    QPushButton* about = nullptr;
+    QPushButton* instruments = nullptr;  // "..."
+    QPushButton* autoTune = nullptr;     // check box drawn as a push button
+    QPushButton* speakerBox = nullptr;   // "PC Speaker"
+    QPushButton* midiDeviceBox = nullptr;// "MIDI Device"
+
+    // Lists.
+    QComboBox* waveInList = nullptr;
+    QComboBox* midiOutList = nullptr;
+    QComboBox* instrumentList = nullptr;
+    QComboBox* channelList = nullptr;
+
+    // Sliders.
+    QSlider* tune = nullptr;
+    QSlider* gate = nullptr;
+    QSlider* sensitivity = nullptr;
+    CHighlightSlider* selectivity = nullptr;
+    CHighlightSlider* sharpness = nullptr;
+    QSlider* position = nullptr;
+
+    // Edits and radios.
+    QSpinBox* volume = nullptr;
+    QSpinBox* transpose = nullptr;
+    QLineEdit* minimalDuration = nullptr;
+    QRadioButton* fixedVolume = nullptr;
+    QRadioButton* floatingVolume = nullptr;
+    QRadioButton* singleVoice = nullptr;
+    QRadioButton* poliphony = nullptr;
+
+    // Displays and editors.
+    CSpectrumCtrl* spectrum = nullptr;
+    CResponseCurveCtrl* responseCurve = nullptr;
+    CKeyboardCtrl* keyboard = nullptr;
+    CFilterCtrl* filter = nullptr;
+    CTuneCtrl* tuneRuler = nullptr;
+    CEqualizerCtrl* equalizer = nullptr;
+    CHarmonicModelCtrl* harmonicModel = nullptr;
+    CTimeCtrl* time = nullptr;
+
+    // Popup menus.
+    QMenu* equalizerMenu = nullptr;
+    QMenu* harmonicsMenu = nullptr;
+    QMenu* filterMenu = nullptr;
+
+    // The position slider's last seen position.
+    int sliderPos = 0;
+};
+
+}  // namespace reviv
