@@ -4,8 +4,9 @@
 // demand at the pixel size of the control that shows it, scaled to fit with
 // its proportions kept and centred, on a transparent background.
 //
-// Threads: renderPicture may run on any thread; the pixmap and icon functions
-// belong to the window's thread and need a QGuiApplication.
+// Every function needs a QGuiApplication (the words in pictures need its
+// fonts). renderPicture may run on any thread; the pixmap and icon functions
+// belong to the window's thread.
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
