@@ -1,0 +1,12 @@
+// main of the window tests: a QApplication on the offscreen platform unless
+// the caller chose another (xvfb-run with QT_QPA_PLATFORM=xcb, say).
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
