@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it. Arguments are
-# passed on to the program, relative to the folder you run this from.
+# Installs what is missing, builds the program and starts its window. With
+# arguments it runs the converter instead, relative to the folder you run this from.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 (
@@ -9,8 +9,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
   cmake --preset default >/dev/null
   cmake --build --preset default
 )
-if [ -x "$here/build/default/app/revivaruvivodi" ]; then
-  exec "$here/build/default/app/revivaruvivodi" "$@"
+# Without arguments the window starts; with arguments the converter runs.
+if [ $# -eq 0 ]; then
+  exec "$here/build/default/app/revivaruvivodi"
 else
   exec "$here/build/default/cli/revivaruvivodi-convert" "$@"
 fi

@@ -31,8 +31,12 @@
 
 namespace reviv {
 
-CConverterDlg::CConverterDlg(Session& session, QWidget* parent)
-    : QDialog(parent), session_(session), access_(session), c_(std::make_unique<Controls>()) {
+CConverterDlg::CConverterDlg(const SessionDevices& devices, Profile& profile, QWidget* parent)
+    : QDialog(parent),
+      sessionOwner_(std::make_unique<Session>(devices, profile, *this)),
+      session_(*sessionOwner_),
+      access_(session_),
+      c_(std::make_unique<Controls>()) {
     setWindowTitle(QString::fromLatin1(Title));
     setWindowIcon(applicationIcon());
     setFont(dialogFont());

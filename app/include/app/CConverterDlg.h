@@ -10,12 +10,14 @@
 // audio path) arrive in the SessionHost members, which forward them with a
 // queued call.
 #include <QDialog>
+#include <QString>
 #include <QTimer>
 #include <array>
 #include <atomic>
 #include <memory>
 
 #include "app/SessionAnalysisAccess.h"
+#include "session/SessionDevices.h"
 #include "session/SessionHost.h"
 
 class QButtonGroup;
@@ -40,6 +42,7 @@ class CSpectrumCtrl;
 class CStateButton;
 class CTimeCtrl;
 class CTuneCtrl;
+class Profile;
 class Session;
 
 class CConverterDlg final : public QDialog, public SessionHost {
@@ -51,8 +54,9 @@ public:
     // The client area in pixels: 421 x 279 dialog units.
     static QSize clientSize();
 
-    // `session` has been constructed; the window starts it in initDialog.
-    explicit CConverterDlg(Session& session, QWidget* parent = nullptr);
+    // The window builds the program's session on these devices and this
+    // profile, with itself as the session's host; initDialog starts it.
+    CConverterDlg(const SessionDevices& devices, Profile& profile, QWidget* parent = nullptr);
     ~CConverterDlg() override;
 
     // The window's start: the controls, the session's start-up, the device
@@ -69,6 +73,8 @@ public:
 
     // The window's timer step.
     void onTimer();
+
+    Session& session() { return session_; }
 
     // For tests and the close path: the controls by their role.
     struct Controls;
@@ -131,6 +137,17 @@ private:
     void onHarmonicsCommand(int id);
     void onFilterCommand(int id);
 
+    // "Save MIDI Record?" when the document holds an unsaved recording: true
+    // to go on (saved, or not wanted), false to stay.
+    bool askSaveRecord();
+    // The save dialog and the save; true when the file was written.
+    bool saveRecord();
+
+    // Note output and capture handlers.
+    void onMidiOutSelection(int index);
+    void onWaveInSelection(int index);
+    void onWaveInButton();
+
     // The drawing the timer does while a conversion runs.
     void conversionDisplayStep();
     void drawBarsAndKeys();
@@ -139,12 +156,16 @@ private:
     template <typename F>
     void onGuiThread(F&& f);
 
+    std::unique_ptr<Session> sessionOwner_;
     Session& session_;
     SessionAnalysisAccess access_;
     std::unique_ptr<Controls> c_;
     QTimer timer_;
     QTimer conversionTimer_;
     bool loadingSettings_ = false;
+    QString documentPath_;
+    int untitledCount_ = 1;
+    QString documentTitle_ = QStringLiteral("Untitled1");
     std::atomic<int32_t> conversionLengthMs_{0};
 };
 

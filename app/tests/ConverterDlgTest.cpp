@@ -1,0 +1,202 @@
+// The main window on in-process devices: its layout, what it shows of the
+// profile, what closing writes back, and the keys that must not close it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/CConverterDlg.h"
+#include "app/ConverterControls.h"
+#include "audio/AmplitudeScale.h"
+#include "controls/CHighlightSlider.h"
+#include "controls/CSpectrumCtrl.h"
+#include "controls/CStateButton.h"
+#include "platform/FakeMidiOut.h"
+#include "platform/FakeSpeaker.h"
+#include "platform/FakeWaveInSystem.h"
+#include "platform/TimedMidiStreamSystem.h"
+#include "session/Session.h"
+#include "settings/Profile.h"
+#include "settings/SettingsIo.h"
+
+namespace reviv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConverterWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "reviv-window-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        window_.reset();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    fs::path profilePath() const { return folder_ / "Revivaruvivodi.cfg"; }
+    void writeProfile(const std::string& text) { std::ofstream(profilePath()) << text; }
+
+    CConverterDlg& open() {
+        window_ = std::make_unique<CConverterDlg>(SessionDevices{waveIn_, outs_, streams_, speaker_}, profile_);
+        EXPECT_TRUE(window_->initDialog());
+        window_->show();
+        return *window_;
+    }
+
+    // Answers the next message box with `button` once it is shown.
+    static void answerNextMessage(QMessageBox::StandardButton button) {
+        QTimer::singleShot(50, [button] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->button(button)->click();
+        });
+    }
+
+    fs::path folder_;
+    FakeWaveInSystem waveIn_;
+    FakeMidiOutSystem outs_{{{0, "Port A"}}};
+    TimedMidiStreamSystem streams_{outs_};
+    FakeSpeaker speaker_;
+    Profile profile_{profilePath()};
+    std::unique_ptr<CConverterDlg> window_;
+};
+
+TEST_F(ConverterWindow, HasItsTitleSizeAndTheConvertersAmplitudeScale) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Revivaruvivodi Converter"));
+    EXPECT_EQ(w.size(), QSize(632, 453));
+    // Window and converter start the engine on the same scale, so they make the same files.
+    EXPECT_EQ(w.spectrumClientHeight(), MainSpectrumHeight);
+    EXPECT_EQ(w.session().detector().spectrumHeight(), MainSpectrumHeight);
+    EXPECT_EQ(w.controls().instrumentList->count(), 128);
+    EXPECT_EQ(w.controls().channelList->itemText(0), QStringLiteral("01"));
+    EXPECT_EQ(w.controls().channelList->itemText(15), QStringLiteral("16"));
+}
+
+TEST_F(ConverterWindow, ButtonsCarryTheirToolTips) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    const std::pair<const char*, const char*> tips[] = {
+        {"1053", "Wave File"}, {"1057", "Sndvol32.exe"}, {"1050", "Start/Stop \"Wave In\""},
+        {"1040", "Foward"},    {"1039", "Rewind"},       {"1052", "Save Settings"},
+        {"1055", "Fixed Volume"}, {"1054", "Floating Volume"}, {"1049", "Auto Record"},
+    };
+    for (const auto& [id, text] : tips) {
+        auto* widget = w.findChild<QWidget*>(QString::fromLatin1(id));
+        ASSERT_NE(widget, nullptr) << id;
+        EXPECT_EQ(widget->toolTip(), QString::fromLatin1(text)) << id;
+    }
+    EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("1004"))->toolTip().isEmpty());
+}
+
+TEST_F(ConverterWindow, EnterAndEscapeDoNothing) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&w, &press);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.isVisible()) << key;
+    }
+}
+
+TEST_F(ConverterWindow, TheProfileRestoresEveryControlAndClosingWritesItBack) {
+    writeProfile(
+        "[Default]\nTranspose=7\nVolume=90\nMIDI Channel=5\nMIDI Instrument=40\nTune Position=250\n"
+        "Sensitivity=300\nSelectivity=600\nSharpness=700\nGate=650\nIsSingleVoice=1\nFloating Volume=0\n"
+        "Auto Tune=1\nMinimal Duration=120\nMidiMustPlay=0\nSpeakerMustPlay=1\nLoop=1\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    const auto& c = w.controls();
+    EXPECT_EQ(c.transpose->value(), 7);
+    EXPECT_EQ(c.volume->value(), 90);
+    EXPECT_EQ(c.channelList->currentIndex(), 5);
+    EXPECT_EQ(c.instrumentList->currentText(), QStringLiteral("40 - Violin"));
+    EXPECT_EQ(c.tune->value(), 250);
+    EXPECT_EQ(c.sensitivity->value(), 300);
+    EXPECT_EQ(c.selectivity->value(), 600);
+    EXPECT_EQ(c.sharpness->value(), 700);
+    EXPECT_EQ(c.gate->value(), 650);
+    EXPECT_TRUE(c.singleVoice->isChecked());
+    EXPECT_TRUE(c.fixedVolume->isChecked());
+    EXPECT_TRUE(c.autoTune->isChecked());
+    EXPECT_EQ(c.minimalDuration->text(), QStringLiteral("120"));
+    EXPECT_FALSE(c.midiDeviceBox->isChecked());
+    EXPECT_TRUE(c.speakerBox->isChecked());
+    EXPECT_EQ(c.loop->state(), 1);
+    EXPECT_EQ(c.waveIn->state(), 0);
+
+    // The user moves a few controls; closing writes what they show.
+    c.gate->setValue(640);
+    c.transpose->setValue(-3);
+    c.minimalDuration->setText(QStringLiteral("80"));
+    c.poliphony->click();
+    EXPECT_TRUE(w.close());
+
+    SettingsModel saved;
+    loadSettings(Profile(profilePath()).read(), saved);
+    EXPECT_EQ(saved.gatePosition, 640);
+    EXPECT_EQ(saved.transpose, -3);
+    EXPECT_EQ(saved.minimalDurationMs, 80);
+    EXPECT_EQ(saved.singleVoice, 0);
+    EXPECT_EQ(saved.midiInstrument, 40);
+    EXPECT_EQ(saved.tunePosition, 250);
+    WindowSettings window;
+    loadWindowSettings(Profile(profilePath()).read(), window, true);
+    EXPECT_EQ(window.midiMustPlay, 0);
+    EXPECT_EQ(window.speakerMustPlay, 1);
+    EXPECT_EQ(window.loop, 1);
+}
+
+TEST_F(ConverterWindow, MinimalDurationRevertsWhatItCannotTake) {
+    writeProfile("[Default]\nStart Wave In=0\nMinimal Duration=120\n");
+    CConverterDlg& w = open();
+    QLineEdit* edit = w.controls().minimalDuration;
+    edit->setText(QStringLiteral("007"));
+    EXPECT_EQ(edit->text(), QStringLiteral("120"));
+    edit->setText(QStringLiteral("194783097"));
+    EXPECT_EQ(w.session().settings().minimalDurationMs, 194783097);
+    edit->setText(QStringLiteral("0"));
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(w.session().settings().minimalDurationMs, 0);
+}
+
+TEST_F(ConverterWindow, CancelAtSaveMidiRecordKeepsTheWindowAndWritesNothing) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    Session& s = w.session();
+    ASSERT_TRUE(s.startRecording(TransportPosition{false, 0, 1000, false}));
+    s.keyboardNoteOn(47);
+    s.keyboardNoteOff(47);
+    ASSERT_EQ(s.finishRecording(TransportPosition{false, 0, 1000, false}).outcome, RecordOutcome::TrackAdded);
+    const std::string before = [&] {
+        std::ifstream in(profilePath());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+
+    answerNextMessage(QMessageBox::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    std::ifstream in(profilePath());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+
+    answerNextMessage(QMessageBox::No);
+    EXPECT_TRUE(w.close());
+}
+
+}  // namespace
+}  // namespace reviv
