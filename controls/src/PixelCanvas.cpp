@@ -45,9 +45,12 @@ void setPixel(QImage& image, int x, int y, QRgb colour) {
 void fillRect(QImage& image, int left, int top, int width, int height, QRgb colour) {
     const int x0 = std::max(left, 0), x1 = std::min(left + width, image.width());
     const int y0 = std::max(top, 0), y1 = std::min(top + height, image.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    uchar* bits = image.bits();  // one detach check for the whole rectangle
+    const qsizetype stride = image.bytesPerLine();
     for (int y = y0; y < y1; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill(row + x0, row + std::max(x0, x1), colour);
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+        std::fill(row + x0, row + x1, colour);
     }
 }
 
