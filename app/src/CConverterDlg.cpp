@@ -19,6 +19,7 @@
 #include "app/DialogFont.h"
 #include "controls/CEqualizerCtrl.h"
 #include "controls/CFilterCtrl.h"
+#include "controls/CHighlightSlider.h"
 #include "controls/CHarmonicModelCtrl.h"
 #include "controls/CKeyboardCtrl.h"
 #include "controls/CResponseCurveCtrl.h"
@@ -104,9 +105,10 @@ void CConverterDlg::showSettings() {
     Controls& c = *c_;
     const SettingsModel& s = session_.settings();
     const WindowSettings& w = session_.window();
-    const std::vector<QObject*> quiet = {c.tune,      c.gate,         c.sensitivity, c.selectivity,
-                                         c.sharpness, c.volume,       c.transpose,   c.channelList,
-                                         c.instrumentList, c.autoTune, c.minimalDuration};
+    const std::vector<QObject*> quiet = {c.tune,          c.gate,           c.sensitivity,
+                                         c.selectivity,   c.sharpness,      c.volume,
+                                         c.transpose,     c.channelList,    c.instrumentList,
+                                         c.autoTune,      c.minimalDuration};
     std::vector<std::unique_ptr<QSignalBlocker>> blocks;
     for (QObject* o : quiet) blocks.push_back(std::make_unique<QSignalBlocker>(o));
 

@@ -52,7 +52,8 @@ protected:
     void writeProfile(const std::string& text) { std::ofstream(profilePath()) << text; }
 
     CConverterDlg& open() {
-        window_ = std::make_unique<CConverterDlg>(SessionDevices{waveIn_, outs_, streams_, speaker_}, profile_);
+        profile_ = std::make_unique<Profile>(profilePath());
+        window_ = std::make_unique<CConverterDlg>(SessionDevices{waveIn_, outs_, streams_, speaker_}, *profile_);
         EXPECT_TRUE(window_->initDialog());
         window_->show();
         return *window_;
@@ -71,7 +72,7 @@ protected:
     FakeMidiOutSystem outs_{{{0, "Port A"}}};
     TimedMidiStreamSystem streams_{outs_};
     FakeSpeaker speaker_;
-    Profile profile_{profilePath()};
+    std::unique_ptr<Profile> profile_;
     std::unique_ptr<CConverterDlg> window_;
 };
 

@@ -16,7 +16,14 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 export PULSE_SERVER="unix:$work/no-server"
 
 title="Revivaruvivodi Converter"
-windows() { xwininfo -root -tree | grep -c "\"$title\"" || true; }
+# Mapped top-level windows with the title.
+windows() {
+  local n=0 id
+  for id in $(xwininfo -root -tree | awk -v t="\"$title\"" 'index($0, t) {print $1}'); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && n=$((n + 1))
+  done
+  echo "$n"
+}
 
 "$work/revivaruvivodi" &
 pid=$!
@@ -25,7 +32,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ "$(windows)" -eq 1 ] || { echo "expected one window, found $(windows)"; exit 1; }
-size=$(xwininfo -name "$title" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+id=$(xwininfo -root -tree | awk -v t="\"$title\"" 'index($0, t) {print $1}' | while read -r w; do
+  xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | head -1)
+size=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$size" = "632x453" ] || { echo "client size $size, expected 632x453"; exit 1; }
 
 # A second start finds the first and ends at once.

@@ -1,6 +1,10 @@
-// Grabs the program's small dialogs into PNG files, to look at their layout:
-//   reviv_dialog_shots OUTDIR  writes OUTDIR/about.png and OUTDIR/instruments.png
+// Grabs the program's windows into PNG files, to look at their layout:
+//   reviv_dialog_shots OUTDIR  writes OUTDIR/main.png, about.png and instruments.png
+// The main window runs on no devices with a profile of its own in OUTDIR.
 #include "app/CAboutDlg.h"
+#include "app/CConverterDlg.h"
+#include "platform/NoDevices.h"
+#include "settings/Profile.h"
 #include "app/CInstrumentsDlg.h"
 #include "app/GmInstruments.h"
 
@@ -30,6 +34,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
+
+    reviv::NoDevices devices;
+    reviv::Profile profile((out + QStringLiteral("/Revivaruvivodi.cfg")).toStdString());
+    reviv::CConverterDlg window({devices.waveIn, devices.midiOut, devices.streams, devices.speaker}, profile);
+    if (!window.initDialog() || !grab(window, out + QStringLiteral("/main.png"))) return 1;
 
     reviv::CAboutDlg about;
     QComboBox instruments;

@@ -10,7 +10,7 @@
 #include "controls/AnalysisAccess.h"
 #include "engine/NoteDetector.h"
 #include "engine/NoteListener.h"
-#include "settings/DetectorNoteSwitch.h"
+#include "session/DetectorNoteSwitch.h"
 
 namespace reviv::test {
 

@@ -6,6 +6,7 @@
 
 class QApplication;
 class QLocalServer;
+class QSocketNotifier;
 
 namespace reviv {
 
@@ -33,7 +34,7 @@ private:
 
     QApplication& app_;
     std::unique_ptr<QLocalServer> server_;
-    std::unique_ptr<class QSocketNotifier> signalNotifier_;
+    std::unique_ptr<QSocketNotifier> signalNotifier_;
     CConverterDlg* mainWindow_ = nullptr;
 };
 
