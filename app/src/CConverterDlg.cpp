@@ -275,6 +275,17 @@ void CConverterDlg::startTimer() {
 void CConverterDlg::conversionStateChanged(bool converting) {
     onGuiThread([this, converting] {
         c_->waveFile->setState(converting ? 1 : 0);
+        if (!converting) {
+            // The recording is the document now, ready to play and save.
+            MidiStreamPlayer& player = session_.player();
+            lengthMs_ = player.state() == PlayerState::Closed ? 0 : player.ticksToMs(player.lengthTicks());
+            positionMs_ = lengthMs_;
+            showLength();
+            showPosition(false);
+            QSignalBlocker block(c_->position);
+            c_->position->setValue(c_->position->maximum());
+            c_->sliderPos = c_->position->maximum();
+        }
         updateControls();
     });
 }
@@ -311,9 +322,10 @@ bool CConverterDlg::movePlaybackToDevice(int deviceId) {
 void CConverterDlg::playerMessage(uint32_t message) {
     onGuiThread([this, message] {
         if (message == PlayerEndMessage) {
-            session_.player().stop();
-            session_.output().openMidiOut();
+            onPlaybackEnded();
+            return;
         }
+        showPosition(false);
         updateControls();
     });
 }
@@ -321,6 +333,7 @@ void CConverterDlg::playerMessage(uint32_t message) {
 void CConverterDlg::armedRecordingStarted() {
     onGuiThread([this] {
         if (session_.player().state() == PlayerState::Paused) session_.player().resume();
+        showPosition(true);
         updateControls();
     });
 }

@@ -111,19 +111,28 @@ void CConverterDlg::onEqualizerCommand(int id) {
     switch (id) {
         case 32813: c_->equalizer->smooth(); break;
         case 32791: c_->equalizer->reset(); break;
-        default: break;  // the equalizer files
+        case 32793: openParameterFile(0); break;
+        case 32796: saveParameterFile(0); break;
+        default: break;
     }
 }
 
 void CConverterDlg::onHarmonicsCommand(int id) {
-    if (id == 32792) c_->harmonicModel->reset();
+    switch (id) {
+        case 32792: c_->harmonicModel->reset(); break;
+        case 32794: openParameterFile(1); break;
+        case 32797: saveParameterFile(1); break;
+        default: break;
+    }
 }
 
 void CConverterDlg::onFilterCommand(int id) {
     switch (id) {
         case 32790: c_->filter->reset(); break;
         case 32812: c_->filter->clear(); break;
-        default: break;  // the filter files
+        case 32795: openParameterFile(2); break;
+        case 32798: saveParameterFile(2); break;
+        default: break;
     }
 }
 

@@ -81,6 +81,32 @@ void CConverterDlg::connectHandlers() {
         session_.recorder().setInstrument(program);
     });
 
+    // Transport and files.
+    connect(c.newFile, &QPushButton::clicked, this, [this] { onNew(); });
+    connect(c.open, &QPushButton::clicked, this, [this] { onOpen(); });
+    connect(c.save, &QPushButton::clicked, this, [this] { saveRecord(); });
+    connect(c.loop, &QPushButton::clicked, this, [this] { onLoop(); });
+    connect(c.play, &QPushButton::clicked, this, [this] { onPlay(); });
+    connect(c.stop, &QPushButton::clicked, this, [this] {
+        stopPlayback();
+        updateControls();
+    });
+    connect(c.pause, &QPushButton::clicked, this, [this] { onPause(); });
+    connect(c.record, &QPushButton::clicked, this, [this] { onRecord(); });
+    connect(c.autoRecord, &QPushButton::clicked, this, [this] { onAutoRecord(); });
+    connect(c.home, &QPushButton::clicked, this, [this] {
+        c_->position->setValue(0);
+        positionChange();
+    });
+    connect(c.end, &QPushButton::clicked, this, [this] {
+        c_->position->setValue(c_->position->maximum());
+        positionChange();
+    });
+    connect(c.position, &QSlider::valueChanged, this, [this] { positionChange(); });
+    connect(c.waveFile, &QPushButton::clicked, this, [this] { onWaveFile(); });
+    connect(c.openSettings, &QPushButton::clicked, this, [this] { onOpenSettings(); });
+    connect(c.saveSettings, &QPushButton::clicked, this, [this] { onSaveSettings(); });
+
     // Live capture.
     connect(c.waveInList, &QComboBox::currentIndexChanged, this, [this](int i) { onWaveInSelection(i); });
     connect(c.waveIn, &QPushButton::clicked, this, [this] { onWaveInButton(); });
@@ -163,16 +189,41 @@ void CConverterDlg::updateControls() {
 // --- The timer ----------------------------------------------------------------------
 
 void CConverterDlg::onTimer() {
+    heldButtonsStep();
     // The position display: the record clock while recording, else the
     // playing file's position.
+    MidiStreamPlayer& player = session_.player();
     if (session_.recording()) {
         session_.recorder().keepEventRoom();
-        c_->time->showPosition(static_cast<uint32_t>(session_.recordClockMs()), true);
-    } else {
-        MidiStreamPlayer& player = session_.player();
+        positionMs_ = static_cast<uint32_t>(session_.recordClockMs());
+        showPosition(true);
+        if (positionMs_ > lengthMs_) {
+            lengthMs_ = positionMs_;
+            showLength();
+            QSignalBlocker block(c_->position);
+            c_->position->setValue(c_->position->maximum());
+            c_->sliderPos = c_->position->maximum();
+        } else {
+            moveSliderToPosition();
+        }
+    } else if (player.state() == PlayerState::Playing && !player.busy()) {
         uint32_t tick = 0;
-        if (player.state() == PlayerState::Playing && !player.busy() && player.position(tick) == 0)
-            c_->time->showPosition(player.ticksToMs(tick), false);
+        if (player.position(tick) == 0) {
+            if (static_cast<int64_t>(tick) != lastPolledTick_) {
+                lastPolledTick_ = tick;
+                positionMs_ = player.ticksToMs(tick);
+                showPosition(false);
+                moveSliderToPosition();
+            }
+        } else if (lastPolledTick_ != -1) {
+            lastPolledTick_ = -1;
+            positionMs_ = 0;
+            showPosition(false);
+            updateControls();
+            QSignalBlocker block(c_->position);
+            c_->position->setValue(0);
+            c_->sliderPos = 0;
+        }
     }
     if (!session_.inputActive()) return;
     drawBarsAndKeys();

@@ -11,11 +11,13 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 
+#include "MelodyWave.h"
 #include "app/CConverterDlg.h"
 #include "app/ConverterControls.h"
 #include "audio/AmplitudeScale.h"
@@ -197,6 +199,33 @@ TEST_F(ConverterWindow, CancelAtSaveMidiRecordKeepsTheWindowAndWritesNothing) {
 
     answerNextMessage(QMessageBox::No);
     EXPECT_TRUE(w.close());
+}
+
+// A WAV file converted in the window and saved gives the bytes the
+// command-line converter writes for the same file and settings.
+TEST_F(ConverterWindow, AConversionSavedFromTheWindowMatchesTheConverter) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    const std::vector<test::MelodyNote> melody = {{60, 200, 400}, {64, 700, 400}, {67, 1200, 400}, {72, 1700, 400}};
+    const std::string wave = (folder_ / "melody.wav").string();
+    ASSERT_TRUE(test::writeWave(wave, test::renderMelody(melody, 2400, 22050, 12000), 22050));
+
+    Session& s = w.session();
+    ASSERT_EQ(s.startConversion(wave, false), StartResult::Started);
+    for (int i = 0; i < 2000 && (s.converting() || s.player().state() == PlayerState::Closed); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_FALSE(s.converting());
+    QApplication::processEvents();
+    EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
+    const std::string out = (folder_ / "melody.mid").string();
+    ASSERT_TRUE(s.saveDocument(out).ok);
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(out), bytes(std::string(REVIV_GOLDEN_DIR) + "/melody-22050-fallback.mid"));
 }
 
 }  // namespace

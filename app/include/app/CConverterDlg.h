@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/SessionAnalysisAccess.h"
+#include "midi/MidiRecorder.h"
 #include "session/SessionDevices.h"
 #include "session/SessionHost.h"
 
@@ -143,6 +144,40 @@ private:
     // The save dialog and the save; true when the file was written.
     bool saveRecord();
 
+    // Transport (New, Open, Save, Loop, Play, Stop, Pause, Record, Auto
+    // Record, Home, End, the position slider; Rewind and Forward by the timer).
+    bool stopPlayback();
+    bool preroll(uint32_t startTick, uint32_t endTick);
+    bool closeDocument();
+    void startSequence();
+    void positionChange();
+    void moveSliderToPosition();
+    void showPosition(bool recording);
+    void showLength();
+    void clearDocumentPosition();
+    TransportPosition transportPosition() const;
+    void onPlay();
+    void onPause();
+    void onNew();
+    void onOpen();
+    void onLoop();
+    void onRecord();
+    void onAutoRecord();
+    void heldButtonsStep();
+    void onPlaybackEnded();
+
+    // Files: a WAV conversion, settings files, parameter files.
+    void onWaveFile();
+    void onOpenSettings();
+    void onSaveSettings();
+    void openParameterFile(int kind);
+    void saveParameterFile(int kind);
+    // An open or save dialog starting in a remembered working folder, which
+    // takes the folder the dialog ended in, whatever the answer. Empty when
+    // not confirmed.
+    QString browse(const struct FolderKey& folder, bool save, const QString& filter, const QString& suffix,
+                   const QString& name = {});
+
     // Note output and capture handlers.
     void onMidiOutSelection(int index);
     void onWaveInSelection(int index);
@@ -166,6 +201,9 @@ private:
     QString documentPath_;
     int untitledCount_ = 1;
     QString documentTitle_ = QStringLiteral("Untitled1");
+    uint32_t positionMs_ = 0;
+    uint32_t lengthMs_ = 0;
+    int64_t lastPolledTick_ = -1;
     std::atomic<int32_t> conversionLengthMs_{0};
 };
 

@@ -1,0 +1,161 @@
+// The window's files: the WAV file to convert, settings files and the
+// equalizer, harmonic model and filter files, each dialog starting in its
+// remembered working folder.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSlider>
+
+#include "app/CConverterDlg.h"
+#include "app/ConverterControls.h"
+#include "controls/CEqualizerCtrl.h"
+#include "controls/CFilterCtrl.h"
+#include "controls/CHarmonicModelCtrl.h"
+#include "controls/CKeyboardCtrl.h"
+#include "controls/CResponseCurveCtrl.h"
+#include "controls/CSpectrumCtrl.h"
+#include "controls/CStateButton.h"
+#include "controls/CTimeCtrl.h"
+#include "session/Session.h"
+#include "settings/EngineSettings.h"
+#include "settings/ParameterFiles.h"
+#include "settings/WorkingFolders.h"
+
+namespace reviv {
+
+namespace {
+
+void plainMessage(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(CConverterDlg::Title), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+}  // namespace
+
+QString CConverterDlg::browse(const FolderKey& folder, bool save, const QString& filter, const QString& suffix,
+                              const QString& name) {
+    WorkingFolders folders(session_.profile(), session_.profile().path().parent_path());
+    const QString start = QString::fromStdString(folders.startFolder(folder).string());
+    QFileDialog dialog(this, QString(), start, filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a missing file is reported by the reader
+    dialog.setDefaultSuffix(suffix);
+    if (!name.isEmpty()) dialog.selectFile(name);
+    const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    folders.remember(folder, dialog.directory().absolutePath().toStdString());
+    return confirmed ? dialog.selectedFiles().front() : QString();
+}
+
+// --- WAV conversion ------------------------------------------------------------------
+
+void CConverterDlg::onWaveFile() {
+    if (session_.converting()) {
+        session_.abortConversion();
+        return;
+    }
+    if (session_.recording() || session_.recordingArmed()) return;
+    if (!askSaveRecord()) return;
+    const QString path = browse(WaveFilesFolder, false, QStringLiteral("Wave Files (*.wav);;All Files (*)"),
+                                QStringLiteral("wav"));
+    if (path.isEmpty()) return;
+    if (!stopPlayback() || !closeDocument()) {
+        updateControls();
+        return;
+    }
+    clearDocumentPosition();
+    // The session stops the timer and capture, resets the analysis and
+    // starts the worker; its end makes the recording the document.
+    session_.startConversion(path.toStdString(), c_->loop->state() != 0);
+    updateControls();
+}
+
+// --- Settings files ---------------------------------------------------------------------
+
+void CConverterDlg::onOpenSettings() {
+    const QString path =
+        browse(SettingsFilesFolder, false, QStringLiteral("Settings File (*.stx)"), QStringLiteral("stx"));
+    if (path.isEmpty()) return;
+    session_.openSettingsFile(Profile(path.toStdString()));
+    showSettings();
+    c_->spectrum->redraw();
+    c_->responseCurve->redraw();
+    c_->equalizer->redrawAll();
+    c_->filter->redrawAll();
+    c_->harmonicModel->redrawAll();
+    updateControls();
+}
+
+void CConverterDlg::onSaveSettings() {
+    const QString path =
+        browse(SettingsFilesFolder, true, QStringLiteral("Settings File (*.stx)"), QStringLiteral("stx"));
+    if (path.isEmpty()) return;
+    Profile file(path.toStdString());
+    session_.saveSettingsFile(file);
+}
+
+// --- Equalizer, harmonic model and filter files --------------------------------------------
+
+namespace {
+
+struct ParameterKind {
+    const FolderKey* folder;
+    const char* filter;
+    const char* suffix;
+    const char* openFailed;
+    const char* saveFailed;
+};
+
+const ParameterKind kinds[] = {
+    {&EqualizersFolder, "Equalizer Files (*.equ)", "equ", "Can't open equalizer file ",
+     "Can't open for saving equalizer file "},
+    {&HarmonicModelsFolder, "Harmonic Model Files (*.hrm)", "hrm", "Can't open harmonic model file ",
+     "Can't open for saving harmonic model file "},
+    {&FiltersFolder, "Filter Files (*.flt)", "flt", "Can't open filter file ", "Can't open for saving filter file "},
+};
+
+}  // namespace
+
+void CConverterDlg::openParameterFile(int kind) {
+    const ParameterKind& k = kinds[kind];
+    const QString path = browse(*k.folder, false, QString::fromLatin1(k.filter), QString::fromLatin1(k.suffix));
+    if (path.isEmpty()) return;
+    const std::filesystem::path file = path.toStdString();
+    bool read = false;
+    switch (kind) {
+        case 0: {
+            EqualizerValues values{};
+            if ((read = readEqualizerFile(file, values)))
+                for (int i = 0; i < NoteCount; ++i) c_->equalizer->setNoteValue(i, values[static_cast<size_t>(i)]);
+            break;
+        }
+        case 1: {
+            HarmonicValues values{};
+            if ((read = readHarmonicModelFile(file, values))) {
+                applyHarmonicModel(session_.detector(), values);
+                c_->harmonicModel->redrawAll();
+            }
+            break;
+        }
+        default: {
+            FilterFlags flags{};
+            if ((read = readFilterFile(file, flags)))
+                for (int i = 0; i < NoteCount; ++i)
+                    flags[static_cast<size_t>(i)] ? c_->filter->enableNote(i) : c_->filter->muteNote(i);
+            break;
+        }
+    }
+    if (!read) plainMessage(this, QString::fromLatin1(k.openFailed) + path);
+}
+
+void CConverterDlg::saveParameterFile(int kind) {
+    const ParameterKind& k = kinds[kind];
+    const QString path = browse(*k.folder, true, QString::fromLatin1(k.filter), QString::fromLatin1(k.suffix));
+    if (path.isEmpty()) return;
+    const std::filesystem::path file = path.toStdString();
+    const NoteDetector& d = session_.detector();
+    const bool written = kind == 0   ? writeEqualizerFile(file, equalizerOf(d))
+                         : kind == 1 ? writeHarmonicModelFile(file, harmonicModelOf(d))
+                                     : writeFilterFile(file, filterFlagsOf(d));
+    if (!written) plainMessage(this, QString::fromLatin1(k.saveFailed) + path);
+}
+
+}  // namespace reviv
