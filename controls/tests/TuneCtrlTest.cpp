@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPalette>
+#include <algorithm>
 #include <string>
 
 #include "ControlTestSupport.h"
@@ -49,7 +50,17 @@ TEST_F(TuneTest, TheWindowsRulerLabelsUpTo1760HzAndMarksEveryA) {
     // The mark of p = -1 is out of sight; column 0 holds part of the first label's cell.
     EXPECT_EQ(countColour(image, CTuneCtrl::LineColour, QRect(0, 0, 1, h)), 0);
     EXPECT_GT(textPixels(0, 46), 5);
-    for (int x : {46, 94, 142, 190, 238, 286}) EXPECT_GT(textPixels(x + 1, 47), 5) << x;
+    // Each label is its frequency's text on the text background, the mark line over its first column.
+    for (int p : {11, 23, 35, 47, 59, 71}) {
+        const int x = tune::markX(p);
+        const std::string text = tune::labelText(tune::markFrequency(p), true);
+        QImage expected(labelWidth(text), ruler.labelFont().cellHeight(), QImage::Format_RGB32);
+        ruler.labelFont().draw(expected, 0, 0, text, CTuneCtrl::TextColour, CTuneCtrl::TextBackground);
+        // ... up to the next mark's line, drawn after it.
+        const int columns = std::min(expected.width(), tune::markX(p + 12) - x) - 1;
+        EXPECT_EQ(image.copy(x + 1, 0, columns, expected.height()), expected.copy(1, 0, columns, expected.height()))
+            << text;
+    }
     // " 3520 Hz" and " 3520" at x = 334 do not fit: no label, only the mark line.
     ASSERT_GE(334 + labelWidth(" 3520"), 356);
     EXPECT_EQ(textPixels(335, 21), 0);

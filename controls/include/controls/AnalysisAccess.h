@@ -27,45 +27,49 @@ public:
     virtual ~AnalysisAccess() = default;
 
     // --- Input state ---
-    // Audio (live capture or a WAV conversion) is feeding the note detector.
+    // Audio (live capture or a WAV conversion) is feeding the note detector. GUI thread.
     virtual bool inputActive() const = 0;
-    // The user wants live capture: the Start/Stop "Wave In" button is on.
+    // The user wants live capture: the Start/Stop "Wave In" button is on. GUI thread.
     virtual bool captureWanted() const = 0;
 
     // --- Display values ---
     // Amplitude, energy, equalizer gain and on flags of all 88 notes, copied
-    // in one piece.
+    // in one piece. GUI thread.
     virtual void snapshot(NoteSnapshot& out) const = 0;
-    // The engine's amplitude scale: one unit of amplitude is one pixel.
+    // The engine's amplitude scale: one unit of amplitude is one pixel. GUI thread.
     virtual int spectrumHeight() const = 0;
-    // The gate level as a height in pixels above the spectrum's bottom.
+    // The gate level as a height in pixels above the spectrum's bottom. GUI thread.
     virtual int gatePixels() const = 0;
+    // Bandwidth and leak levels, read together. GUI thread.
     virtual CurveValues curveValues() const = 0;
 
     // --- Equalizer ---
-    virtual int32_t equalizerPos(int note) const = 0;  // 0..2000
-    // Stores the note's equalizer position and recomputes its gains.
+    // The note's equalizer position, 0..2000. GUI thread.
+    virtual int32_t equalizerPos(int note) const = 0;
+    // Stores the note's equalizer position and recomputes its gains. GUI thread.
     virtual void setEqualizer(int note, int32_t pos) = 0;
 
     // --- Note filter ---
+    // The note passes the note filter. GUI thread.
     virtual bool notMuted(int note) const = 0;
     // Stores the note's filter flag; when the note is detected as sounding at
     // that moment, also sounds it (flag set) or silences it (flag cleared)
-    // through the note output, in the same locked step.
+    // through the note output, in the same locked step. GUI thread.
     virtual void setNotMuted(int note, bool notMuted) = 0;
 
     // --- Keyboard ---
+    // The note is held on the keyboard. GUI thread.
     virtual bool keyboardOn(int note) const = 0;
     // Sets the note's keyboardOn flag and sounds it through the note output's
-    // keyboard sink.
+    // keyboard sink. GUI thread.
     virtual void keyboardNoteOn(int note) = 0;
-    // Clears the note's keyboardOn flag and ends it through the keyboard sink.
+    // Clears the note's keyboardOn flag and ends it through the keyboard sink. GUI thread.
     virtual void keyboardNoteOff(int note) = 0;
 
     // --- Harmonic model ---
-    // Levels of the fundamental and of the 2nd, 3rd and 4th harmonic.
+    // Levels of the fundamental and of the 2nd, 3rd and 4th harmonic. GUI thread.
     virtual std::array<int32_t, 4> harmonicScale() const = 0;
-    // Stores the levels and recomputes the harmonic model.
+    // Stores the levels and recomputes the harmonic model. GUI thread.
     virtual void setHarmonicScale(const std::array<int32_t, 4>& scale) = 0;
 };
 

@@ -11,6 +11,9 @@
 // and the release of a press to the pressed control (its implicit grab),
 // which is what a control that "captures the mouse" needs; hasCapture() tells
 // whether the control holds it by its own rules.
+//
+// Threads: like every widget, the controls and all their operations belong to
+// the GUI thread; a periodic update computed elsewhere is handed to it first.
 #include <QFrame>
 #include <QImage>
 #include <QPoint>
