@@ -204,8 +204,10 @@ void CConverterDlg::createControls() {
     c.end = stateButton(p, 1037, 221, 257, 16, 14);
     c.openSettings = stateButton(p, 1051, 240, 257, 19, 14);
     c.saveSettings = stateButton(p, 1052, 259, 257, 19, 14);
-    c.time = place(new CTimeCtrl(p), 1043, 284, 252, 39, 23);
-    c.position = place(new QSlider(Qt::Horizontal, p), 1038, 324, 252, 94, 23);
+    // The time display is 5 units wider than the layout's 39 so that
+    // "00:00:00.000" fits our font; the position slider gives them up.
+    c.time = place(new CTimeCtrl(p), 1043, 284, 252, 44, 23);
+    c.position = place(new QSlider(Qt::Horizontal, p), 1038, 328, 252, 90, 23);
     c.position->setRange(0, 1000);
     c.position->setSingleStep(1);
     c.position->setPageStep(50);
