@@ -32,6 +32,8 @@ public:
     // detector's sample path, as the window's timer keeps it.
     void periodicUpdate() override;
     void showError(std::string_view message) override;
+    // The message, then the file and the cause on the next line.
+    void showReadFailure(std::string_view message, std::string_view detail) override;
     void postClose() override {}
 
     // A message was shown (the conversion reported an error).
