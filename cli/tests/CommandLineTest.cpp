@@ -117,7 +117,9 @@ TEST(CommandLine, RefusesAnOutputThatIsTheInputOrTheSettingsFile) {
         options.settingsPath = c.settings;
         const auto conflict = outputConflict(options);
         EXPECT_EQ(conflict.has_value(), c.refused) << c.output;
-        if (conflict) EXPECT_NE(conflict->find(c.output), std::string::npos) << *conflict;
+        if (conflict) {
+            EXPECT_NE(conflict->find(c.output), std::string::npos) << *conflict;
+        }
     }
     fs::remove_all(dir);
 }

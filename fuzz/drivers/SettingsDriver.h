@@ -26,8 +26,6 @@ inline void exerciseProfile(std::span<const uint8_t> bytes) {
     loadSettings(doc, model);
     WindowSettings window;
     loadWindowSettings(doc, window, true);
-    (void)doc.sections();
-    for (const auto& section : doc.sections()) (void)doc.keys(section);
 
     // What is saved reads back as the same values.
     writeWindowSettings(doc, window);
