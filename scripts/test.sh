@@ -16,9 +16,13 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan -j2
 
+# Only the programs of the threaded tests, as the ci build lists them.
+threaded=$(ctest --preset ci -N -V -L concurrency | sed -n 's/^[0-9]*: Test command: \([^ ]*\).*/\1/p' |
+           xargs -n1 basename | sort -u)
 export TSAN_OPTIONS="suppressions=$here/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan
+# shellcheck disable=SC2086
+cmake --build --preset tsan --target $threaded
 ctest --preset tsan -j2 -L concurrency
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
