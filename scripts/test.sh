@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test,
-# then runs the concurrency tests again under the thread sanitizer.
+# Installs what is missing, builds with warnings as errors and runs every test;
+# then runs the whole suite under the address and undefined behaviour
+# sanitizers, every threaded test (label concurrency) under the thread
+# sanitizer, and each fuzzer for about a minute (FUZZ_SECONDS).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -8,6 +10,19 @@ scripts/install-deps.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci -j2
+
+# Sanitizers: no benchmarks are built by these presets.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -j2
+
+# Only the programs of the threaded tests, as the ci build lists them.
+threaded=$(ctest --preset ci -N -V -L concurrency | sed -n 's/^[0-9]*: Test command: \([^ ]*\).*/\1/p' |
+           xargs -n1 basename | sort -u)
+export TSAN_OPTIONS="suppressions=$here/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan
-ctest --preset tsan -L concurrency
+# shellcheck disable=SC2086
+cmake --build --preset tsan --target $threaded
+ctest --preset tsan -j2 -L concurrency
+
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

@@ -1,6 +1,8 @@
 #include "audio/WaveFileReader.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "audio/SampleDecoder.h"
@@ -96,15 +98,15 @@ void WaveFileReader::runWorker() {
 
 ConversionOutcome WaveFileReader::convert() {
     WaveFile file;
-    if (!file.open(wavePath_)) {
-        host_.showError(wave_messages::ReadFailed);
+    // "Read wave file failed.", with the file and the cause for hosts that show them.
+    const auto readFailed = [&](std::string_view endCause) {
+        const std::string cause = file.failure().empty() ? std::string(endCause) : file.failure();
+        host_.showReadFailure(wave_messages::ReadFailed, wavePath_ + ": " + cause);
         return ConversionOutcome::ReadFailed;
-    }
+    };
+    if (!file.open(wavePath_)) return readFailed({});
     const WaveHeader header = WaveHeader::parse(file);
-    if (header.status == WaveStatus::ReadFailed) {
-        host_.showError(wave_messages::ReadFailed);
-        return ConversionOutcome::ReadFailed;
-    }
+    if (header.status == WaveStatus::ReadFailed) return readFailed("the file ends inside its header");
     if (header.status == WaveStatus::BadFormat) {
         host_.showError(wave_messages::BadFormat);
         return ConversionOutcome::BadFormat;
@@ -117,16 +119,13 @@ ConversionOutcome WaveFileReader::convert() {
 
     SampleDecoder decoder(header.format);
     uint64_t position = header.dataOffset;
-    uint32_t remaining = header.dataSize;
+    uint64_t remaining = header.dataSize;
     while (remaining > 0) {
-        const size_t want = std::min<size_t>(remaining, bytes_.size());
+        const auto want = static_cast<size_t>(std::min<uint64_t>(remaining, bytes_.size()));
         const int64_t got = file.readAt(position, bytes_.data(), want);
-        if (got <= 0) {
-            host_.showError(wave_messages::ReadFailed);
-            return ConversionOutcome::ReadFailed;
-        }
+        if (got <= 0) return readFailed("the file ends before its sample data does");
         position += static_cast<uint64_t>(got);
-        remaining -= static_cast<uint32_t>(got);
+        remaining -= static_cast<uint64_t>(got);
         const size_t count = decoder.decode(bytes_.data(), static_cast<size_t>(got), samples_.data());
         // Hand the samples over in pieces that end exactly at progress points.
         for (size_t done = 0; done < count;) {

@@ -64,16 +64,20 @@ WaveHeader WaveHeader::parse(WaveFile& file) {
     if (!data.found) return h;
     h.dataOffset = data.dataOffset;
     h.dataSize = data.size;
+    if (data.size == StreamedDataSize) {
+        const uint64_t fileSize = file.size();
+        h.dataSize = fileSize > data.dataOffset ? fileSize - data.dataOffset : 0;
+        h.sizeToEnd = true;
+    }
     h.status = WaveStatus::Ok;
     return h;
 }
 
 int32_t WaveHeader::lengthMs() const {
     if (format.avgBytesPerSec == 0) return -1;
-    // The size is unsigned; with the smallest accepted byte rate (11025) the
-    // result stays below 2^31.
+    // Rounded dataSize x 1000 / rate, in parts so that no size overflows.
     const uint64_t rate = format.avgBytesPerSec;
-    const uint64_t ms = (uint64_t{dataSize} * 1000 + rate / 2) / rate;
+    const uint64_t ms = dataSize / rate * 1000 + ((dataSize % rate) * 1000 + rate / 2) / rate;
     return static_cast<int32_t>(std::min<uint64_t>(ms, INT32_MAX));
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -155,7 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Every present sample is fed, then the read fails.
         PathCase{"DataBeyondEndOfFile",
                  riffWave({fmtChunk(pcmFormat(1, 11025, 8)), chunk("data", Bytes(1000, 128), 5000)}),
-                 ConversionOutcome::ReadFailed, wave_messages::ReadFailed, 1000}),
+                 ConversionOutcome::ReadFailed, wave_messages::ReadFailed, 1000},
+        // A size near 4 GiB in a small file: read up to the end, no further.
+        PathCase{"DataSizeNear4GiB",
+                 riffWave({fmtChunk(pcmFormat(1, 11025, 8)), chunk("data", Bytes(1000, 128), 0xFFFFFFF0)}),
+                 ConversionOutcome::ReadFailed, wave_messages::ReadFailed, 1000},
+        // 0xFFFFFFFF, as streaming recorders write it, means "up to the end of
+        // the file": the conversion completes.
+        PathCase{"StreamedDataSize",
+                 riffWave({fmtChunk(pcmFormat(1, 11025, 8)), chunk("data", Bytes(1000, 128), 0xFFFFFFFF)},
+                          0xFFFFFFFF),
+                 ConversionOutcome::Completed, nullptr, 1000}),
     [](const ::testing::TestParamInfo<PathCase>& p) { return p.param.name; });
 
 TEST(WaveFileReader, FeedsDecodedSamplesInPiecesEndingAtProgressPoints) {
@@ -294,6 +308,61 @@ TEST(WaveFileReader, CloseDuringConversionAbortsAndPostsTheCloseAtTheEnd) {
     EXPECT_FALSE(f.reader.requestClose());
     EXPECT_EQ(f.log.size(), logSize);
     EXPECT_FALSE(f.reader.abortRequested());
+}
+
+}  // namespace
+}  // namespace reviv
+
+namespace reviv {
+namespace {
+
+// A host that keeps the detail the command line shows after the message.
+struct DetailHost : Host {
+    using Host::Host;
+    std::string detail;
+    void showReadFailure(std::string_view message, std::string_view text) override {
+        detail = text;
+        Host::showReadFailure(message, text);
+    }
+};
+
+struct DetailFixture {
+    Log log;
+    Sink sink;
+    std::atomic<bool> inputActive{false};
+    DetailHost host{log, sink, inputActive};
+    Recorder recorder{log};
+    WaveFileReader reader{sink, recorder, host, inputActive};
+};
+
+// Only regular files are converted: anything else fails at once with the
+// read-failure message, which names the file and the cause. A FIFO without
+// a writer would otherwise block the worker for ever.
+TEST(WaveFileReader, ReadFailureNamesTheFileAndTheCause) {
+    TempFile holder(Bytes{});
+    const std::filesystem::path dir = std::filesystem::path(holder.path()).parent_path();
+    const std::string fifo = (dir / "pipe.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir / "folder.wav").string();
+    std::filesystem::create_directory(folder);
+    const std::string missing = (dir / "gone.wav").string();
+
+    struct Case {
+        std::string path;
+        std::string cause;
+    };
+    for (const Case& c : {Case{fifo, "not a regular file"}, Case{folder, "Is a directory"},
+                          Case{missing, "No such file or directory"},
+                          Case{holder.path(), "the file ends inside its header"}}) {
+        SCOPED_TRACE(c.path);
+        DetailFixture f;
+        ASSERT_EQ(f.reader.start(c.path), StartResult::Started);
+        f.reader.wait();
+        EXPECT_EQ(f.reader.outcome(), ConversionOutcome::ReadFailed);
+        EXPECT_EQ(f.host.detail, c.path + ": " + c.cause);
+        EXPECT_NE(std::find(f.log.begin(), f.log.end(), std::string("error:") + wave_messages::ReadFailed), f.log.end())
+            << "the window's message stays as it is";
+    }
 }
 
 }  // namespace

@@ -158,10 +158,14 @@ TEST(WaveHeaderParse, LengthIsRoundedToNearestMillisecond) {
 TEST(WaveFileOpen, MissingFileAndFolderFail) {
     WaveFile wave;
     EXPECT_FALSE(wave.open("/nonexistent/folder/none.wav"));
+    EXPECT_EQ(wave.failure(), "No such file or directory");
     TempFile file({});
-    ASSERT_TRUE(wave.open(std::filesystem::path(file.path()).parent_path().string()));
-    uint8_t b[8];
-    EXPECT_EQ(wave.readAt(0, b, 8), -1);  // a folder opens but cannot be read
+    // Only a regular file opens: a folder is refused before any read.
+    EXPECT_FALSE(wave.open(std::filesystem::path(file.path()).parent_path().string()));
+    EXPECT_EQ(wave.failure(), "Is a directory");
+    EXPECT_FALSE(wave.isOpen());
+    ASSERT_TRUE(wave.open(file.path()));
+    EXPECT_EQ(wave.failure(), "");
 }
 
 }  // namespace

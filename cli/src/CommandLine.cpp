@@ -1,7 +1,10 @@
 #include "cli/CommandLine.h"
 
 #include <charconv>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace reviv::cli {
@@ -30,7 +33,7 @@ const char* usageText() {
            "RIFF MIDI file.\n"
            "\n"
            "  --settings FILE.stx    analysis settings from a settings file (default: the fallbacks)\n"
-           "  --spectrum-height N    amplitude scale of the analysis, 1..65535 (default: 144, as the window)\n"
+           "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
            "  inspect FILE.mid       print the header, the tempo map, the length and the events\n"
            "\n"
            "Exit status: 0 file written, 1 conversion or reading error, 2 usage error,\n"
@@ -64,7 +67,8 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
             } else {
                 options.spectrumHeight = parseHeight(value);
                 if (!options.spectrumHeight)
-                    return usageError("--spectrum-height takes a whole number from 1 to 65535, not \"" +
+                    return usageError("--spectrum-height takes a whole number from 1 to " +
+                                      std::to_string(MaxSpectrumHeight) + ", not \"" +
                                       std::string(value) + "\"");
             }
         } else {
@@ -84,6 +88,21 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     options.input = positional[0];
     options.output = positional[1];
     return ParseResult{options, {}};
+}
+
+std::optional<std::string> outputConflict(const Options& options) {
+    if (options.command != Command::Convert) return std::nullopt;
+    // equivalent() compares the files themselves: another spelling of the
+    // path, a symbolic link or a hard link to the same file all match.
+    const auto sameFile = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+    };
+    if (sameFile(options.output, options.input))
+        return "the output " + options.output + " is the input file; the MIDI file would replace the audio";
+    if (sameFile(options.output, options.settingsPath))
+        return "the output " + options.output + " is the settings file; the MIDI file would replace it";
+    return std::nullopt;
 }
 
 }  // namespace reviv::cli

@@ -17,6 +17,11 @@ void ConsoleHost::showError(std::string_view text) {
     message(text);
 }
 
+void ConsoleHost::showReadFailure(std::string_view text, std::string_view detail) {
+    showError(text);
+    message(detail);
+}
+
 void ConsoleHost::message(std::string_view text) {
     progress_.breakLine();
     std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());

@@ -79,12 +79,13 @@ int inspectMidiFile(const std::string& path, std::FILE* out, std::FILE* err) {
     std::fprintf(out, "length: %" PRIu32 " ticks, %" PRIu32 " ms\n", reader->lengthTicks(),
                  reader->ticksToMs(reader->lengthTicks()));
 
-    // The player's buffers are 1024 bytes; it plays up to the end tick + 1.
+    // The player's buffers are 1024 bytes; it plays up to the end tick + 1,
+    // which for an end at 0xFFFFFFFF lies past the 32-bit ticks.
     std::vector<uint8_t> storage(1024);
     StreamBuffer buffer;
     buffer.data = storage.data();
     buffer.capacity = static_cast<uint32_t>(storage.size());
-    const uint32_t endLimit = reader->lengthTicks() == UINT32_MAX ? UINT32_MAX : reader->lengthTicks() + 1;
+    const uint64_t endLimit = uint64_t{reader->lengthTicks()} + 1;
     reader->resetTracks();
     std::fprintf(out, "events (delta, type, bytes):\n");
     for (;;) {

@@ -1,5 +1,6 @@
 // revivaruvivodi-convert: converts a WAV file into a MIDI file with the
 // analysis of Revivaruvivodi Converter, or shows what a MIDI file holds.
+#include <csignal>
 #include <cstdio>
 #include <span>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv) {
     using namespace reviv::cli;
+    // Past a file-size limit a write then fails with EFBIG and the save reports
+    // it and removes its temporary file, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::span<const char* const> args(const_cast<const char* const*>(argv) + 1,
                                             static_cast<size_t>(argc > 0 ? argc - 1 : 0));
     if (args.empty()) {  // started bare: say how to use it
@@ -33,6 +37,10 @@ int main(int argc, char** argv) {
             return inspectMidiFile(options.input, stdout, stderr);
         case Command::Convert:
             break;
+    }
+    if (const auto conflict = outputConflict(options)) {
+        std::fprintf(stderr, "revivaruvivodi-convert: %s\n", conflict->c_str());
+        return ExitUsage;
     }
     return convertFile(options, stderr, isatty(STDERR_FILENO) != 0);
 }

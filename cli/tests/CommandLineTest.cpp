@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "cli/CommandLine.h"
@@ -23,6 +27,7 @@ TEST(CommandLine, ReadsConversionsAndInspection) {
         {{"in.wav", "out.mid"}, Command::Convert, "", std::nullopt, "in.wav", "out.mid"},
         {{"--settings", "a.stx", "in.wav", "out.rmi"}, Command::Convert, "a.stx", std::nullopt, "in.wav", "out.rmi"},
         {{"in.wav", "--spectrum-height", "100", "out.mid"}, Command::Convert, "", 100, "in.wav", "out.mid"},
+        {{"--spectrum-height", "16384", "in.wav", "out.mid"}, Command::Convert, "", 16384, "in.wav", "out.mid"},
         {{"--", "-in.wav", "out.mid"}, Command::Convert, "", std::nullopt, "-in.wav", "out.mid"},
         {{"inspect", "song.mid"}, Command::Inspect, "", std::nullopt, "song.mid", ""},
         {{"--help"}, Command::Help, "", std::nullopt, "", ""},
@@ -49,6 +54,8 @@ TEST(CommandLine, RefusesMalformedCommandLines) {
         {"in.wav", "out.mid", "--spectrum-height"},
         {"--spectrum-height", "0", "in.wav", "out.mid"},
         {"--spectrum-height", "65536", "in.wav", "out.mid"},
+        {"--spectrum-height", "16385", "in.wav", "out.mid"},
+        {"--spectrum-height", "46341", "in.wav", "out.mid"},
         {"--spectrum-height", "12x", "in.wav", "out.mid"},
         {"--spectrum-height", "-5", "in.wav", "out.mid"},
         {"--loud", "in.wav", "out.mid"},
@@ -68,6 +75,53 @@ TEST(ProgressBar, FillsInProportion) {
     EXPECT_EQ(ProgressBar::render(500), "Converting [####################....................]  50%");
     EXPECT_EQ(ProgressBar::render(1000), "Converting [########################################] 100%");
     EXPECT_EQ(ProgressBar::render(2000), ProgressBar::render(1000));
+}
+
+}  // namespace
+}  // namespace reviv::cli
+
+namespace reviv::cli {
+namespace {
+
+// The output may not be the input or the settings file under any name: the
+// MIDI file would replace them.
+TEST(CommandLine, RefusesAnOutputThatIsTheInputOrTheSettingsFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / ("reviv-cli-same-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "song.wav") << "RIFF";
+    std::ofstream(dir / "other.wav") << "RIFF";
+    std::ofstream(dir / "a.stx") << "[Default]";
+    fs::create_symlink(dir / "song.wav", dir / "link.mid");
+    fs::create_hard_link(dir / "song.wav", dir / "hard.mid");
+    const std::string in = (dir / "song.wav").string();
+    struct Case {
+        std::string output;
+        std::string settings;
+        bool refused;
+    };
+    const Case cases[] = {
+        {in, "", true},
+        {(dir / "sub" / ".." / "song.wav").string(), "", true},
+        {(dir / "link.mid").string(), "", true},
+        {(dir / "hard.mid").string(), "", true},
+        {(dir / "a.stx").string(), (dir / "a.stx").string(), true},
+        {(dir / "other.wav").string(), "", false},
+        {(dir / "new.mid").string(), (dir / "a.stx").string(), false},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.command = Command::Convert;
+        options.input = in;
+        options.output = c.output;
+        options.settingsPath = c.settings;
+        const auto conflict = outputConflict(options);
+        EXPECT_EQ(conflict.has_value(), c.refused) << c.output;
+        if (conflict) {
+            EXPECT_NE(conflict->find(c.output), std::string::npos) << *conflict;
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // it wrote with the program's own MIDI reader.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -49,8 +52,9 @@ protected:
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    ProgramRun run(const std::string& args) const {
-        const std::string command = std::string("'") + REVIV_CONVERT_EXE + "' " + args + " >'" + path("stdout") +
+    // `prefix` goes before the program: a time limit, another user.
+    ProgramRun run(const std::string& args, const std::string& prefix = "") const {
+        const std::string command = prefix + " '" + REVIV_CONVERT_EXE + "' " + args + " >'" + path("stdout") +
                                     "' 2>'" + path("stderr") + "'";
         const int raw = std::system(command.c_str());
         ProgramRun r;
@@ -318,6 +322,111 @@ TEST_F(ConvertProgram, InspectPrintsHeaderTempoLengthAndRecords) {
     const ProgramRun bad = run("inspect '" + path("text.mid") + "'");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("Open of MIDI file failed: " + path("text.mid")), std::string::npos) << bad.err;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Only regular files are converted. Anything else, a FIFO without a writer
+// included, fails at once; the message names the file and the cause on the
+// line after the program's own text.
+TEST_F(ConvertProgram, ReadFailuresNameTheFileAndTheCause) {
+    ASSERT_EQ(::mkfifo(path("pipe.wav").c_str(), 0600), 0);
+    fs::create_directory(path("folder.wav"));
+    writeMelody(path("locked.wav"));
+    ASSERT_EQ(::chmod(path("locked.wav").c_str(), 0), 0);
+    // Permissions bind an ordinary user only.
+    const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    struct Case {
+        std::string input;
+        std::string cause;
+        std::string prefix;
+    };
+    for (const Case& c : {Case{path("pipe.wav"), "not a regular file", ""},
+                          Case{path("folder.wav"), "Is a directory", ""},
+                          Case{path("none.wav"), "No such file or directory", ""},
+                          Case{path("locked.wav"), "Permission denied", asUser}}) {
+        SCOPED_TRACE(c.input);
+        const ProgramRun r = run(quoted(c.input) + " " + quoted(path("out.mid")), "timeout 30 " + c.prefix);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Read wave file failed.\n" + c.input + ": " + c.cause + "\n"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(path("out.mid")));
+    }
+}
+
+// The output may not be the input, however it is spelled: the MIDI file
+// would replace the audio.
+TEST_F(ConvertProgram, RefusesToWriteOverItsInput) {
+    writeMelody(path("song.wav"));
+    const std::string before = readText(path("song.wav"));
+    fs::create_directory(path("sub"));
+    fs::create_symlink(path("song.wav"), path("song.mid"));
+    for (const std::string& output : {path("song.wav"), path("sub/../song.wav"), path("song.mid")}) {
+        SCOPED_TRACE(output);
+        const ProgramRun r = run(quoted(path("song.wav")) + " " + quoted(output));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("is the input file"), std::string::npos) << r.err;
+        EXPECT_EQ(readText(path("song.wav")), before);
+    }
+}
+
+// Past a file-size limit the save fails with its message, instead of the
+// signal ending the program, and leaves no temporary file.
+TEST_F(ConvertProgram, AFileSizeLimitFailsTheSaveWithItsMessage) {
+    writeMelody(path("song.wav"));
+    // Standard error goes through a pipe, which the limit does not bind.
+    const std::string command = "(ulimit -f 0; '" + std::string(REVIV_CONVERT_EXE) + "' " + quoted(path("song.wav")) +
+                                " " + quoted(path("song.mid")) + " 2>&1; echo \"status $?\") | cat >" +
+                                quoted(path("log"));
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string log = readText(path("log"));
+    EXPECT_NE(log.find("Attempt to save record failed.\nstatus 1\n"), std::string::npos) << log;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"log", "song.wav"}));
+}
+
+// The longest name a folder takes is a valid output: the save's temporary
+// name must not be longer. A WAV whose "data" size is 0xFFFFFFFF, as
+// streaming recorders write it, is read to the end of the file.
+TEST_F(ConvertProgram, LongOutputNamesAndStreamedWaves) {
+    writeMelody(path("streamed.wav"), 11025);
+    {
+        std::fstream f(path("streamed.wav"), std::ios::binary | std::ios::in | std::ios::out);
+        const char unknown[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
+        f.seekp(4);
+        f.write(unknown, 4);
+        f.seekp(40);
+        f.write(unknown, 4);
+    }
+    const std::string name = std::string(246, 'n') + ".mid";
+    ASSERT_EQ(name.size(), 250u);
+    const ProgramRun r = run(quoted(path("streamed.wav")) + " " + quoted(path(name)));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("failed"), std::string::npos) << r.err;
+    const ReadBack midi = readMidi(path(name));
+    size_t ons = 0;
+    for (const NoteEvent& e : midi.notes) ons += e.on;
+    EXPECT_EQ(ons, kMelody.size());
+}
+
+// The last tick a document can hold, 2^32 - 1, is listed like any other.
+TEST_F(ConvertProgram, InspectListsAnEventAtTheLastTick) {
+    const unsigned char track[] = {0x00, 0x90, 0x3C, 0x40,
+                                   0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0x3C, 0x00,  // delta 0xFFFFFFFF
+                                   0x00, 0xFF, 0x2F, 0x00};
+    std::string file = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21);
+    file.push_back(static_cast<char>(sizeof track));
+    file.append(reinterpret_cast<const char*>(track), sizeof track);
+    std::ofstream(path("last.mid"), std::ios::binary) << file;
+
+    const ProgramRun r = run("inspect " + quoted(path("last.mid")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("length: 4294967295 ticks"), std::string::npos) << r.out;
+    const std::string events = r.out.substr(r.out.find("events"));
+    EXPECT_NE(events.find("         0  short  90 3C 40\n4294967295  short  90 3C 00\n"), std::string::npos) << events;
 }
 
 }  // namespace

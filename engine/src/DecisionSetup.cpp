@@ -1,5 +1,6 @@
 // Set-up of the decision thresholds and of the harmonic model fit.
 #include <cmath>
+#include <cstdint>
 
 #include "engine/NoteDetector.h"
 
@@ -8,6 +9,9 @@ namespace reviv {
 namespace {
 
 constexpr double SemitoneRatioMinusOne = 0.0594630943593;  // 2^(1/12) - 1
+
+// The square of a pixel count, which passes the int range above 46340 pixels.
+int64_t squared(int pixels) { return int64_t{pixels} * pixels; }
 
 }  // namespace
 
@@ -24,7 +28,7 @@ void NoteDetector::computeSharpnessUnlocked() {
 
 void NoteDetector::computeGateUnlocked() {
     gatePixels_ = static_cast<int>(spectrumHeight_ * ((1000 - settings_.gatePos) * 0.001));
-    gateLevelSq_ = static_cast<float>(gatePixels_ * gatePixels_);
+    gateLevelSq_ = static_cast<float>(squared(gatePixels_));
 }
 
 void NoteDetector::computeHarmonicModelUnlocked() {
@@ -83,7 +87,7 @@ void NoteDetector::computeHarmonicModelUnlocked() {
 
 void NoteDetector::resetAutoTuneUnlocked() {
     // The sums a full-height, perfectly tuned note would have built up.
-    const float h2 = static_cast<float>(spectrumHeight_ * spectrumHeight_);
+    const float h2 = static_cast<float>(squared(spectrumHeight_));
     autoTuneMid_ = h2 * tuneSmoothingGain;
     const float leak2 = neighbourLeak_ * neighbourLeak_;
     autoTuneLow_ = h2 * leak2 * tuneSmoothingGain;

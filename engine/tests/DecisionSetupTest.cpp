@@ -165,6 +165,21 @@ TEST(Gate, PixelsAndLevel) {
     EXPECT_EQ(d.gateLevelSq(), 0.0f);
 }
 
+// Heights past 46340 pixels have squares beyond the int range: the gate
+// level and the auto-tune reference are computed without overflow.
+TEST(Gate, SquaresOfTallSpectraDoNotOverflow) {
+    for (const int height : {46340, 46341, 65535, 1000000}) {
+        NoteDetector d;
+        AnalysisSettings s;
+        s.gatePos = 0;  // the gate at the full height
+        d.startUp(height, s);
+        const double square = static_cast<double>(height) * height;
+        EXPECT_EQ(d.gatePixels(), height);
+        EXPECT_EQ(d.gateLevelSq(), static_cast<float>(square)) << height;
+        EXPECT_EQ(d.autoTuneMid(), static_cast<float>(square) * NoteDetector::tuneSmoothingGain) << height;
+    }
+}
+
 TEST(HarmonicModel, DefaultRatiosFloorsWeightsAndCoefficients) {
     NoteDetector d;
     d.computeHarmonicModel();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,27 @@ TEST_F(SaveFolder, OverwriteReplacesContentAndKeepsPermissions) {
     ASSERT_EQ(::stat(path("song.mid").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(entries(), std::vector<std::string>{"song.mid"});
+}
+
+// A replacement would make a plain file of a FIFO and split a hard-linked
+// file from its other name: the record is written into them instead.
+TEST_F(SaveFolder, SavingOntoAFifoOrAHardLinkKeepsWhatTheTargetIs) {
+    test::FakeDocument doc;
+    load(doc);
+    ASSERT_EQ(::mkfifo(path("pipe.mid").c_str(), 0600), 0);
+    std::vector<uint8_t> received;
+    std::thread reader([&] { received = test::readFile(path("pipe.mid")); });
+    EXPECT_TRUE(SmfWriter::save(doc, path("pipe.mid")).ok);
+    reader.join();
+    EXPECT_EQ(received, doc.bytes());
+    EXPECT_TRUE(fs::is_fifo(path("pipe.mid")));
+
+    writeText(path("take.mid"), "an older take");
+    fs::create_hard_link(path("take.mid"), path("same take.mid"));
+    EXPECT_TRUE(SmfWriter::save(doc, path("take.mid")).ok);
+    EXPECT_EQ(test::readFile(path("same take.mid")), doc.bytes());
+    EXPECT_EQ(fs::hard_link_count(path("take.mid")), 2u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"pipe.mid", "same take.mid", "take.mid"}));
 }
 
 TEST_F(SaveFolder, SavingThroughALinkWritesTheLinkedFile) {

@@ -26,7 +26,7 @@ uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, L
     lastStopResult_ = 0;
     if (lengthTicks_ == 0) return 0;
     startTick_ = startTick;
-    endLimit_ = endTick == std::numeric_limits<uint32_t>::max() ? endTick : endTick + 1;
+    endLimit_ = uint64_t{endTick} + 1;  // an end at 0xFFFFFFFF still plays its events
 
     if (stream_) {
         state_ = PlayerState::Resetting;

@@ -9,6 +9,7 @@
 
 #include "ByteOrder.h"
 #include "NoThrowArray.h"
+#include "playback/SmfReader.h"
 
 namespace reviv {
 
@@ -53,6 +54,36 @@ SmfResult locateImage(std::FILE* f, uint64_t fileSize, ImageSpan& span) {
     return SmfResult::BadFile;
 }
 
+// How many bytes of the document the header and the track chunks take, read
+// from their chunk headers alone: the same checks, in the same order, as
+// indexing makes, so that a file whose sizes do not fit is refused before its
+// bytes are read, and bytes after the last track are never loaded.
+SmfResult declaredSize(std::FILE* f, const ImageSpan& span, uint64_t& size) {
+    uint8_t header[14];
+    if (span.size < 8 || !readAt(f, span.offset, header, 8) || std::memcmp(header, "MThd", 4) != 0) {
+        return SmfResult::BadFile;
+    }
+    const uint64_t headerLength = readBigEndian32(header + 4);
+    if (headerLength < 6 || headerLength > span.size - 8) return SmfResult::BadFile;
+    if (!readAt(f, span.offset + 8, header + 8, 6)) return SmfResult::BadFile;
+    const uint32_t trackCount = readBigEndian16(header + 10);
+    if (trackCount > SmfReader::MaxTracks) return SmfResult::OutOfMemory;
+
+    uint64_t offset = 8 + headerLength;
+    for (uint32_t i = 0; i < trackCount; ++i) {
+        const uint64_t left = span.size - offset;
+        uint8_t chunk[8];
+        if (left < 8 || !readAt(f, span.offset + offset, chunk, 8) || std::memcmp(chunk, "MTrk", 4) != 0) {
+            return SmfResult::BadFile;
+        }
+        const uint64_t length = readBigEndian32(chunk + 4);
+        if (length > left - 8) return SmfResult::BadFile;
+        offset += 8 + length;
+    }
+    size = offset;
+    return SmfResult::ReadOk;
+}
+
 }  // namespace
 
 SmfResult loadSmfFileImage(const std::string& path, std::unique_ptr<uint8_t[]>& image, uint32_t& imageSize) {
@@ -65,8 +96,9 @@ SmfResult loadSmfFileImage(const std::string& path, std::unique_ptr<uint8_t[]>& 
 
     ImageSpan span;
     if (const SmfResult r = locateImage(file.get(), fileSize, span); r != SmfResult::ReadOk) return r;
-    if (span.size > std::numeric_limits<uint32_t>::max()) return SmfResult::OutOfMemory;
     if (span.offset + span.size > fileSize) return SmfResult::BadFile;
+    if (const SmfResult r = declaredSize(file.get(), span, span.size); r != SmfResult::ReadOk) return r;
+    if (span.size > std::numeric_limits<uint32_t>::max()) return SmfResult::OutOfMemory;
 
     auto bytes = allocateArray<uint8_t>(static_cast<std::size_t>(span.size));
     if (!bytes) return SmfResult::OutOfMemory;

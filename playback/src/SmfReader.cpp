@@ -26,6 +26,13 @@ uint32_t channelDataBytes(uint8_t status) {
     return (kind == 0xC || kind == 0xD) ? 1 : 2;
 }
 
+// Heap order of the merge: a track's next event comes after another's when it
+// lies later, or at the same tick in a later track.
+template <class Head>
+bool comesAfter(const Head& a, const Head& b) {
+    return a.tick != b.tick ? a.tick > b.tick : a.track > b.track;
+}
+
 }  // namespace
 
 SmfResult SmfReader::create(std::unique_ptr<SmfReader>& out) {
@@ -107,7 +114,8 @@ SmfResult SmfReader::buildIndex() {
     // More tracks than the reader holds is a capacity limit, not a broken file.
     if (trackCount_ > MaxTracks) return SmfResult::OutOfMemory;
     tracks_ = allocateArray<SmfTrack>(trackCount_);
-    if (!tracks_) return SmfResult::OutOfMemory;
+    heads_ = allocateArray<TrackHead>(trackCount_);
+    if (!tracks_ || !heads_) return SmfResult::OutOfMemory;
 
     uint32_t offset = HeaderChunkSize + headerLength;
     for (uint32_t i = 0; i < trackCount_; ++i) {
@@ -144,7 +152,9 @@ SmfResult SmfReader::addTempo(uint32_t tick, uint32_t tempo) {
     const bool firstAllocation = tempoCapacity_ == 0;
     const uint32_t needed = tempoCount_ + ((firstAllocation && tick != 0) ? 2 : 1);
     if (needed > tempoCapacity_) {
-        const uint32_t capacity = tempoCapacity_ + TempoMapGrowth;
+        // Doubling keeps indexing linear in the number of tempo changes.
+        const uint64_t wanted = std::max<uint64_t>({TempoMapInitialCapacity, needed, uint64_t{tempoCapacity_} * 2});
+        const auto capacity = static_cast<uint32_t>(std::min<uint64_t>(wanted, std::numeric_limits<uint32_t>::max()));
         auto grown = allocateArray<TempoMapEntry>(capacity);
         if (!grown) return SmfResult::OutOfMemory;
         std::copy_n(tempoMap_.get(), tempoCount_, grown.get());
@@ -170,6 +180,8 @@ void SmfReader::resetTracks() {
     pendingCount_ = 0;
     pendingData_ = 0;
     insertF0_ = false;
+    brokenTrack_ = false;
+    headCount_ = 0;
     for (uint32_t i = 0; i < trackCount_; ++i) {
         SmfTrack& t = tracks_[i];
         t.trackTick = 0;
@@ -177,6 +189,7 @@ void SmfReader::resetTracks() {
         t.cursor = t.dataOffset;
         t.runningStatus = 0;
         t.ended = false;
+        queueTrack(i);
     }
 }
 
@@ -195,47 +208,52 @@ uint32_t SmfReader::readVarLen(const uint8_t* bytes, uint32_t available, uint32_
 
 SmfResult SmfReader::nextEvent(uint64_t limitTick, SmfEvent& event) {
     if (endOfData_) return SmfResult::EndOfData;
-    const uint8_t* img = image_.get();
-
-    SmfTrack* winner = nullptr;
-    uint64_t winnerTick = 0;
-    uint32_t winnerDelta = 0;
-    uint32_t winnerDeltaBytes = 0;
-    for (uint32_t i = 0; i < trackCount_; ++i) {
-        SmfTrack& t = tracks_[i];
-        if (t.ended) continue;
-        uint32_t delta = 0;
-        const uint32_t used = readVarLen(img + t.cursor, t.bytesLeft, delta);
-        if (used == 0) return SmfResult::BadFile;
-        // Every track's next event lies at or after position, so the earliest
-        // absolute tick is the smallest gap; ties keep the earlier track.
-        const uint64_t tick = uint64_t{t.trackTick} + delta;
-        if (winner == nullptr || tick < winnerTick) {
-            winner = &t;
-            winnerTick = tick;
-            winnerDelta = delta;
-            winnerDeltaBytes = used;
-        }
-    }
-    if (winner == nullptr) {
+    if (brokenTrack_) return SmfResult::BadFile;
+    if (headCount_ == 0) {
         endOfData_ = true;
         return SmfResult::EndOfData;
     }
-    if (winnerTick > std::numeric_limits<uint32_t>::max()) return SmfResult::BadFile;
-    if (winnerTick >= limitTick) return SmfResult::LimitReached;
+    const TrackHead head = heads_[0];
+    if (head.tick > std::numeric_limits<uint32_t>::max()) return SmfResult::BadFile;
+    if (head.tick >= limitTick) return SmfResult::LimitReached;
+    std::pop_heap(heads_.get(), heads_.get() + headCount_, comesAfter<TrackHead>);
+    --headCount_;
 
-    SmfTrack& t = *winner;
-    t.cursor += winnerDeltaBytes;
-    t.bytesLeft -= winnerDeltaBytes;
-    if (t.bytesLeft < 3) return SmfResult::BadFile;
-    t.trackTick += winnerDelta;
+    SmfTrack& t = tracks_[head.track];
+    t.cursor += head.deltaBytes;
+    t.bytesLeft -= head.deltaBytes;
+    t.trackTick += head.delta;
     event.delta = t.trackTick - position_;
     position_ = t.trackTick;
+    const SmfResult r = readTrackEvent(t, event);
+    if (r != SmfResult::ReadOk) {
+        brokenTrack_ = true;
+        return r;
+    }
+    if (!t.ended) queueTrack(head.track);
+    return SmfResult::ReadOk;
+}
+
+void SmfReader::queueTrack(uint32_t index) {
+    const SmfTrack& t = tracks_[index];
+    uint32_t delta = 0;
+    const uint32_t used = readVarLen(image_.get() + t.cursor, t.bytesLeft, delta);
+    // An unreadable delta-time fails the next read, before any later event.
+    if (used == 0) {
+        brokenTrack_ = true;
+        return;
+    }
+    heads_[headCount_++] = TrackHead{uint64_t{t.trackTick} + delta, delta, used, index};
+    std::push_heap(heads_.get(), heads_.get() + headCount_, comesAfter<TrackHead>);
+}
+
+SmfResult SmfReader::readTrackEvent(SmfTrack& t, SmfEvent& event) {
+    if (t.bytesLeft < 3) return SmfResult::BadFile;
     event.data2 = 0;
     event.paramLength = 0;
     event.params = 0;
 
-    const uint8_t* p = img + t.cursor;
+    const uint8_t* p = image_.get() + t.cursor;
     const uint8_t first = p[0];
     uint32_t used = 0;
     if (first < 0x80) {

@@ -31,7 +31,7 @@ uint32_t tempoWord(uint32_t tempo) { return MevtTempo << 24 | (tempo & 0xFFFFFF)
 
 }  // namespace
 
-SmfResult SmfReader::fillStreamBuffer(StreamBuffer& buffer, uint32_t limitTick) {
+SmfResult SmfReader::fillStreamBuffer(StreamBuffer& buffer, uint64_t limitTick) {
     buffer.bytesRecorded = 0;
     if (pendingType_ != 0) {
         if (const SmfResult r = writeLongData(0, buffer); r != SmfResult::ReadOk) return r;

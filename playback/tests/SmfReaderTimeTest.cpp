@@ -47,7 +47,7 @@ TEST(SmfReaderTempoMap, FirstTempoLateGetsADefaultEntryBeforeIt) {
     const auto reader = open(test::smfFile(
         1, 96, {concat({tempoEvent(480, 250000), endOfTrack(480)}), concat({event(0, {0x90, 60, 1}), endOfTrack(960)})}));
     EXPECT_EQ(map(*reader), (Map{TempoMapEntry{0u, 0u, 500000u}, TempoMapEntry{480u, 2500u, 250000u}}));
-    EXPECT_EQ(reader->tempoCapacity(), SmfReader::TempoMapGrowth);
+    EXPECT_EQ(reader->tempoCapacity(), SmfReader::TempoMapInitialCapacity);
     EXPECT_EQ(reader->ticksToMs(576), 2750u);
     EXPECT_EQ(reader->msToTicks(2750), 576u);
 }
@@ -64,7 +64,7 @@ TEST(SmfReaderTempoMap, ManyChangesKeepGrowingAndChainTheirTimes) {
     for (uint32_t i = 0; i < 40; ++i) events = concat({events, tempoEvent(96, 100000 + 1000 * (i % 7))});
     const auto reader = open(test::smfFile(0, 96, {concat({events, endOfTrack(96)})}));
     ASSERT_EQ(reader->tempoCount(), 41u);
-    EXPECT_EQ(reader->tempoCapacity(), 48u);
+    EXPECT_EQ(reader->tempoCapacity(), 64u);  // 16, doubled twice
     const auto entries = map(*reader);
     EXPECT_EQ(entries[0], (TempoMapEntry{0u, 0u, 500000u}));
     for (uint32_t i = 1; i < entries.size(); ++i) {

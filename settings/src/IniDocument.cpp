@@ -130,6 +130,14 @@ std::string IniDocument::newLineEnd() const {
     return "\n";
 }
 
+// Gives the last line a line end before a line is added after it. A last
+// line that ends in a bare CR gets CR LF, so that its CR stays part of it
+// rather than becoming the CR of a CR LF.
+void IniDocument::endLastLine(const std::string& eol) {
+    if (lines_.empty() || !lines_.back().end.empty()) return;
+    lines_.back().end = lines_.back().text.ends_with('\r') ? "\r\n" : eol;
+}
+
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
     section = trim(section);
     key = trim(key);
@@ -152,14 +160,13 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
         size_t insertAt = span->header + 1;
         for (size_t i = span->header + 1; i < span->end; ++i)
             if (entryOf(lines_[i].text)) insertAt = i + 1;
-        if (insertAt == lines_.size() && !lines_.empty() && lines_.back().end.empty())
-            lines_.back().end = eol;
+        if (insertAt == lines_.size()) endLastLine(eol);
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
                       Line{std::string(key) + "=" + std::string(value), eol});
         return true;
     }
     if (!lines_.empty()) {
-        if (lines_.back().end.empty()) lines_.back().end = eol;
+        endLastLine(eol);
         if (!trim(lines_.back().text).empty()) lines_.push_back({"", eol});
     }
     lines_.push_back({"[" + std::string(section) + "]", eol});

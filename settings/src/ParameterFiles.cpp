@@ -1,6 +1,6 @@
 #include "settings/ParameterFiles.h"
 
-#include "settings/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "settings/DecimalParse.h"
 
 
@@ -104,13 +104,13 @@ bool readFilterFile(const std::filesystem::path& path, FilterFlags& flags) {
 }
 
 bool writeEqualizerFile(const std::filesystem::path& path, const EqualizerValues& values) {
-    return replaceFileAtomically(path, formatEqualizerText(values));
+    return saveWholeFile(path, formatEqualizerText(values));
 }
 bool writeHarmonicModelFile(const std::filesystem::path& path, const HarmonicValues& values) {
-    return replaceFileAtomically(path, formatHarmonicModelText(values));
+    return saveWholeFile(path, formatHarmonicModelText(values));
 }
 bool writeFilterFile(const std::filesystem::path& path, const FilterFlags& flags) {
-    return replaceFileAtomically(path, formatFilterText(flags));
+    return saveWholeFile(path, formatFilterText(flags));
 }
 
 }  // namespace reviv

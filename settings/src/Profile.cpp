@@ -1,13 +1,12 @@
 #include "settings/Profile.h"
 
-#include "settings/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 namespace reviv {
 
 IniDocument Profile::read() const {
     std::string text;
-    bool missing = false;
-    if (!readWholeFile(path_, text, missing)) return {};
+    if (readFileContent(path_, text) != ReadStatus::Read) return {};
     return IniDocument::parse(text);
 }
 
@@ -21,17 +20,14 @@ std::string Profile::readString(std::string_view section, std::string_view key, 
 
 bool Profile::readForWriting(IniDocument& doc) const {
     std::string text;
-    bool missing = false;
-    if (readWholeFile(path_, text, missing)) {
-        doc = IniDocument::parse(text);
-        return true;
-    }
-    doc = {};
-    return missing;
+    const ReadStatus status = readFileContent(path_, text);
+    doc = status == ReadStatus::Read ? IniDocument::parse(text) : IniDocument{};
+    // Only content that could not be read would be lost by writing.
+    return status != ReadStatus::Failed;
 }
 
 bool Profile::writeBack(const IniDocument& doc) const {
-    return replaceFileAtomically(path_, doc.text());
+    return saveWholeFile(path_, doc.text());
 }
 
 bool Profile::writeString(std::string_view section, std::string_view key, std::string_view value) {

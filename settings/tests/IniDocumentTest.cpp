@@ -113,6 +113,23 @@ TEST(IniDocument, SetAppendsToTheSectionOrCreatesIt) {
     }
 }
 
+// A last line that ends in a bare CR, with no newline after it, keeps its
+// bytes when a line is added after it: its CR does not become part of a CR LF.
+TEST(IniDocument, ALastLineEndingInABareCrKeepsItsBytes) {
+    for (const std::string_view text : {"[Default]\nWaveIn Device=Mic\r", "[Default]\r\nWaveIn Device=Mic\r"}) {
+        IniDocument doc = IniDocument::parse(text);
+        ASSERT_EQ(doc.readString("Default", "WaveIn Device", ""), "Mic\r");
+        ASSERT_TRUE(doc.setInt("Default", "Loop", 1));
+        const IniDocument saved = IniDocument::parse(doc.text());
+        EXPECT_EQ(saved.readString("Default", "WaveIn Device", ""), "Mic\r") << doc.text();
+        EXPECT_EQ(saved.readInt("Default", "Loop", 0), 1);
+        EXPECT_TRUE(doc.text().starts_with(text));
+    }
+    IniDocument other = IniDocument::parse("[Default]\nGate=5\r");
+    ASSERT_TRUE(other.setInt("Other", "Key", 2));
+    EXPECT_EQ(IniDocument::parse(other.text()).readString("Default", "Gate", ""), "5\r");
+}
+
 TEST(IniDocument, RefusesWhatWouldBreakTheFile) {
     struct Case {
         const char* section;

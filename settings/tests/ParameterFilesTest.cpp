@@ -1,5 +1,6 @@
 #include "settings/ParameterFiles.h"
 
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,29 @@ TEST(ParameterFiles, FilesThatCannotBeOpenedLeaveTheValuesAlone) {
     ASSERT_TRUE(readEqualizerFile(dir / "short.equ", eq));
     EXPECT_EQ(eq[0], 5);
     EXPECT_EQ(eq[1], 0);
+}
+
+// A full disk while saving: each writer fails, and the previous file is
+// intact with no temporary file beside it.
+TEST(ParameterFiles, AFullDiskKeepsThePreviousFiles) {
+    TempFolder dir;
+    spill(dir / "a.equ", "1\n");
+    spill(dir / "a.hrm", "2\n");
+    spill(dir / "a.flt", "0\n");
+    EqualizerValues eq{};
+    eq.fill(2000);
+    FilterFlags flags{};
+    flags.fill(1);
+    {
+        test::FileSizeLimit limit(16);
+        EXPECT_FALSE(writeEqualizerFile(dir / "a.equ", eq));
+        EXPECT_FALSE(writeHarmonicModelFile(dir / "a.hrm", {1000, 1000, 1000, 1000}));
+        EXPECT_FALSE(writeFilterFile(dir / "a.flt", flags));
+    }
+    EXPECT_EQ(slurp(dir / "a.equ"), "1\n");
+    EXPECT_EQ(slurp(dir / "a.hrm"), "2\n");
+    EXPECT_EQ(slurp(dir / "a.flt"), "0\n");
+    EXPECT_EQ(test::entriesOf(dir.path()), (std::vector<std::string>{"a.equ", "a.flt", "a.hrm"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "settings/ProfileLocation.h"
 
 #include "TempFolder.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,13 @@ TEST(ProfileLocation, WritableFolderCheck) {
 }
 
 TEST(ProfileLocation, AFolderWithoutWritePermissionIsNotWritable) {
-    if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
     TempFolder dir;
+    ::chmod(dir.path().c_str(), 0755);
     const auto locked = dir / "locked";
     std::filesystem::create_directory(locked);
     ::chmod(locked.c_str(), 0555);
-    EXPECT_FALSE(isWritableFolder(locked));
+    // Folder permissions bind an ordinary user, not the superuser.
+    EXPECT_EQ(test::runUnprivileged([&] { return isWritableFolder(locked) ? 1 : 0; }), 0);
     ::chmod(locked.c_str(), 0755);
 }
 

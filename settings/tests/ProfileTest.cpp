@@ -1,11 +1,16 @@
 #include "settings/Profile.h"
 
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
+#include "Unprivileged.h"
+#include "settings/SettingsIo.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace reviv {
 namespace {
@@ -85,15 +90,59 @@ TEST(Profile, NeverOverwritesWhatItCannotRead) {
 }
 
 TEST(Profile, NeverOverwritesAFileWithoutReadPermission) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
     TempFolder dir;
+    ::chmod(dir.path().c_str(), 0777);
     spill(dir / "locked.cfg", "[Default]\nGate=300\n");
-    ASSERT_EQ(::chmod((dir / "locked.cfg").c_str(), 0200), 0);
-    Profile locked(dir / "locked.cfg");
-    EXPECT_EQ(locked.readInt("Default", "Gate", -1), -1);
-    EXPECT_FALSE(locked.writeInt("Default", "Loop", 1));
-    ::chmod((dir / "locked.cfg").c_str(), 0600);
+    ASSERT_EQ(::chmod((dir / "locked.cfg").c_str(), 0222), 0);  // written, never read
+    const int result = test::runUnprivileged([&] {
+        Profile locked(dir / "locked.cfg");
+        const bool readsEmpty = locked.readInt("Default", "Gate", -1) == -1;
+        const bool refused = !locked.writeInt("Default", "Loop", 1);
+        return readsEmpty && refused ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(slurp(dir / "locked.cfg"), "[Default]\nGate=300\n");
+}
+
+// A full disk or an unwritable folder: the save fails, the previous profile
+// stays as it was, and no temporary file is left.
+TEST(Profile, AFailedSaveKeepsThePreviousFile) {
+    TempFolder dir;
+    const std::string before = "[Default]\nGate=300\n";
+    spill(dir / "Revivaruvivodi.cfg", before);
+    Profile profile(dir / "Revivaruvivodi.cfg");
+    {
+        test::FileSizeLimit limit(64);
+        EXPECT_FALSE(saveSettings(profile, SettingsModel{}));
+    }
+    EXPECT_EQ(slurp(profile.path()), before);
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Revivaruvivodi.cfg"});
+
+    // A settings file chosen in a folder the user may not write.
+    ::chmod(dir.path().c_str(), 0555);
+    const int result = test::runUnprivileged([&] {
+        Profile settingsFile(dir / "new.stx");
+        return saveSettings(settingsFile, SettingsModel{}) ? 1 : 0;
+    });
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Revivaruvivodi.cfg"});
+}
+
+// A FIFO as the settings file: the save writes a fresh document into it and
+// it stays a FIFO; reading one gives the fallbacks at once.
+TEST(Profile, AFifoIsWrittenNotReplaced) {
+    TempFolder dir;
+    const auto fifo = dir / "pipe.stx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Profile profile(fifo);
+    EXPECT_EQ(profile.readInt("Default", "Gate", -1), -1);
+    std::string received;
+    std::thread reader([&] { received = slurp(fifo); });
+    EXPECT_TRUE(profile.writeInt("Default", "Gate", 12));
+    reader.join();
+    EXPECT_EQ(received, "[Default]\nGate=12\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 }  // namespace

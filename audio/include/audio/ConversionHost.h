@@ -37,6 +37,13 @@ public:
     virtual void periodicUpdate() = 0;
     // A modal error message with the stop icon.  (worker or start thread)
     virtual void showError(std::string_view message) = 0;
+    // "Read wave file failed.": `detail` names the file and the cause
+    // ("PATH: CAUSE"). The window shows the message alone; the command line
+    // adds the detail on the line after it.  (worker)
+    virtual void showReadFailure(std::string_view message, std::string_view detail) {
+        (void)detail;
+        showError(message);
+    }
     // The window was asked to close during the conversion: ask again.  (worker)
     virtual void postClose() = 0;
 };

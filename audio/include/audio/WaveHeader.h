@@ -22,7 +22,14 @@ struct WaveHeader {
     WaveStatus status = WaveStatus::ReadFailed;
     WaveFormat format;
     uint64_t dataOffset = 0;  // file offset of the first sample byte
-    uint32_t dataSize = 0;    // size field of the "data" chunk (may exceed the file)
+    // Size field of the "data" chunk (may exceed the file). A size field of
+    // 0xFFFFFFFF, which recorders that stream write before they know the size,
+    // means "up to the end of the file": dataSize is then what the file holds
+    // after dataOffset, which may pass 4 GiB, and sizeToEnd is set.
+    uint64_t dataSize = 0;
+    bool sizeToEnd = false;
+
+    static constexpr uint32_t StreamedDataSize = 0xFFFFFFFF;
 
     static WaveHeader parse(WaveFile& file);
 

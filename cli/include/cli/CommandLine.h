@@ -23,9 +23,15 @@ struct ParseResult {
 
 ParseResult parseCommandLine(std::span<const char* const> args);  // args without the program name
 
+// A conversion whose output is the input file or the settings file (by any
+// path, link or hard link) would overwrite it: the usage error, or nothing.
+std::optional<std::string> outputConflict(const Options& options);
+
 const char* usageText();
 
 inline constexpr int MinSpectrumHeight = 1;
-inline constexpr int MaxSpectrumHeight = 65535;
+// The amplitude scale is the spectrum display's height in pixels: no display
+// is taller than this.
+inline constexpr int MaxSpectrumHeight = 16384;
 
 }  // namespace reviv::cli

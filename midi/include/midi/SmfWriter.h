@@ -1,10 +1,11 @@
 #pragma once
 // Saves the MIDI document: as its bytes unchanged (.mid, or any name whose
 // extension is not "rmi"), or wrapped in a RIFF "RMID" form when the
-// extension is "rmi" in any case. A save never destroys what was there: the
-// bytes go to a new file beside the target, which replaces the target only
-// when every byte is written and flushed. A failed save leaves an existing
-// file as it was and no partial file behind.
+// extension is "rmi" in any case. A save never destroys what was there: it
+// saves as saveWholeFile does (settings/AtomicFile.h), replacing a plain file
+// atomically and writing in place where a replacement would change what the
+// target is. A failed save leaves an existing file as it was and no partial
+// file behind.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -151,7 +151,7 @@ private:
     uint32_t seekBufferSize_ = 0;
     std::atomic<int32_t> queued_{0};
     uint32_t startTick_ = 0;
-    uint32_t endLimit_ = 0;
+    uint64_t endLimit_ = 0;  // end tick + 1: the first tick not played
     bool allQueued_ = false;
     bool stopping_ = false;
     std::atomic_flag busy_;

@@ -18,6 +18,8 @@
 //   refused. Conversions round like reviv::mulDiv; results beyond the 32-bit range
 //   saturate at 0xFFFFFFFF. A time division of 0 ticks (metrical 0, or 0 ticks per
 //   frame) has no timing: every conversion then returns 0.
+// - Reading is linear in the events: the tracks are merged through a heap, and
+//   the tempo map doubles its capacity when it is full.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,7 +39,8 @@ class SmfReader {
 public:
     static constexpr uint32_t MaxTracks = 1815;
     static constexpr uint32_t DefaultTempo = 500000;  // microseconds per quarter note
-    static constexpr uint32_t TempoMapGrowth = 16;
+    // The tempo map starts with this many entries and doubles when full.
+    static constexpr uint32_t TempoMapInitialCapacity = 16;
 
     // Seek snapshot layout; every byte 0xFF means "not set".
     static constexpr std::size_t SeekTempoOffset = 0;      // 3 bytes, big-endian
@@ -58,7 +61,10 @@ public:
     // Loads and indexes a file: a plain MIDI file, or the "data" chunk of a RIFF
     // "RMID" form that starts the file. On failure `out` is left empty. The whole
     // path is kept as the name. A document of more than MaxTracks tracks is
-    // refused as OutOfMemory, any malformed one as BadFile.
+    // refused as OutOfMemory, any malformed one as BadFile. The chunk headers
+    // are checked against the file before anything else is read, and only the
+    // header and the tracks are loaded: bytes after the last track, which the
+    // reader ignores, stay on the disk.
     static SmfResult openFile(const std::string& path, std::unique_ptr<SmfReader>& out);
     // Copies the bytes into a new image and indexes it; the name stays empty.
     static SmfResult openMemory(std::span<const uint8_t> bytes, std::unique_ptr<SmfReader>& out);
@@ -73,7 +79,8 @@ public:
     // Writes merged events into the buffer (from bytesRecorded = 0), stopping
     // before the first event at or beyond limitTick. Returns ReadOk when more
     // events remain, EndOfData when there are none left for this run.
-    SmfResult fillStreamBuffer(StreamBuffer& buffer, uint32_t limitTick);
+    // A limit above 0xFFFFFFFF (NoLimit) lets the last possible tick through.
+    SmfResult fillStreamBuffer(StreamBuffer& buffer, uint64_t limitTick);
 
     // Rewinds, reads up to startTick and writes the tempo, programs and
     // controllers in force there as records of delta 0. OutOfMemory means the
@@ -92,6 +99,9 @@ public:
     // track first at equal ticks. LimitReached (nothing consumed) when the next
     // event lies at or beyond limitTick.
     SmfResult nextEvent(uint64_t limitTick, SmfEvent& event);
+    // Decodes the event at the cursor of a track whose delta-time has been
+    // consumed, and moves the cursor past it.
+    SmfResult readTrackEvent(SmfTrack& track, SmfEvent& event);
     // A variable-length quantity of up to `available` bytes. Returns the number of
     // bytes used, or 0 if they did not end the number or its value passes 32 bits.
     static uint32_t readVarLen(const uint8_t* bytes, uint32_t available, uint32_t& value);
@@ -115,10 +125,21 @@ public:
     const std::array<uint8_t, SeekStateSize>& seekState() const { return seekState_; }
 
 private:
+    // The next event of one track, as the merge orders them: by tick, then by
+    // track number.
+    struct TrackHead {
+        uint64_t tick = 0;       // absolute tick of the track's next event
+        uint32_t delta = 0;      // its delta-time
+        uint32_t deltaBytes = 0; // bytes of the delta-time
+        uint32_t track = 0;      // index in tracks_
+    };
+
     SmfReader() = default;
     static SmfResult create(std::unique_ptr<SmfReader>& out);
     SmfResult buildIndex();
     SmfResult addTempo(uint32_t tick, uint32_t tempo);
+    // Reads the next delta-time of a track and puts the track into the merge.
+    void queueTrack(uint32_t index);
     SmfResult writeLongData(uint32_t delta, StreamBuffer& buffer);
     uint32_t ticksPerSecond() const;  // frame-based divisions only
 
@@ -140,6 +161,9 @@ private:
     uint32_t pendingData_ = 0;   // offset of its next byte in the image
     uint32_t recordTick_ = 0;    // tick the next stream record's delta counts from
     std::unique_ptr<SmfTrack[]> tracks_;
+    std::unique_ptr<TrackHead[]> heads_;  // heap of the tracks not ended, earliest first
+    uint32_t headCount_ = 0;
+    bool brokenTrack_ = false;  // a track could not be read on: every read is BadFile
     std::array<uint8_t, SeekStateSize> seekState_{};
 };
 

@@ -152,6 +152,9 @@ private:
     void setLengthMs(int32_t lengthMs) override { host_.conversionLength(lengthMs); }
     void periodicUpdate() override;
     void showError(std::string_view message) override { host_.showError(message); }
+    void showReadFailure(std::string_view message, std::string_view detail) override {
+        host_.showReadFailure(message, detail);
+    }
     void postClose() override { host_.closeAfterConversion(); }
     // CaptureHost, ConversionHost and NoteOutputHost alike
     void redrawSpectrum() override { host_.redrawSpectrum(); }

@@ -51,6 +51,7 @@ private:
     std::optional<SectionSpan> findSection(std::string_view section) const;
     std::optional<size_t> findEntry(const SectionSpan& span, std::string_view key) const;
     std::string newLineEnd() const;
+    void endLastLine(const std::string& eol);
 
     std::string bom_;
     std::vector<Line> lines_;

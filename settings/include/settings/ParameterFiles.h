@@ -46,7 +46,8 @@ std::string formatHarmonicModelText(const HarmonicValues& values);
 std::string formatFilterText(const FilterFlags& flags);
 
 // Whole files. Reading fails only when the file cannot be opened; writing
-// replaces the file atomically and fails when it cannot be written. On
+// saves the file as saveWholeFile does (AtomicFile.h) and fails when it
+// cannot be written, leaving the previous file as it was. On
 // failure the values are untouched.
 bool readEqualizerFile(const std::filesystem::path& path, EqualizerValues& values);
 bool readHarmonicModelFile(const std::filesystem::path& path, HarmonicValues& values);

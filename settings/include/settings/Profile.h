@@ -2,8 +2,9 @@
 // One INI file on disk: the program's profile or a settings file. Every read
 // takes the file as it is now; an absent or unreadable file reads as empty, so
 // every key gives the caller's fallback. Every write reads the file, changes
-// the entries and replaces the whole file atomically; a file that exists but
-// cannot be read is never overwritten (its content would be lost).
+// the entries and saves the whole file as saveWholeFile does (AtomicFile.h); a
+// file that exists but cannot be read is never overwritten (its content would
+// be lost). A FIFO or a device as the target is written a fresh document.
 // Used from the window's thread only.
 #include "settings/IniDocument.h"
 
