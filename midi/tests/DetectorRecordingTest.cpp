@@ -55,8 +55,8 @@ TEST(DetectorRecordingTest, DetectedMelodyBecomesATrack) {
         test::FakeDocument document;
         RecorderSettings recorderSettings;
         recorderSettings.floatingVolume = false;
-        MidiRecorder recorder(detector.recordLink(), detector.notes().data(), detector.mutex(), document,
-                              recorderSettings);
+        MidiRecorder recorder(detector.recordLink(), detector.notes().data(), detector.outputControls(),
+                              detector.mutex(), document, recorderSettings);
         RecordingListener listener(recorder);
         detector.setListener(&listener);
 

@@ -111,7 +111,7 @@ TEST_F(MidiOutDevice, OpenDoesNothingWhileOpenOrWhileThePlayerHoldsTheDevice) {
 
 TEST_F(MidiOutDevice, OpenSendsTheSelectedProgramOnTheSelectedChannel) {
     out.closeMidiOut();
-    out.setControls(0, 4, 100, 33);
+    locked([&] { bank.load({.channel = 4, .instrument = 33}); });
     system.clearEvents();
     out.openMidiOut();
     EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{0xC4u | (33u << 8)});

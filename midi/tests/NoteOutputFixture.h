@@ -36,9 +36,7 @@ protected:
     }
     // Rebuilds the notes' words and pitches as the detector's set-up does.
     void rebuild(int transpose, int channel, int volume) {
-        bank.computeSpeakerFreqs(transpose);
-        bank.buildNoteMessages(transpose, channel, volume);
-        out.setControls(transpose, channel, volume, out.instrument());
+        locked([&] { bank.load({transpose, channel, volume, bank.controls.instrument}); });
     }
     NoteFilter& note(int i) { return bank.notes()[i]; }
 

@@ -204,31 +204,31 @@ TEST_F(NoteHandlers, VolumeChangesOnlyLaterNoteOnsAndKeepsZeroWords) {
 }
 
 TEST_F(NoteHandlers, TheBankKeepsEveryTransposeChannelAndVolumeChange) {
-    using Stored = test::FakeNoteBank::Stored;
     struct Step {
         const char* name;
         void (NoteOutput::*handler)(int);
         int value;
         bool loading;
-        Stored expected;
+        OutputControls expected;
     };
     const Step steps[] = {
-        {"transpose", &NoteOutput::onTransposeChanged, -3, false, {-3, 0, 100}},
-        {"channel", &NoteOutput::onChannelChanged, 5, false, {-3, 5, 100}},
-        {"volume", &NoteOutput::onVolumeChanged, 64, false, {-3, 5, 64}},
-        {"volume while loading", &NoteOutput::onVolumeChanged, 10, true, {-3, 5, 64}},
-        {"transpose while loading", &NoteOutput::onTransposeChanged, 7, true, {-3, 5, 64}},
-        {"transpose again", &NoteOutput::onTransposeChanged, 12, false, {12, 5, 64}},
+        {"transpose", &NoteOutput::onTransposeChanged, -3, false, {-3, 0, 100, 0}},
+        {"channel", &NoteOutput::onChannelChanged, 5, false, {-3, 5, 100, 0}},
+        {"volume", &NoteOutput::onVolumeChanged, 64, false, {-3, 5, 64, 0}},
+        {"volume while loading", &NoteOutput::onVolumeChanged, 10, true, {-3, 5, 64, 0}},
+        {"transpose while loading", &NoteOutput::onTransposeChanged, 7, true, {-3, 5, 64, 0}},
+        {"transpose again", &NoteOutput::onTransposeChanged, 12, false, {12, 5, 64, 0}},
     };
     for (const Step& s : steps) {
         host.loading = s.loading;
         (out.*s.handler)(s.value);
-        EXPECT_EQ(bank.stored, s.expected) << s.name;
+        EXPECT_EQ(bank.controls, s.expected) << s.name;
+        EXPECT_EQ(out.controls(), s.expected) << s.name;
     }
 }
 
 TEST_F(NoteHandlers, InstrumentChangeSendsProgramOnTheCurrentChannelOnlyWhenEnabled) {
-    out.setControls(0, 9, 100, 0);
+    rebuild(0, 9, 100);
     out.onInstrumentChanged(200);  // program is masked to 7 bits
     out.setMidiOutEnabled(false);
     out.onInstrumentChanged(5);

@@ -66,9 +66,9 @@ TEST_F(DetectorBank, OutputChangesBecomeTheDetectorsOwnSettings) {
         s.change();
         EXPECT_EQ(onWord(47), s.word47) << s.name;
         const AnalysisSettings a = detector.settingsSnapshot();
-        EXPECT_EQ(a.transpose, s.transpose) << s.name;
-        EXPECT_EQ(a.channel, s.channel) << s.name;
-        EXPECT_EQ(a.volume, s.volume) << s.name;
+        EXPECT_EQ(a.output.transpose, s.transpose) << s.name;
+        EXPECT_EQ(a.output.channel, s.channel) << s.name;
+        EXPECT_EQ(a.output.volume, s.volume) << s.name;
     }
     std::lock_guard lock(detector.mutex());
     EXPECT_EQ(detector.note(47).speakerFreq, 415) << "A4 a semitone down";

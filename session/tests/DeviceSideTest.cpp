@@ -251,7 +251,6 @@ TEST(DeviceSide, TransposeAndChannelChangesWhileANoteSounds) {
     meet.release(1);
     meet.waitFor(2);
     rig.output.onChannelChanged(3);
-    rig.recorder.setChannel(3);
     meet.release(2);
     capture.join();
 

@@ -62,10 +62,8 @@ void record(MidiDocument& document, const TransportPosition& transport) {
         notes[i].level = static_cast<float>(i);
     }
     std::mutex mutex;
-    RecorderSettings settings;
-    settings.channel = 1;
-    settings.instrument = 40;
-    MidiRecorder recorder(link, notes.data(), mutex, document, settings);
+    const OutputControls controls{.channel = 1, .instrument = 40};
+    MidiRecorder recorder(link, notes.data(), controls, mutex, document);
     ASSERT_TRUE(recorder.startRecording(transport));
     {
         std::lock_guard<std::mutex> g(mutex);

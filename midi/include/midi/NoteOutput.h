@@ -37,15 +37,16 @@ public:
     // Values restored from the settings; nothing is sent or opened.
     void setMidiOutEnabled(bool on);
     void setSpeakerEnabled(bool on);
-    void setControls(int transpose, int channel, int volume, int instrument);
 
     bool midiOutEnabled() const { return midiOutEnabled_; }
     bool speakerEnabled() const { return speakerEnabled_; }
     bool midiOutIsOpen() const { return midiOut_ != nullptr; }
-    int transpose() const { return transpose_; }
-    int channel() const { return channel_; }
-    int volume() const { return volume_; }
-    int instrument() const { return instrument_; }
+    // The bank's output controls, read under its lock (so never with it held).
+    OutputControls controls() const;
+    int transpose() const { return controls().transpose; }
+    int channel() const { return controls().channel; }
+    int volume() const { return controls().volume; }
+    int instrument() const { return controls().instrument; }
     const std::vector<MidiOutDeviceInfo>& midiOutList() const { return entries_; }
     int selectedMidiOut() const { return selected_; }
     int selectedDeviceId() const;
@@ -105,10 +106,6 @@ private:
     std::vector<MidiOutDeviceInfo> entries_;
     int selected_ = 0;
     int previous_ = 0;
-    int transpose_ = 0;
-    int channel_ = 0;
-    int volume_ = 100;
-    int instrument_ = 0;
 };
 
 }  // namespace reviv

@@ -132,9 +132,6 @@ public:
 
 private:
     void setRecording(int32_t recording, int32_t armed);
-    // The output's controls, the recorder's settings and the model agree
-    // with what the model holds.
-    void applyOutputControls();
 
     // CaptureHost
     void showError(const char* text) override { host_.showError(text); }
