@@ -137,7 +137,7 @@ TEST_F(WaveCapturePulse, ServerGoneWhileCapturingThenBack) {
     EXPECT_FALSE(capture.inputActive());
     EXPECT_FALSE(capture.waveInOpened());
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInStart: No device driver is present."});
-    EXPECT_EQ(capture.statusText(), std::string("waveIn: Error"));
+    EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 
     // Still gone: choosing a device fails at once with the open message.
     log.clear();

@@ -149,16 +149,14 @@ void NoteOutput::fillMidiOutList(const std::string& storedDeviceName) {
     entries_.clear();
     entries_.push_back({MidiMapperId, MidiMapperName});
     for (auto& port : system_.ports()) entries_.push_back(std::move(port));
-    host_.showMidiOutList(entries_);
 
     const int found = indexOfDeviceName(entries_, storedDeviceName);
+    selected_ = found;
+    if (found > 0) previous_ = found;
+    host_.midiOutListChanged();
     if (found > 0) {
-        selected_ = previous_ = found;
-        host_.selectMidiOutEntry(found);
         if (midiOutEnabled_) openMidiOut();
     } else {
-        selected_ = 0;
-        host_.selectMidiOutEntry(0);
         onMidiOutSelectionChanged(0);
     }
 }
@@ -203,7 +201,7 @@ void NoteOutput::closeMidiOut() {
 
 void NoteOutput::restorePreviousMidiOutSelection() {
     selected_ = previous_;
-    host_.selectMidiOutEntry(previous_);
+    host_.midiOutListChanged();
 }
 
 // --- Control handlers --------------------------------------------------------

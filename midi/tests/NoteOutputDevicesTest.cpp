@@ -22,6 +22,8 @@ struct Wiring {
     FakeHost host;
     FakePlayer player;
     NoteOutput out{bank, system, speaker, recorder, host, &player};
+
+    Wiring() { host.output = &out; }
 };
 
 std::vector<int> openedDevices(const FakeMidiOutSystem& system) {

@@ -11,6 +11,7 @@
 #include "engine/NoteWords.h"
 #include "midi/LivePlayer.h"
 #include "midi/NoteBank.h"
+#include "midi/NoteOutput.h"
 #include "midi/NoteOutputHost.h"
 #include "midi/NoteRecorder.h"
 
@@ -91,13 +92,17 @@ private:
     const RecordLink& link_;
 };
 
+// The window: on every change of the MIDI Out list it reads the list and
+// its selection from `output`, as the real window does.
 class FakeHost final : public NoteOutputHost {
 public:
     void showError(const std::string& text) override { errors.push_back(text); }
     void showMidiDeviceBox(bool on) override { midiBox = on; }
     void showSpeakerBox(bool on) override { speakerBox = on; }
-    void showMidiOutList(const std::vector<MidiOutDeviceInfo>& e) override { entries = e; }
-    void selectMidiOutEntry(int index) override { selected = index; }
+    void midiOutListChanged() override {
+        entries = output->midiOutList();
+        selected = output->selectedMidiOut();
+    }
     bool movePlaybackToDevice(int deviceId) override {
         moves.push_back(deviceId);
         return moveSucceeds;
@@ -107,6 +112,7 @@ public:
     void armedRecordingStarted() override { ++armedStarts; }
     void autoTuneProposed(int target) override { tunes.push_back(target); }
 
+    const NoteOutput* output = nullptr;  // set once the output exists
     std::vector<std::string> errors;
     bool midiBox = true;
     bool speakerBox = false;

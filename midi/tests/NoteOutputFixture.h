@@ -13,6 +13,7 @@ namespace reviv::test {
 class NoteOutputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        host.output = &out;
         out.fillMidiOutList("");
         clearLogs();
     }

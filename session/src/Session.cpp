@@ -53,6 +53,7 @@ void Session::startDevices() {
     output_.fillMidiOutList(window_.midiOutDevice);
     capture_.setWaveInButton(window_.startWaveIn != 0);
     capture_.fillWaveInList(window_.waveInDevice);
+    host_.deviceListsChanged();
 }
 
 bool Session::saveProfile() {
@@ -73,6 +74,33 @@ void Session::shutDown() {
     output_.closeMidiOut();
     output_.speakerOff();
 }
+
+// --- What the window shows ---------------------------------------------------------
+
+namespace {
+
+template <class Entry>
+DeviceList listOf(const std::vector<Entry>& entries, int selected) {
+    DeviceList list;
+    for (const Entry& e : entries) list.names.push_back(e.name);
+    list.selected = selected;
+    return list;
+}
+
+}  // namespace
+
+const char* Session::captureStatusText() const {
+    switch (capture_.state()) {
+        case WaveCapture::State::Active: return nullptr;
+        case WaveCapture::State::Failed: return "waveIn: Error";
+        case WaveCapture::State::Stopped: break;
+    }
+    return "waveIn: Stopped";
+}
+
+DeviceList Session::midiOutList() const { return listOf(output_.midiOutList(), output_.selectedMidiOut()); }
+
+DeviceList Session::waveInList() const { return listOf(capture_.entries(), capture_.selectedIndex()); }
 
 // --- Recording ---------------------------------------------------------------------
 

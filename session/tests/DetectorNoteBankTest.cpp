@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         detector.startUp(100, settings());
         detector.setListener(&out);
+        host.output = &out;
         out.fillMidiOutList("");
         system.clearEvents();
     }

@@ -115,8 +115,7 @@ public:
     void showWaveInButton(bool) override {}
     void showMidiDeviceBox(bool) override {}
     void showSpeakerBox(bool) override {}
-    void showMidiOutList(const std::vector<MidiOutDeviceInfo>&) override {}
-    void selectMidiOutEntry(int) override {}
+    void deviceListsChanged() override { ++listChanges; }
     bool stopTimer() override { return true; }
     void startTimer() override {}
     void conversionStateChanged(bool) override {}
@@ -136,6 +135,7 @@ public:
     }
 
     PlayerMessages posted;
+    int listChanges = 0;
 
 private:
     std::mutex mutex_;

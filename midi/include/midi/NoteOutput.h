@@ -62,7 +62,9 @@ public:
     void armedRecordingStarted() override;
     void autoTuneProposed(int target) override;
 
-    // Device operations.
+    // Device operations. Filling the list selects the entry named
+    // `storedDeviceName` (else the "MIDI Mapper") and tells the host the list
+    // changed before the device is opened.
     void fillMidiOutList(const std::string& storedDeviceName);
     void openMidiOut();
     void closeMidiOut();
@@ -70,7 +72,8 @@ public:
     void speakerTone(unsigned hz);
     void speakerOff();
     // Puts the MIDI Out list back on the entry before the last change
-    // (the transport, when moving playback to a new device fails).
+    // (the transport, when moving playback to a new device fails); the host
+    // hears that the list changed.
     void restorePreviousMidiOutSelection();
 
     // Control handlers.
