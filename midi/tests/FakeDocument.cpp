@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "SmfBytes.h"
+#include "testsupport/SmfBuilder.h"
+#include "testsupport/SmfParser.h"
 #include "platform/MulDiv.h"
 
 namespace reviv::test {

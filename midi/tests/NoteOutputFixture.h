@@ -5,6 +5,7 @@
 #include "midi/NoteOutput.h"
 #include "platform/FakeMidiOut.h"
 #include "platform/FakeSpeaker.h"
+#include "testsupport/SmfBuilder.h"
 
 namespace reviv::test {
 
@@ -40,11 +41,6 @@ protected:
         locked([&] { bank.load({transpose, channel, volume, bank.controls.instrument}); });
     }
     NoteFilter& note(int i) { return bank.notes()[i]; }
-
-    static uint32_t onWord(int midiNote, int channel = 0, int velocity = 100) {
-        return 0x90u | channel | (midiNote << 8) | (velocity << 16);
-    }
-    static uint32_t offWord(int midiNote, int channel = 0) { return 0x80u | channel | (midiNote << 8); }
 
     FakeNoteBank bank;
     FakeMidiOutSystem system{{{0, "Port A"}, {5, "USB Synth"}}};

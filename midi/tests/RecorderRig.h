@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "FakeDocument.h"
-#include "SmfBytes.h"
+#include "testsupport/SmfBuilder.h"
+#include "testsupport/SmfParser.h"
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiRecorder.h"
@@ -20,9 +21,8 @@ inline constexpr int Velocity = 100;
 
 // The note words of note index i (MIDI note i + 22).
 inline void setWords(NoteFilter& n, int i, int channel = 0, int velocity = Velocity) {
-    const uint32_t key = static_cast<uint32_t>(i + 22);
-    n.noteOnMsg = 0x90u | static_cast<uint32_t>(channel) | (key << 8) | (static_cast<uint32_t>(velocity) << 16);
-    n.noteOffMsg = 0x80u | static_cast<uint32_t>(channel) | (key << 8);
+    n.noteOnMsg = noteOnWord(i + 22, channel, velocity);
+    n.noteOffMsg = noteOffWord(i + 22, channel);
 }
 
 inline RecorderSettings fixedVolume() {

@@ -10,7 +10,8 @@
 
 #include "FakeDocument.h"
 #include "RecorderRig.h"
-#include "SmfBytes.h"
+#include "testsupport/FileBytes.h"
+#include "testsupport/SmfBuilder.h"
 #include "midi/SmfWriter.h"
 
 namespace reviv {

@@ -78,7 +78,7 @@ TEST_F(DetectorBank, OutputChangesBecomeTheDetectorsOwnSettings) {
 TEST_F(DetectorBank, AllNotesOffForgetsTheSingleVoiceNote) {
     detector.setMethod(true);
     std::vector<float> tone;
-    test::addTone(tone, 47, 0, test::samplesOf(0.3), test::PureSine);
+    test::addTone(tone, test::bankTone(47, 0, test::samplesOf(0.3)));
     detector.processSamples(tone.data(), tone.size());
     std::lock_guard lock(detector.mutex());
     ASSERT_EQ(detector.currentVoice(), 47);

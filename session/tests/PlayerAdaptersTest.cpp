@@ -18,6 +18,7 @@
 #include "platform/FakeMidiOut.h"
 #include "platform/TimedMidiStreamSystem.h"
 #include "playback/MidiStreamPlayer.h"
+#include "testsupport/FileBytes.h"
 
 namespace reviv {
 namespace {

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "SmfBytes.h"
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiRecorder.h"
@@ -14,6 +13,7 @@
 #include "playback/MidiStreamPlayer.h"
 #include "playback/SmfReader.h"
 #include "session/PlayerDocument.h"
+#include "testsupport/SmfBuilder.h"
 
 namespace reviv {
 namespace {

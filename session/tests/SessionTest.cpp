@@ -84,7 +84,7 @@ TEST(Session, AnArmedRecordingStartsAtTheFirstNoteOrEndsEmptyWhenDisarmed) {
 
     ASSERT_TRUE(rig.session.armRecording(test::live()));
     std::vector<float> signal;
-    test::addTone(signal, 47, test::samplesOf(0.1), test::samplesOf(0.6), test::ModelHarmonics);
+    test::addTone(signal, test::bankTone(47, test::samplesOf(0.1), test::samplesOf(0.6), test::ModelHarmonics));
     signal.resize(signal.size() + test::samplesOf(0.3), 0.0f);
     rig.feed(signal);
     EXPECT_TRUE(rig.session.recording());
