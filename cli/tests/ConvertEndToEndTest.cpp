@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "MelodyWave.h"
 #include "playback/SmfReader.h"
+#include "testsupport/Melody.h"
+#include "testsupport/WaveFiles.h"
 
 namespace reviv {
 namespace {
