@@ -22,12 +22,6 @@ Bytes varLen(uint32_t value) {
     return out;
 }
 
-Bytes u32be(uint32_t value) {
-    Bytes out;
-    appendBigEndian(out, value, 4);
-    return out;
-}
-
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts) append(out, part);

@@ -12,7 +12,6 @@ using Bytes = std::vector<uint8_t>;
 
 // A variable-length quantity, most significant group first.
 Bytes varLen(uint32_t value);
-Bytes u32be(uint32_t value);
 Bytes concat(std::initializer_list<Bytes> parts);
 
 // One track event: the delta as a variable-length quantity, then the bytes.
