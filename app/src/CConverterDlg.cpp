@@ -90,12 +90,8 @@ bool CConverterDlg::initDialog() {
 }
 
 void CConverterDlg::fillWaveInList() {
-    const WaveCapture& capture = session_.capture();
-    QSignalBlocker block(c_->waveInList);
-    c_->waveInList->clear();
-    for (const WaveInDeviceInfo& entry : capture.entries()) c_->waveInList->addItem(QString::fromStdString(entry.name));
-    c_->waveInList->setCurrentIndex(capture.selectedIndex());
-    c_->waveIn->setState(capture.waveInButtonOn() ? 1 : 0);
+    deviceListsChanged();
+    c_->waveIn->setState(session_.capture().waveInButtonOn() ? 1 : 0);
 }
 
 // The controls show the settings the session loaded; their change
@@ -245,15 +241,21 @@ void CConverterDlg::showSpeakerBox(bool on) {
         QIcon(picturePixmap(on ? Picture::PcSpeaker : Picture::PcSpeakerGrey, c_->speakerBox->iconSize())));
 }
 
-void CConverterDlg::showMidiOutList(const std::vector<MidiOutDeviceInfo>& entries) {
-    QSignalBlocker block(c_->midiOutList);
-    c_->midiOutList->clear();
-    for (const MidiOutDeviceInfo& entry : entries) c_->midiOutList->addItem(QString::fromStdString(entry.name));
-}
-
-void CConverterDlg::selectMidiOutEntry(int index) {
-    QSignalBlocker block(c_->midiOutList);
-    c_->midiOutList->setCurrentIndex(index);
+void CConverterDlg::deviceListsChanged() {
+    const auto show = [](QComboBox* list, const DeviceList& devices) {
+        QSignalBlocker block(list);
+        QStringList names;
+        for (const std::string& name : devices.names) names << QString::fromStdString(name);
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
+        if (shown != names) {
+            list->clear();
+            list->addItems(names);
+        }
+        list->setCurrentIndex(devices.selected);
+    };
+    show(c_->midiOutList, session_.midiOutList());
+    show(c_->waveInList, session_.waveInList());
 }
 
 bool CConverterDlg::stopTimer() {

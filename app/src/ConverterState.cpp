@@ -78,7 +78,6 @@ void CConverterDlg::connectHandlers() {
         if (program < 0) return;
         out.onInstrumentChanged(program);
         session_.settings().midiInstrument = program;
-        session_.recorder().setInstrument(program);
     });
 
     // Transport and files.
@@ -114,11 +113,13 @@ void CConverterDlg::connectHandlers() {
 
 void CConverterDlg::onMidiOutSelection(int index) {
     session_.output().onMidiOutSelectionChanged(index);
+    deviceListsChanged();
     updateControls();
 }
 
 void CConverterDlg::onWaveInSelection(int index) {
     session_.capture().selectionChanged(index);
+    deviceListsChanged();
     updateControls();
 }
 

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MelodyWave.h"
 #include "app/CConverterDlg.h"
 #include "app/ConverterControls.h"
 #include "audio/AmplitudeScale.h"
@@ -31,6 +30,8 @@
 #include "session/Session.h"
 #include "settings/Profile.h"
 #include "settings/SettingsIo.h"
+#include "testsupport/Melody.h"
+#include "testsupport/WaveFiles.h"
 
 namespace reviv {
 namespace {

@@ -21,8 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
-#include <random>
 #include <vector>
 
 #include "audio/CaptureHost.h"
@@ -34,6 +32,9 @@
 #include "platform/FakeWaveInSystem.h"
 #include "settings/EngineSettings.h"
 #include "settings/SettingsModel.h"
+#include "testsupport/Melody.h"
+#include "testsupport/Tones.h"
+#include "testsupport/WhiteNoise.h"
 
 namespace reviv {
 namespace {
@@ -91,54 +92,18 @@ private:
     size_t proposals_ = 0;
 };
 
-struct Tone {
-    double start;
-    double length;
-    double frequency;
-    double amplitude;
-};
-
-// A melody filling `seconds`: notes of 150..600 ms with short gaps, sometimes
-// two at once, spread over four octaves. Fixed seeds: every run is the same.
+// A melody filling `seconds` (notes of 150..600 ms, sometimes two at once,
+// over four octaves) with overtones 2f, 3f, 4f weighted as the default
+// harmonic scale (900, 860, 500, 200), its tones at levels up to 9000, and
+// white noise 30 dB below the peak. Fixed seeds: every run is the same.
 std::vector<int16_t> renderMelody(double seconds, size_t& toneCount) {
-    std::mt19937 rng(20240601);
-    std::uniform_int_distribution<int> note(40, 88);
-    std::uniform_real_distribution<double> length(0.15, 0.6), gap(0.02, 0.2), level(0.3, 0.9), chance(0, 1);
-    std::vector<Tone> tones;
-    for (double t = 0.1; t < seconds - 1;) {
-        const double len = length(rng);
-        const auto add = [&](int midi) {
-            tones.push_back({t, len, 440.0 * std::pow(2.0, (midi - 69) / 12.0), level(rng)});
-        };
-        add(note(rng));
-        if (chance(rng) < 0.2) add(note(rng));
-        t += len + gap(rng);
-    }
-    toneCount = tones.size();
-
-    // Overtones 2f, 3f, 4f weighted as the default harmonic scale (900, 860,
-    // 500, 200); white noise 30 dB below the peak.
-    constexpr std::array<double, 4> Harmonics = {1.0, 860.0 / 900.0, 500.0 / 900.0, 200.0 / 900.0};
-    constexpr double Peak = 9000.0 / (1.0 + 860.0 / 900.0 + 500.0 / 900.0 + 200.0 / 900.0);
-    const size_t frames = static_cast<size_t>(seconds * Rate);
-    std::vector<double> mix(frames, 0.0);
-    for (const Tone& tone : tones) {
-        const size_t begin = static_cast<size_t>(std::ceil(tone.start * Rate));
-        const size_t end = std::min(frames, static_cast<size_t>(std::ceil((tone.start + tone.length) * Rate)));
-        for (size_t s = begin; s < end; ++s) {
-            const double t = static_cast<double>(s) / Rate - tone.start;
-            const double envelope = std::clamp(std::min(t, tone.length - t) / 0.005, 0.0, 1.0);
-            double v = 0;
-            for (size_t h = 0; h < Harmonics.size(); ++h)
-                v += Harmonics[h] * std::sin(2 * std::numbers::pi * tone.frequency * static_cast<double>(h + 1) * t);
-            mix[s] += Peak * tone.amplitude * envelope * v;
-        }
-    }
-    std::mt19937 noiseRng(7);
-    std::normal_distribution<double> noise(0.0, 9000.0 * 0.0316 / 3);
-    std::vector<int16_t> samples(frames);
-    for (size_t s = 0; s < frames; ++s)
-        samples[s] = static_cast<int16_t>(std::lround(std::clamp(mix[s] + noise(noiseRng), -32768.0, 32767.0)));
+    const std::vector<test::MelodyNote> notes = test::randomMelody(seconds);
+    toneCount = notes.size();
+    std::vector<double> mix(static_cast<size_t>(seconds * Rate), 0.0);
+    test::addMelody(mix, notes, Rate, 9000);
+    test::WhiteNoise noise(7, 9000.0 * 0.0316 / 3);
+    std::vector<int16_t> samples(mix.size());
+    for (size_t s = 0; s < mix.size(); ++s) samples[s] = test::pcm16(mix[s] + noise.next());
     return samples;
 }
 

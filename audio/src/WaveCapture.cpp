@@ -172,9 +172,9 @@ void WaveCapture::handleDeviceLost() {
     host_.updateControls();
 }
 
-const char* WaveCapture::statusText() const {
-    if (inputActive_) return nullptr;
-    return buttonOn_ ? "waveIn: Error" : "waveIn: Stopped";
+WaveCapture::State WaveCapture::state() const {
+    if (inputActive_) return State::Active;
+    return buttonOn_ ? State::Failed : State::Stopped;
 }
 
 void WaveCapture::bufferDone(WaveInDevice* device, WaveInBuffer* buffer) {

@@ -10,12 +10,13 @@
 
 #include "CaptureDoubles.h"
 #include "PulseTestServer.h"
-#include "TestSignals.h"
 #include "ToneMeter.h"
 #include "audio/DetectorSink.h"
 #include "audio/WaveCapture.h"
 #include "engine/NoteDetector.h"
 #include "platform/PulseWaveInSystem.h"
+#include "testsupport/Melody.h"
+#include "testsupport/WaveFiles.h"
 
 namespace reviv {
 namespace {
@@ -41,7 +42,7 @@ protected:
     // Plays tones into the sink and waits until the player is done.
     void play(const std::vector<double>& tones, double seconds, int partials = 4) {
         const std::string wav = server.folder() + "/tones.wav";
-        ASSERT_TRUE(test::writeWav(wav, test::renderTones(tones, seconds, 44100, 12000, partials), 44100));
+        ASSERT_TRUE(test::writeWave(wav, test::toneSequence(tones, seconds, 44100, 12000, partials), 44100));
         ASSERT_TRUE(server.waitPlayer(server.play(wav)));
         std::this_thread::sleep_for(200ms);
     }
@@ -137,7 +138,7 @@ TEST_F(WaveCapturePulse, ServerGoneWhileCapturingThenBack) {
     EXPECT_FALSE(capture.inputActive());
     EXPECT_FALSE(capture.waveInOpened());
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInStart: No device driver is present."});
-    EXPECT_EQ(capture.statusText(), std::string("waveIn: Error"));
+    EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 
     // Still gone: choosing a device fails at once with the open message.
     log.clear();

@@ -126,7 +126,7 @@ TEST_F(WaveCaptureTest, StopSequenceOnTheDevice) {
     EXPECT_EQ(fake.device()->queued(), 0u);
     // A failed close leaves the device open: the next start uses it again.
     EXPECT_TRUE(capture.waveInOpened());
-    EXPECT_EQ(capture.statusText(), std::string("waveIn: Error"));
+    EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
     capture.startCapture();
     EXPECT_TRUE(capture.inputActive());
     EXPECT_EQ(fake.openCalls().size(), 1u);
@@ -174,7 +174,7 @@ TEST_P(WaveCaptureOpen, RetriesOnceThenReportsTheSecondCode) {
     EXPECT_FALSE(capture.waveInOpened());
     EXPECT_EQ(log.events, (std::vector<std::string>{"allNotesOff", "resetFilters", "keyboard", "spectrum",
                                                     std::string("error: ") + c.message}));
-    EXPECT_EQ(capture.statusText(), std::string("waveIn: Error"));
+    EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,7 +287,7 @@ TEST_F(WaveCaptureTest, ButtonOffAtStartupLeavesCaptureStopped) {
     EXPECT_EQ(capture.selectedIndex(), 1);
     EXPECT_FALSE(capture.inputActive());
     EXPECT_TRUE(fake.openCalls().empty());
-    EXPECT_EQ(capture.statusText(), std::string("waveIn: Stopped"));
+    EXPECT_EQ(capture.state(), WaveCapture::State::Stopped);
     EXPECT_EQ(capture.selectedName(), "Built-in Microphone");
 }
 
@@ -297,7 +297,7 @@ TEST_F(WaveCaptureTest, ButtonSwitchesCaptureAndEndsNotesWhenOff) {
     capture.waveInButtonClicked();
     EXPECT_TRUE(capture.waveInButtonOn());
     EXPECT_TRUE(capture.inputActive());
-    EXPECT_EQ(capture.statusText(), nullptr);
+    EXPECT_EQ(capture.state(), WaveCapture::State::Active);
     EXPECT_EQ(log.events, (std::vector<std::string>{"button on", "spectrum", "controls"}));
 
     log.clear();
@@ -361,7 +361,7 @@ TEST_F(WaveCaptureTest, LostDeviceIsReportedOnTheWindowThread) {
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInStart: No device driver is present."});
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "allNotesOff"), 1);
     EXPECT_TRUE(capture.waveInButtonOn());
-    EXPECT_EQ(capture.statusText(), std::string("waveIn: Error"));
+    EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 
     // A second report, or one about a device already closed, does nothing.
     log.clear();
@@ -385,7 +385,7 @@ TEST_F(WaveCaptureTest, ConversionOwnsInputActiveWhileCaptureIsClosed) {
     startCapturing();
     capture.stopCapture();
     capture.setInputActive(true);  // the conversion feeds the detector
-    EXPECT_EQ(capture.statusText(), nullptr);
+    EXPECT_EQ(capture.state(), WaveCapture::State::Active);
     capture.stopCapture();          // nothing open: no device to touch
     EXPECT_FALSE(capture.inputActive());
     capture.startCapture();         // the conversion's end restarts capture

@@ -1,28 +1,25 @@
 #pragma once
-// Small WAV files built in code for the reader's tests.
+// Small WAV files built in code for the reader's tests: the shared builders
+// (testsupport/WaveFiles.h) in terms of the reader's format record, and
+// files in a temporary folder.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "audio/WaveFormat.h"
+#include "testsupport/WaveFiles.h"
 
 namespace reviv::test {
-
-using Bytes = std::vector<uint8_t>;
 
 WaveFormat pcmFormat(uint16_t channels, uint32_t rate, uint16_t bits);
 
 Bytes fmtChunk(const WaveFormat& f, uint32_t extraBytes = 0);
-Bytes chunk(const char (&id)[5], const Bytes& body, uint32_t sizeField);
-Bytes chunk(const char (&id)[5], const Bytes& body);
-// "RIFF" <size> "WAVE" followed by the given chunks; the size is computed
-// unless given.
-Bytes riffWave(const std::vector<Bytes>& chunks, int64_t sizeField = -1);
-// A plain file: "fmt " then "data" with the given sample bytes.
+inline Bytes chunk(const char (&id)[5], const Bytes& body, uint32_t sizeField) {
+    return waveChunk(id, body, sizeField);
+}
+inline Bytes chunk(const char (&id)[5], const Bytes& body) { return waveChunk(id, body); }
 Bytes waveFile(const WaveFormat& f, const Bytes& data);
-
-Bytes le16(const std::vector<int16_t>& values);
 
 // A file in a fresh temporary folder, removed with the object.
 class TempFile {

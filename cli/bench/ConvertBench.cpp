@@ -13,20 +13,21 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <numbers>
-#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "midi/RecordedEvent.h"
 #include "playback/SmfReader.h"
+#include "testsupport/Melody.h"
+#include "testsupport/Tones.h"
+#include "testsupport/WaveFiles.h"
+#include "testsupport/WhiteNoise.h"
 
 extern char** environ;
 
@@ -49,102 +50,26 @@ constexpr std::array<WaveShape, 2> Waves = {{
 constexpr double MiB = 1024.0 * 1024.0;
 constexpr double MemoryBaseBytes = 16 * MiB;
 
-// One note of the melody, in seconds.
-struct Tone {
-    double start;
-    double length;
-    double frequency;
-    double amplitude;
-};
-
-// A melody filling `seconds`: notes of 150..600 ms with short gaps, sometimes
-// two at once, spread over five octaves. Fixed seed: every run is the same.
-std::vector<Tone> composeMelody(double seconds) {
-    std::mt19937 rng(20240601);
-    std::uniform_int_distribution<int> note(40, 88);
-    std::uniform_real_distribution<double> length(0.15, 0.6), gap(0.02, 0.2), level(0.3, 0.9), chance(0, 1);
-    std::vector<Tone> tones;
-    for (double t = 0.1; t < seconds - 1;) {
-        const double len = length(rng);
-        const auto add = [&](int midi) {
-            tones.push_back({t, len, 440.0 * std::pow(2.0, (midi - 69) / 12.0), level(rng)});
-        };
-        add(note(rng));
-        if (chance(rng) < 0.2) add(note(rng));
-        t += len + gap(rng);
-    }
-    return tones;
-}
-
-void put16(std::vector<char>& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void put32(std::vector<char>& out, uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-}
-
-// Renders the melody with the default harmonic model's overtones (1, 0.956,
-// 0.556, 0.222) and white noise 30 dB down, a second at a time. Stereo
-// channels carry the same tones with their own noise.
-bool writeMelodyWave(const fs::path& path, const std::vector<Tone>& tones, double seconds, const WaveShape& format) {
-    std::ofstream file(path, std::ios::binary);
+// The melody with the default harmonic model's overtones, its tones at
+// levels up to 9000, and white noise 30 dB down, written a second at a time.
+// Stereo channels carry the same tones with their own noise.
+bool writeMelodyWave(const fs::path& path, const std::vector<reviv::test::MelodyNote>& notes, double seconds,
+                     const WaveShape& format) {
     const uint64_t frames = static_cast<uint64_t>(seconds * format.rate);
-    const uint32_t dataBytes = static_cast<uint32_t>(frames * 2 * static_cast<uint64_t>(format.channels));
-    std::vector<char> header;
-    file.write("RIFF", 4);
-    put32(header, 36 + dataBytes);
-    header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(header, 16);
-    put16(header, 1);
-    put16(header, static_cast<uint16_t>(format.channels));
-    put32(header, static_cast<uint32_t>(format.rate));
-    put32(header, static_cast<uint32_t>(format.rate * format.channels * 2));
-    put16(header, static_cast<uint16_t>(format.channels * 2));
-    put16(header, 16);
-    header.insert(header.end(), {'d', 'a', 't', 'a'});
-    put32(header, dataBytes);
-    file.write(header.data(), static_cast<std::streamsize>(header.size()));
-
-    constexpr std::array<double, 4> Harmonics = {1.0, 860.0 / 900.0, 500.0 / 900.0, 200.0 / 900.0};
-    constexpr double Peak = 9000.0 / (1.0 + 860.0 / 900.0 + 500.0 / 900.0 + 200.0 / 900.0);
-    std::mt19937 rng(7);
-    std::normal_distribution<double> noise(0.0, 9000.0 * 0.0316 / 3);
+    reviv::test::WaveFileWriter file(path.string(), format.rate, format.channels, frames);
+    reviv::test::WhiteNoise noise(7, 9000.0 * 0.0316 / 3);
     std::vector<double> mix(static_cast<size_t>(format.rate));
-    std::vector<char> bytes;
-    size_t first = 0;  // first tone that may still sound
-    for (uint64_t at = 0; at < frames; at += mix.size()) {
+    std::vector<int16_t> samples;
+    for (uint64_t at = 0; at < frames && file.ok(); at += mix.size()) {
         const size_t count = static_cast<size_t>(std::min<uint64_t>(mix.size(), frames - at));
         std::fill(mix.begin(), mix.end(), 0.0);
-        const double from = static_cast<double>(at) / format.rate;
-        const double to = static_cast<double>(at + count) / format.rate;
-        while (first < tones.size() && tones[first].start + tones[first].length < from) ++first;
-        for (size_t k = first; k < tones.size() && tones[k].start < to; ++k) {
-            const Tone& tone = tones[k];
-            const double fade = 0.005;
-            const double firstFrame = std::max(0.0, std::ceil(tone.start * format.rate) - static_cast<double>(at));
-            const double endFrame = std::ceil((tone.start + tone.length) * format.rate) - static_cast<double>(at);
-            const size_t sEnd = static_cast<size_t>(std::clamp(endFrame, 0.0, static_cast<double>(count)));
-            for (size_t s = static_cast<size_t>(firstFrame); s < sEnd; ++s) {
-                const double t = static_cast<double>(at + s) / format.rate - tone.start;
-                if (t < 0 || t >= tone.length) continue;
-                const double envelope = std::min({1.0, t / fade, (tone.length - t) / fade});
-                double v = 0;
-                for (size_t h = 0; h < Harmonics.size(); ++h)
-                    v += Harmonics[h] * std::sin(2 * std::numbers::pi * tone.frequency * static_cast<double>(h + 1) * t);
-                mix[s] += Peak * tone.amplitude * envelope * v;
-            }
-        }
-        bytes.clear();
+        reviv::test::addMelody(std::span<double>(mix).first(count), notes, format.rate, 9000, at);
+        samples.clear();
         for (size_t s = 0; s < count; ++s)
-            for (int c = 0; c < format.channels; ++c) {
-                const double v = std::clamp(mix[s] + noise(rng), -32768.0, 32767.0);
-                put16(bytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
-            }
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            for (int c = 0; c < format.channels; ++c) samples.push_back(reviv::test::pcm16(mix[s] + noise.next()));
+        file.write(samples);
     }
-    return static_cast<bool>(file);
+    return file.ok();
 }
 
 struct RunResult {
@@ -213,7 +138,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path dir = pattern;
-    const std::vector<Tone> tones = composeMelody(seconds);
+    const std::vector<reviv::test::MelodyNote> tones = reviv::test::randomMelody(seconds);
     std::printf("converter: %s\naudio: %.1f minutes, %zu tones, %d runs each\n\n", converter.c_str(), minutes,
                 tones.size(), runs);
 

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "MelodyWave.h"
 #include "playback/SmfReader.h"
+#include "testsupport/Melody.h"
+#include "testsupport/SmfBuilder.h"
+#include "testsupport/WaveFiles.h"
 
 namespace reviv {
 namespace {
@@ -290,16 +292,15 @@ TEST_F(ConvertProgram, HelpAndVersion) {
 TEST_F(ConvertProgram, InspectPrintsHeaderTempoLengthAndRecords) {
     // Format 0, division 96: a program change and one note (its end in
     // running status), a tempo change at tick 96 and the end at tick 192.
-    const unsigned char track[] = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000
-                                   0x00, 0xC0, 0x05,
-                                   0x00, 0x90, 0x3C, 0x40,
-                                   0x60, 0x3C, 0x00,                          // tick 96
-                                   0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1000000
-                                   0x60, 0xFF, 0x2F, 0x00};                   // tick 192
-    std::string file = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21);
-    file.push_back(static_cast<char>(sizeof track));
-    file.append(reinterpret_cast<const char*>(track), sizeof track);
-    std::ofstream(path("small.mid"), std::ios::binary) << file;
+    const test::Bytes file = test::smfFile(0, 96, {test::TrackBuilder()
+                                                       .tempo(0, 500000)
+                                                       .event(0, {0xC0, 0x05})
+                                                       .event(0, {0x90, 0x3C, 0x40})
+                                                       .event(0x60, {0x3C, 0x00})  // tick 96
+                                                       .tempo(0, 1000000)
+                                                       .end(0x60)});               // tick 192
+    std::ofstream(path("small.mid"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 
     const ProgramRun r = run("inspect '" + path("small.mid") + "'");
     ASSERT_EQ(r.status, 0) << r.err;

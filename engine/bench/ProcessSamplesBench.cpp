@@ -6,39 +6,38 @@
 // the tests are built.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
+#include <array>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "BankKernels.h"
 #include "engine/NoteDetector.h"
+#include "testsupport/Tones.h"
+#include "testsupport/WhiteNoise.h"
 #ifdef REVIV_BENCH_REFERENCE
 #include "reference/ReferenceDetector.h"
 #endif
 
 namespace {
 
+// Quarter-second notes of five harmonics, each struck and decaying, over
+// white noise.
 std::vector<float> melody(int seconds) {
+    constexpr std::array<double, 5> Harmonics{1.0, 0.8, 0.5, 0.3, 0.15};
     const std::size_t length = static_cast<std::size_t>(seconds) * reviv::EngineSampleRate;
-    std::vector<float> signal(length);
+    const std::size_t noteLength = reviv::EngineSampleRate / 4;
+    std::vector<float> signal(length, 0.0f);
     std::mt19937 random(11);
-    std::normal_distribution<double> noise(0.0, 300.0);
     std::uniform_int_distribution<int> pitch(20, 60);
-    const double harmonics[] = {1.0, 0.8, 0.5, 0.3, 0.15};
-    const std::size_t noteLength = reviv::EngineSampleRate / 4;  // quarter-second notes
-    double phase[5] = {};
-    double frequency = 0;
-    for (std::size_t t = 0; t < length; ++t) {
-        if (t % noteLength == 0) frequency = reviv::NoteDetector::noteFrequency(pitch(random), 0);
-        const double envelope = 1.0 - static_cast<double>(t % noteLength) / static_cast<double>(noteLength);
-        double x = noise(random);
-        for (int k = 0; k < 5; ++k) {
-            phase[k] += 2 * std::numbers::pi * frequency * (k + 1) / reviv::EngineSampleRate;
-            x += 6000 * envelope * harmonics[k] * std::sin(phase[k]);
-        }
-        signal[t] = static_cast<float>(x);
+    for (std::size_t from = 0; from < length; from += noteLength) {
+        reviv::test::Tone tone = reviv::test::bankTone(pitch(random), from, from + noteLength, Harmonics, 6000);
+        tone.attackSeconds = 0.005;
+        tone.decayPerSecond = 8;
+        reviv::test::addTone(std::span<float>(signal), tone);
     }
+    reviv::test::WhiteNoise noise(11, 300);
+    for (float& x : signal) x += static_cast<float>(noise.next());
     return signal;
 }
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/NoteDetector.h"
+#include "engine/NoteWords.h"
 
 namespace reviv {
 
@@ -151,20 +152,7 @@ void NoteDetector::computeSpeakerFreqsUnlocked(double transpose) {
 }
 
 void NoteDetector::buildNoteMessagesUnlocked(int transpose, int channel, int velocity) {
-    const uint32_t ch = static_cast<uint32_t>(channel) & 0x0F;
-    const uint32_t vel = static_cast<uint32_t>(velocity) & 0x7F;
-    for (int i = 0; i < NoteCount; ++i) {
-        NoteFilter& n = rec(i);
-        const int number = transpose + i + 22;
-        if (number < 0 || number > 127) {
-            n.noteOnMsg = 0;
-            n.noteOffMsg = 0;
-            continue;
-        }
-        const uint32_t key = (static_cast<uint32_t>(number) & 0x7F) << 8;
-        n.noteOnMsg = ch | 0x90 | key | (vel << 16);
-        n.noteOffMsg = ch | 0x80 | key;
-    }
+    buildNoteWords(notes_, transpose, channel, velocity);
 }
 
 }  // namespace reviv

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "BankKernels.h"
+#include "engine/NoteWords.h"
 
 namespace reviv {
 
@@ -140,8 +141,8 @@ void NoteDetector::applySettingsUnlocked() {
     scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
     computeGateUnlocked();
     computeSharpnessUnlocked();
-    computeSpeakerFreqsUnlocked(settings_.transpose);
-    buildNoteMessagesUnlocked(settings_.transpose, settings_.channel, settings_.volume);
+    computeSpeakerFreqsUnlocked(settings_.output.transpose);
+    buildNoteMessagesUnlocked(settings_.output.transpose, settings_.output.channel, settings_.output.volume);
     for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, rec(i).equalizerPos);
     computeHarmonicModelUnlocked();
 }
@@ -149,8 +150,8 @@ void NoteDetector::applySettingsUnlocked() {
 void NoteDetector::applySettingsFile() {
     std::lock_guard lock(mutex_);
     resetMethodUnlocked();
-    computeSpeakerFreqsUnlocked(settings_.transpose);
-    buildNoteMessagesUnlocked(settings_.transpose, settings_.channel, settings_.volume);
+    computeSpeakerFreqsUnlocked(settings_.output.transpose);
+    buildNoteMessagesUnlocked(settings_.output.transpose, settings_.output.channel, settings_.output.volume);
     computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);
     scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
     computeGateUnlocked();
@@ -205,24 +206,38 @@ bool NoteDetector::setGatePosition(int pos) {
 
 void NoteDetector::setTranspose(int semitones) {
     std::lock_guard lock(mutex_);
-    settings_.transpose = semitones;
+    setTransposeUnlocked(semitones);
+}
+
+void NoteDetector::setTransposeUnlocked(int semitones) {
+    settings_.output.transpose = semitones;
     computeSpeakerFreqsUnlocked(semitones);
-    buildNoteMessagesUnlocked(semitones, settings_.channel, settings_.volume);
+    buildNoteMessagesUnlocked(semitones, settings_.output.channel, settings_.output.volume);
 }
 
 void NoteDetector::setChannel(int channel) {
     std::lock_guard lock(mutex_);
-    settings_.channel = channel;
-    buildNoteMessagesUnlocked(settings_.transpose, channel, settings_.volume);
+    setChannelUnlocked(channel);
+}
+
+void NoteDetector::setChannelUnlocked(int channel) {
+    settings_.output.channel = channel;
+    buildNoteMessagesUnlocked(settings_.output.transpose, channel, settings_.output.volume);
 }
 
 void NoteDetector::setVolume(int velocity) {
     std::lock_guard lock(mutex_);
-    settings_.volume = velocity;
-    const uint32_t byte = (static_cast<uint32_t>(velocity) & 0x7F) << 16;
-    for (NoteFilter& n : notes_) {
-        if (n.noteOnMsg != 0) n.noteOnMsg = (n.noteOnMsg & ~uint32_t{0xFF0000}) | byte;
-    }
+    setVolumeUnlocked(velocity);
+}
+
+void NoteDetector::setVolumeUnlocked(int velocity) {
+    settings_.output.volume = velocity;
+    setNoteOnVelocity(notes_, velocity);
+}
+
+void NoteDetector::setInstrument(int program) {
+    std::lock_guard lock(mutex_);
+    settings_.output.instrument = program;
 }
 
 void NoteDetector::setHarmonicScale(const std::array<int32_t, 4>& scale) {

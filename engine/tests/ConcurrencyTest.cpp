@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "Tones.h"
 #include "engine/NoteDetector.h"
+#include "testsupport/Tones.h"
 
 namespace reviv {
 namespace {
@@ -33,8 +33,8 @@ TEST(Concurrency, FeedingWhileEverySettingMoves) {
     std::vector<NoteSlot> slots(NoteCount);
 
     std::vector<float> signal;
-    test::addTone(signal, 30, 8000, test::ModelRatios, 0, 11025);
-    test::addTone(signal, 41, 6000, test::ModelRatios, 3000, 11025);
+    test::addTone(signal, test::bankTone(30, 0, 11025, test::ModelHarmonics, 8000));
+    test::addTone(signal, test::bankTone(41, 3000, 11025, test::ModelHarmonics, 6000));
     std::atomic<bool> done{false};
     std::atomic<long> buffers{0};
 

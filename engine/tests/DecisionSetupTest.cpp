@@ -60,9 +60,9 @@ TEST(StartUp, DerivesEveryValueFromTheSettings) {
     s.bandwidth = bandwidthForSelectivity(300);
     s.gatePos = 900;
     s.sharpnessPos = 200;
-    s.transpose = 2;
-    s.channel = 4;
-    s.volume = 90;
+    s.output.transpose = 2;
+    s.output.channel = 4;
+    s.output.volume = 90;
     s.harmonicScale = {1000, 500, 0, 0};
     std::array<int32_t, NoteCount> eq;
     std::array<int32_t, NoteCount> muted;

@@ -209,8 +209,8 @@ TEST(NoteMessages, PackedWordsAndRangeEdges) {
 TEST(NoteMessages, VolumeReplacesVelocityOfValidWordsOnly) {
     NoteDetector d;
     AnalysisSettings s;
-    s.transpose = 41;  // notes 65..87 have no MIDI number
-    s.channel = 2;
+    s.output.transpose = 41;  // notes 65..87 have no MIDI number
+    s.output.channel = 2;
     d.startUp(100, s);
     d.setVolume(7);
     for (int i = 0; i < NoteCount; ++i) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "BankKernels.h"
 #include "engine/NoteDetector.h"
 #include "reference/ReferenceDetector.h"
+#include "testsupport/Tones.h"
+#include "testsupport/WhiteNoise.h"
 
 namespace reviv {
 namespace {
@@ -127,32 +130,29 @@ struct Tone {
     double start, length;  // seconds
 };
 
-// Tones with four harmonics in `ratios`, an attack and a decay, plus white noise.
+// Tones with four harmonics in `ratios` (those below half the rate), a
+// 10 ms attack and a decay, plus white noise.
 std::vector<float> render(const std::vector<Tone>& tones, double seconds, double noise,
                           const std::array<double, 4>& ratios, uint32_t seed) {
     const std::size_t length = static_cast<std::size_t>(seconds * EngineSampleRate);
     std::vector<double> mix(length, 0.0);
-    for (const Tone& tone : tones) {
-        const double f = 440 * std::exp((tone.note - 47) * std::numbers::ln2 / 12);
-        const std::size_t from = static_cast<std::size_t>(tone.start * EngineSampleRate);
-        const std::size_t to = std::min(length, from + static_cast<std::size_t>(tone.length * EngineSampleRate));
-        for (std::size_t t = from; t < to; ++t) {
-            const double age = static_cast<double>(t - from) / EngineSampleRate;
-            const double envelope = std::min(1.0, age / 0.01) * std::exp(-age * 2.0);
-            double x = 0;
-            for (std::size_t k = 0; k < ratios.size(); ++k) {
-                if (f * static_cast<double>(k + 1) < EngineSampleRate / 2.0) {
-                    x += ratios[k] * std::sin(2 * std::numbers::pi * f * static_cast<double>(k + 1) * age);
-                }
-            }
-            mix[t] += tone.amplitude * envelope * x;
-        }
+    for (const Tone& t : tones) {
+        test::Tone tone;
+        tone.frequency = 440 * std::exp((t.note - 47) * std::numbers::ln2 / 12);
+        tone.amplitude = t.amplitude;
+        tone.from = static_cast<std::size_t>(t.start * EngineSampleRate);
+        tone.to = tone.from + static_cast<std::size_t>(t.length * EngineSampleRate);
+        tone.partials = ratios;
+        tone.phase = test::Phase::Seconds;
+        tone.belowNyquistOnly = true;
+        tone.attackSeconds = 0.01;
+        tone.decayPerSecond = 2.0;
+        test::addTone(std::span<double>(mix), tone);
     }
-    std::mt19937 random(seed);
-    std::normal_distribution<double> hiss(0.0, noise);
+    test::WhiteNoise hiss(seed, noise);
     std::vector<float> out(length);
     for (std::size_t t = 0; t < length; ++t) {
-        out[t] = static_cast<float>(std::clamp(mix[t] + hiss(random), -32768.0, 32767.0));
+        out[t] = static_cast<float>(std::clamp(mix[t] + hiss.next(), -32768.0, 32767.0));
     }
     return out;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "EventLog.h"
-#include "Tones.h"
 #include "engine/NoteDetector.h"
+#include "testsupport/Tones.h"
 
 namespace reviv {
 namespace {
@@ -86,7 +86,7 @@ TEST(BlockUpdate, AmplitudeDecaysBySqrtPowerDecayOnceTheResonatorIsSilent) {
     NoteDetector d;
     started(d);
     std::vector<float> signal;
-    test::addTone(signal, 70, 8000, test::PureSine, 0, 2200);
+    test::addTone(signal, test::bankTone(70, 0, 2200, test::PureSine, 8000));
     signal.resize(2200 + 11 * 200, 0.0f);
     d.processSamples(signal.data(), signal.size());
     const float before = d.note(70).amplitude;
@@ -117,7 +117,7 @@ TEST(RecordClock, EventsCarryTheClockOfTheirSample) {
     EventLog log(d);
     d.recordLink().recording = 1;
     std::vector<float> signal;
-    test::addTone(signal, 47, 8000, test::PureSine, 0, 3300);
+    test::addTone(signal, test::bankTone(47, 0, 3300, test::PureSine, 8000));
     d.processSamples(signal.data(), signal.size());
     ASSERT_FALSE(log.events.empty());
     EXPECT_EQ(log.events[0], (test::Event{test::EventKind::On, 47}));
@@ -148,8 +148,8 @@ TEST(Reset, KeepsCountdownsAndFinishesTheBlockWithLaterSamplesOnly) {
 // signal then gives the same events at the same clock values.
 TEST(Reset, RestartCycleMakesTheResultIndependentOfEarlierAudio) {
     std::vector<float> tune;
-    test::addTone(tune, 40, 8000, test::ModelRatios, 0, 4400);
-    test::addTone(tune, 47, 8000, test::ModelRatios, 4400, 8800);
+    test::addTone(tune, test::bankTone(40, 0, 4400, test::ModelHarmonics, 8000));
+    test::addTone(tune, test::bankTone(47, 4400, 8800, test::ModelHarmonics, 8000));
     std::vector<std::vector<test::Event>> events;
     std::vector<std::vector<uint32_t>> clocks;
     for (const int earlier : {0, 1, 57, 109, 1234}) {
@@ -180,7 +180,7 @@ TEST(Reset, ClearsOnlyTheRunningState) {
     s.harmonicScale = {1000, 0, 0, 0};
     started(d, s);
     std::vector<float> signal;
-    test::addTone(signal, 47, 8000, test::PureSine, 0, 1105);
+    test::addTone(signal, test::bankTone(47, 0, 1105, test::PureSine, 8000));
     d.processSamples(signal.data(), signal.size());
     d.setKeyboardOn(30, true);
     d.setNotMuted(5, false);
@@ -229,7 +229,7 @@ TEST(BadInput, ResetAfterNonFiniteOrHugeInputGivesACleanBank) {
 
             // Bad values among a loud tone so that every stage sees them.
             std::vector<float> input;
-            test::addTone(input, 40, 8000, test::PureSine, 0, 2200);
+            test::addTone(input, test::bankTone(40, 0, 2200, test::PureSine, 8000));
             for (std::size_t t = 0; t < input.size(); t += 3) input[t] = value;
             poisoned.processSamples(input.data(), input.size());
             poisoned.recordLink().slots = nullptr;
@@ -249,7 +249,7 @@ TEST(BadInput, ResetAfterNonFiniteOrHugeInputGivesACleanBank) {
                 d->setAutoTune(true);
             }
             std::vector<float> after;
-            test::addTone(after, 47, 8000, test::PureSine, 0, 3300);
+            test::addTone(after, test::bankTone(47, 0, 3300, test::PureSine, 8000));
             after.resize(5500, 0.0f);
             poisoned.processSamples(after.data(), after.size());
             clean.processSamples(after.data(), after.size());
@@ -290,8 +290,8 @@ TEST(Buffers, ProcessSamplesEqualsOneCallPerSample) {
     started(b, s);
     EventLog logA(a), logB(b);
     std::vector<float> signal;
-    test::addTone(signal, 30, 7000, test::ModelRatios, 300, 6000);
-    test::addTone(signal, 34, 5000, test::ModelRatios, 2000, 8000);
+    test::addTone(signal, test::bankTone(30, 300, 6000, test::ModelHarmonics, 7000));
+    test::addTone(signal, test::bankTone(34, 2000, 8000, test::ModelHarmonics, 5000));
     const std::size_t sizes[] = {1, 7, 110, 441, 1000};
     std::size_t pos = 0;
     for (std::size_t k = 0; pos < signal.size(); ++k) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "EventLog.h"
-#include "Tones.h"
 #include "engine/NoteDetector.h"
+#include "testsupport/Tones.h"
 
 namespace reviv {
 namespace {
@@ -33,7 +33,7 @@ TEST(SyntheticSound, PureSineWithoutOctaveIsSuppressedByDefaultModel) {
             d.startUp(100, AnalysisSettings{});
             EventLog log(d);
             std::vector<float> signal;
-            test::addTone(signal, note, amplitude, test::PureSine, ToneStart, ToneEnd);
+            test::addTone(signal, test::bankTone(note, ToneStart, ToneEnd, test::PureSine, amplitude));
             signal.resize(SignalEnd, 0.0f);
             d.processSamples(signal.data(), signal.size());
             EXPECT_GT(d.note(note).amplitude, 0.0f);
@@ -52,7 +52,7 @@ TEST(SyntheticSound, FlatModelSineSwitchesNote47OnAndOff) {
         d.startUp(100, s);
         EventLog log(d);
         std::vector<float> signal;
-        test::addTone(signal, 47, amplitude, test::PureSine, ToneStart, ToneEnd);
+        test::addTone(signal, test::bankTone(47, ToneStart, ToneEnd, test::PureSine, amplitude));
         signal.resize(SignalEnd, 0.0f);
 
         std::string peaks;
@@ -97,7 +97,7 @@ TEST(SyntheticSound, HarmonicToneYieldsOnlyItsFundamental) {
             d.startUp(100, AnalysisSettings{});
             EventLog log(d);
             std::vector<float> signal;
-            test::addTone(signal, note, amplitude, test::ModelRatios, ToneStart, ToneEnd);
+            test::addTone(signal, test::bankTone(note, ToneStart, ToneEnd, test::ModelHarmonics, amplitude));
             signal.resize(SignalEnd, 0.0f);
             d.processSamples(signal.data(), signal.size());
             EXPECT_EQ(notesOf(log.events), (std::vector<Event>{{EventKind::On, note}, {EventKind::Off, note}}))
@@ -120,8 +120,8 @@ TEST(SyntheticSound, MajorThirdChord) {
             d.startUp(100, s);
             EventLog log(d);
             std::vector<float> signal;
-            test::addTone(signal, c.lower, 5000, test::ModelRatios, ToneStart, ToneEnd);
-            test::addTone(signal, c.upper, 5000, test::ModelRatios, ToneStart, ToneEnd);
+            test::addTone(signal, test::bankTone(c.lower, ToneStart, ToneEnd, test::ModelHarmonics, 5000));
+            test::addTone(signal, test::bankTone(c.upper, ToneStart, ToneEnd, test::ModelHarmonics, 5000));
             signal.resize(SignalEnd, 0.0f);
 
             int mostAtOnce = 0;

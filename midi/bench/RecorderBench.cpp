@@ -37,9 +37,10 @@ public:
 struct Setup {
     RecordLink link;
     std::array<NoteFilter, NoteCount> notes{};
+    const OutputControls controls;
     std::mutex mutex;
     BenchDocument document;
-    MidiRecorder recorder{link, notes.data(), mutex, document};
+    MidiRecorder recorder{link, notes.data(), controls, mutex, document};
 
     Setup() {
         for (int i = 0; i < NoteCount; ++i) {

@@ -36,15 +36,11 @@ uint32_t minimalSamplesFor(int32_t ms) noexcept {
 
 }  // namespace
 
-MidiRecorder::MidiRecorder(RecordLink& link, const NoteFilter* notes, std::mutex& engineLock,
-                           MidiDocument& document, const RecorderSettings& settings)
-    : link_(link),
-      notes_(notes),
-      engineLock_(engineLock),
-      document_(document),
-      settings_(settings),
-      minimalSamples_(minimalSamplesFor(settings.minimalDurationMs)),
-      keyboardLevel_(keyboardLevelFor(settings.volume, settings.spectrumHeight)) {}
+MidiRecorder::MidiRecorder(RecordLink& link, const NoteFilter* notes, const OutputControls& controls,
+                           std::mutex& engineLock, MidiDocument& document, const RecorderSettings& settings)
+    : link_(link), notes_(notes), controls_(controls), engineLock_(engineLock), document_(document) {
+    setSettings(settings);
+}
 
 MidiRecorder::~MidiRecorder() {
     std::lock_guard<std::mutex> guard(engineLock_);
@@ -184,6 +180,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
     float levelTotal = 0;
     uint32_t noteCount = 0;
     RecorderSettings settings;
+    OutputControls controls;
     {
         std::lock_guard<std::mutex> guard(engineLock_);
         flushSlots();
@@ -193,6 +190,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
         levelTotal = levelTotal_;
         noteCount = recordedNoteCount_;
         settings = settings_;
+        controls = controls_;
         conversion_ = false;
     }
     slots.reset();
@@ -207,7 +205,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
             outcome = RecordOutcome::Discarded;
         } else {
             sortRecordedEvents(events.data(), events.size());
-            const std::vector<uint8_t> track = buildTrack(events, settings, levelTotal, noteCount);
+            const std::vector<uint8_t> track = buildTrack(events, settings, controls, levelTotal, noteCount);
             if (document_.addTrack(track.data(), static_cast<uint32_t>(track.size())) != 0) {
                 outcome = RecordOutcome::AddTrackFailed;
             } else {
@@ -224,19 +222,20 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
 }
 
 std::vector<uint8_t> MidiRecorder::buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,
-                                              float levelTotal, uint32_t noteCount) const {
+                                              const OutputControls& controls, float levelTotal,
+                                              uint32_t noteCount) const {
     const auto tickOf = [this](uint32_t time) { return document_.msToTicksUnlimited(samplesToMs(time)); };
     std::vector<uint8_t> out;
     out.reserve(16 + events.size() * 4);
 
     uint32_t previous = tickOf(events[0].time);
     writeVarLen(previous, out);
-    out.push_back(static_cast<uint8_t>(0xC0 | (settings.channel & 0x0F)));
-    out.push_back(static_cast<uint8_t>(settings.instrument & 0x7F));
+    out.push_back(static_cast<uint8_t>(0xC0 | (controls.channel & 0x0F)));
+    out.push_back(static_cast<uint8_t>(controls.instrument & 0x7F));
 
     // Normalise so that a note of the average level gets the volume setting.
     const float rms = std::sqrt(levelTotal / static_cast<float>(noteCount));
-    const float scale = rms > 1e-20f ? static_cast<float>(settings.volume) / rms : 1.0f;
+    const float scale = rms > 1e-20f ? static_cast<float>(controls.volume) / rms : 1.0f;
 
     for (size_t k = 0; k < events.size(); ++k) {
         const RecordedEvent& e = events[k];
@@ -273,6 +272,13 @@ RecordingResult MidiRecorder::timeDisplay(const TransportPosition& transport) co
     return r;
 }
 
+void MidiRecorder::setSettings(const RecorderSettings& settings) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    settings_ = settings;
+    minimalSamples_ = minimalSamplesFor(settings.minimalDurationMs);
+    keyboardLevel_ = keyboardLevelFor(controls_.volume, settings.spectrumHeight);
+}
+
 void MidiRecorder::setMinimalDuration(int32_t ms) {
     std::lock_guard<std::mutex> guard(engineLock_);
     settings_.minimalDurationMs = ms;
@@ -285,29 +291,13 @@ void MidiRecorder::setFloatingVolume(bool on) {
 }
 
 void MidiRecorder::volumeChanged(int volume) noexcept {
-    settings_.volume = volume;
     keyboardLevel_ = keyboardLevelFor(volume, settings_.spectrumHeight);
-}
-
-void MidiRecorder::setVolume(int32_t volume) {
-    std::lock_guard<std::mutex> guard(engineLock_);
-    volumeChanged(volume);
 }
 
 void MidiRecorder::setSpectrumHeight(int32_t pixels) {
     std::lock_guard<std::mutex> guard(engineLock_);
     settings_.spectrumHeight = pixels;
-    keyboardLevel_ = keyboardLevelFor(settings_.volume, pixels);
-}
-
-void MidiRecorder::setChannel(int32_t channel) {
-    std::lock_guard<std::mutex> guard(engineLock_);
-    settings_.channel = channel;
-}
-
-void MidiRecorder::setInstrument(int32_t program) {
-    std::lock_guard<std::mutex> guard(engineLock_);
-    settings_.instrument = program;
+    keyboardLevel_ = keyboardLevelFor(controls_.volume, pixels);
 }
 
 float MidiRecorder::keyboardLevel() {

@@ -32,12 +32,9 @@ void NoteOutput::setSpeakerEnabled(bool on) {
     speakerEnabled_ = on;
 }
 
-void NoteOutput::setControls(int transpose, int channel, int volume, int instrument) {
+OutputControls NoteOutput::controls() const {
     std::lock_guard lock(bank_.mutex());
-    transpose_ = transpose;
-    channel_ = channel;
-    volume_ = volume;
-    instrument_ = instrument;
+    return bank_.outputControls();
 }
 
 int NoteOutput::selectedDeviceId() const {
@@ -152,16 +149,14 @@ void NoteOutput::fillMidiOutList(const std::string& storedDeviceName) {
     entries_.clear();
     entries_.push_back({MidiMapperId, MidiMapperName});
     for (auto& port : system_.ports()) entries_.push_back(std::move(port));
-    host_.showMidiOutList(entries_);
 
     const int found = indexOfDeviceName(entries_, storedDeviceName);
+    selected_ = found;
+    if (found > 0) previous_ = found;
+    host_.midiOutListChanged();
     if (found > 0) {
-        selected_ = previous_ = found;
-        host_.selectMidiOutEntry(found);
         if (midiOutEnabled_) openMidiOut();
     } else {
-        selected_ = 0;
-        host_.selectMidiOutEntry(0);
         onMidiOutSelectionChanged(0);
     }
 }
@@ -178,7 +173,8 @@ void NoteOutput::openMidiOut() {
         std::lock_guard lock(bank_.mutex());
         if (code == 0) {
             midiOut_ = std::move(port);
-            sendProgramChangeLocked(channel_, instrument_);
+            const OutputControls& c = bank_.outputControls();
+            sendProgramChangeLocked(c.channel, c.instrument);
             return;
         }
         midiOut_.reset();
@@ -205,7 +201,7 @@ void NoteOutput::closeMidiOut() {
 
 void NoteOutput::restorePreviousMidiOutSelection() {
     selected_ = previous_;
-    host_.selectMidiOutEntry(previous_);
+    host_.midiOutListChanged();
 }
 
 // --- Control handlers --------------------------------------------------------
@@ -269,41 +265,31 @@ void NoteOutput::onSpeakerBoxToggled(bool on) {
 void NoteOutput::onTransposeChanged(int value) {
     if (host_.loadingSettings()) return;
     std::lock_guard lock(bank_.mutex());
-    transpose_ = static_cast<int16_t>(value);
     offAllUnmuted();
-    bank_.computeSpeakerFreqs(transpose_);
-    bank_.buildNoteMessages(transpose_, channel_, volume_);
-    bank_.storeOutputSettings(transpose_, channel_, volume_);
+    bank_.setTranspose(static_cast<int16_t>(value));
     onAllSounding();
 }
 
 void NoteOutput::onChannelChanged(int channel) {
     std::lock_guard lock(bank_.mutex());
     offAllUnmuted();
-    channel_ = channel;
-    bank_.buildNoteMessages(transpose_, channel_, volume_);
-    bank_.storeOutputSettings(transpose_, channel_, volume_);
+    bank_.setChannel(channel);
     onAllSounding();
-    sendProgramChangeLocked(channel_, instrument_);
+    sendProgramChangeLocked(channel, bank_.outputControls().instrument);
 }
 
 void NoteOutput::onVolumeChanged(int volume) {
     if (host_.loadingSettings()) return;
     std::lock_guard lock(bank_.mutex());
-    volume_ = volume;
-    recorder_.volumeChanged(volume);
-    bank_.storeOutputSettings(transpose_, channel_, volume_);
     // Only the next note-ons carry the new velocity; sounding notes are not re-sent.
-    NoteFilter* notes = bank_.notes();
-    const uint32_t velocity = (static_cast<uint32_t>(volume) & 0x7F) << 16;
-    for (int i = 0; i < NoteCount; ++i)
-        if (notes[i].noteOnMsg != 0) notes[i].noteOnMsg = (notes[i].noteOnMsg & ~0x00FF0000u) | velocity;
+    bank_.setVolume(volume);
+    recorder_.volumeChanged(volume);
 }
 
 void NoteOutput::onInstrumentChanged(int program) {
     std::lock_guard lock(bank_.mutex());
-    instrument_ = program;
-    sendProgramChangeLocked(channel_, instrument_);
+    bank_.setInstrument(program);
+    sendProgramChangeLocked(bank_.outputControls().channel, program);
 }
 
 }  // namespace reviv

@@ -3,14 +3,13 @@
 // reports the detector's notes to the recorder with the lock held.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "FakeDocument.h"
-#include "SmfBytes.h"
 #include "engine/NoteDetector.h"
 #include "midi/MidiRecorder.h"
+#include "testsupport/SmfParser.h"
+#include "testsupport/Tones.h"
 
 namespace reviv {
 namespace {
@@ -27,15 +26,6 @@ public:
 private:
     MidiRecorder& recorder_;
 };
-
-void addSine(std::vector<float>& signal, int note, size_t from, size_t to) {
-    if (signal.size() < to) signal.resize(to, 0.0f);
-    const double f = NoteDetector::noteFrequency(note, 0);
-    for (size_t t = from; t < to; ++t) {
-        signal[t] += static_cast<float>(8000.0 * std::sin(2 * std::numbers::pi * f * static_cast<double>(t - from) /
-                                                          EngineSampleRate));
-    }
-}
 
 TEST(DetectorRecordingTest, DetectedMelodyBecomesATrack) {
     struct Case {
@@ -55,8 +45,8 @@ TEST(DetectorRecordingTest, DetectedMelodyBecomesATrack) {
         test::FakeDocument document;
         RecorderSettings recorderSettings;
         recorderSettings.floatingVolume = false;
-        MidiRecorder recorder(detector.recordLink(), detector.notes().data(), detector.mutex(), document,
-                              recorderSettings);
+        MidiRecorder recorder(detector.recordLink(), detector.notes().data(), detector.outputControls(),
+                              detector.mutex(), document, recorderSettings);
         RecordingListener listener(recorder);
         detector.setListener(&listener);
 
@@ -67,8 +57,8 @@ TEST(DetectorRecordingTest, DetectedMelodyBecomesATrack) {
             if (c.armed) detector.recordLink().autoRecordArmed = 1; else detector.recordLink().recording = 1;
         }
         std::vector<float> signal;
-        addSine(signal, 47, 1100, 1100 + 11025);                  // one second of A 440
-        addSine(signal, 52, 1100 + 11025 + 2205, 1100 + 22050);  // 0.2 s rest, then 0.8 s of D
+        test::addTone(signal, test::bankTone(47, 1100, 1100 + 11025));                  // one second of A 440
+        test::addTone(signal, test::bankTone(52, 1100 + 11025 + 2205, 1100 + 22050));  // 0.2 s rest, then 0.8 s of D
         signal.resize(signal.size() + 5512, 0.0f);
         for (size_t t = 0; t < signal.size(); t += 1000) {
             detector.processSamples(signal.data() + t, std::min<size_t>(1000, signal.size() - t));

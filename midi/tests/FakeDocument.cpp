@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "SmfBytes.h"
+#include "testsupport/SmfBuilder.h"
+#include "testsupport/SmfParser.h"
 #include "platform/MulDiv.h"
 
 namespace reviv::test {
@@ -56,10 +57,8 @@ uint32_t FakeDocument::addTrack(const uint8_t* bytes, uint32_t size) {
     const uint16_t count = static_cast<uint16_t>(((grown[10] << 8) | grown[11]) + 1);
     grown[10] = static_cast<uint8_t>(count >> 8);
     grown[11] = static_cast<uint8_t>(count);
-    grown.insert(grown.end(), {'M', 'T', 'r', 'k'});
-    const auto length = u32be(size);
-    grown.insert(grown.end(), length.begin(), length.end());
-    grown.insert(grown.end(), bytes, bytes + size);
+    const Bytes track = smfChunk("MTrk", Bytes(bytes, bytes + size));
+    grown.insert(grown.end(), track.begin(), track.end());
     return index(grown) ? 0 : 296;
 }
 

@@ -200,7 +200,8 @@ TEST(MidiRecorderTest, SlotTableIsSharedOnlyWhileARecordingExists) {
     std::mutex mutex;
     test::FakeDocument document;
     {
-        MidiRecorder recorder(link, notes.data(), mutex, document);
+        const OutputControls controls;
+    MidiRecorder recorder(link, notes.data(), controls, mutex, document);
         EXPECT_EQ(link.slots, nullptr);
         ASSERT_TRUE(recorder.startRecording(test::conversion()));
         ASSERT_NE(link.slots, nullptr);
@@ -277,7 +278,7 @@ TEST(MidiRecorderTest, KeyboardLevelFollowsVolumeAndDisplayHeight) {
     EXPECT_FLOAT_EQ(MidiRecorder::keyboardLevelFor(127, 254), 64516.0f);
 
     RecorderRig rig;
-    rig.recorder.setVolume(127);
+    rig.setVolume(127);
     EXPECT_FLOAT_EQ(rig.recorder.keyboardLevel(), 10000.0f);
     rig.recorder.setSpectrumHeight(254);
     EXPECT_FLOAT_EQ(rig.recorder.keyboardLevel(), 64516.0f);

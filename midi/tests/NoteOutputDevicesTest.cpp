@@ -7,6 +7,9 @@
 namespace reviv {
 namespace {
 
+using test::noteOffWord;
+using test::noteOnWord;
+
 using test::FakeHost;
 using test::FakeNoteBank;
 using test::FakePlayer;
@@ -22,6 +25,8 @@ struct Wiring {
     FakeHost host;
     FakePlayer player;
     NoteOutput out{bank, system, speaker, recorder, host, &player};
+
+    Wiring() { host.output = &out; }
 };
 
 std::vector<int> openedDevices(const FakeMidiOutSystem& system) {
@@ -111,7 +116,7 @@ TEST_F(MidiOutDevice, OpenDoesNothingWhileOpenOrWhileThePlayerHoldsTheDevice) {
 
 TEST_F(MidiOutDevice, OpenSendsTheSelectedProgramOnTheSelectedChannel) {
     out.closeMidiOut();
-    out.setControls(0, 4, 100, 33);
+    locked([&] { bank.load({.channel = 4, .instrument = 33}); });
     system.clearEvents();
     out.openMidiOut();
     EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{0xC4u | (33u << 8)});
@@ -137,7 +142,7 @@ TEST_F(MidiOutDevice, CloseWhileThePlayerHoldsTheDeviceEndsUnmutedNotesOnItsStre
     });
     clearLogs();
     out.closeMidiOut();
-    EXPECT_EQ(player.sent(), (std::vector<uint32_t>{offWord(32), offWord(42)}));
+    EXPECT_EQ(player.sent(), (std::vector<uint32_t>{noteOffWord(32), noteOffWord(42)}));
     EXPECT_TRUE(system.events().empty());
 }
 
@@ -146,13 +151,13 @@ TEST_F(MidiOutDevice, NotesGoOnTheStreamDuringPlaybackAndOnTheDeviceAfterItIsReo
     player.playing = true;
     player.stream = true;
     on(47);
-    EXPECT_EQ(player.sent(), std::vector<uint32_t>{onWord(69)});
+    EXPECT_EQ(player.sent(), std::vector<uint32_t>{noteOnWord(69)});
     player.playing = false;  // stopped: the stream is closed and the device reopened
     player.stream = false;
     out.openMidiOut();
     system.clearEvents();
     off(47);
-    EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{offWord(69)});
+    EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{noteOffWord(69)});
     EXPECT_EQ(player.sent().size(), 1u);
 }
 
@@ -212,7 +217,7 @@ TEST_F(MidiDeviceBox, TurnedOffEndsUnmutedNotesThenClosesWithoutSpeakerOrRecorde
     out.onMidiDeviceBoxToggled(false);
     std::vector<uint32_t> expected;
     for (int i = 0; i < 50; ++i)
-        if (i != 41) expected.push_back(offWord(i + 22));
+        if (i != 41) expected.push_back(noteOffWord(i + 22));
     EXPECT_EQ(system.shortWords(), expected);
     const auto events = system.events();
     ASSERT_GE(events.size(), 2u);
@@ -230,7 +235,7 @@ TEST_F(MidiDeviceBox, TurnedOnOpensAndSoundsHeldNotesWithoutSpeakerOrRecorder) {
     out.onMidiDeviceBoxToggled(false);
     clearLogs();
     out.onMidiDeviceBoxToggled(true);
-    EXPECT_EQ(system.shortWords(), (std::vector<uint32_t>{0xC0u, onWord(62), onWord(64)}));
+    EXPECT_EQ(system.shortWords(), (std::vector<uint32_t>{0xC0u, noteOnWord(62), noteOnWord(64)}));
     EXPECT_TRUE(speaker.calls().empty());
     EXPECT_EQ(recorder.whileRecording, 0);
     EXPECT_TRUE(out.midiOutEnabled());

@@ -1,15 +1,17 @@
 #pragma once
-// In-process stand-ins for the note output's neighbours: a note bank with the
-// detector's word and speaker-pitch arithmetic, and recorders of what the
-// recorder, the window and the player were told.
+// In-process stand-ins for the note output's neighbours: a note bank that
+// builds the words as the detector does and keeps the output controls, and
+// recorders of what the recorder, the window and the player were told.
 #include <atomic>
 #include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/NoteWords.h"
 #include "midi/LivePlayer.h"
 #include "midi/NoteBank.h"
+#include "midi/NoteOutput.h"
 #include "midi/NoteOutputHost.h"
 #include "midi/NoteRecorder.h"
 
@@ -17,43 +19,47 @@ namespace reviv::test {
 
 class FakeNoteBank final : public NoteBank {
 public:
-    FakeNoteBank() {
-        computeSpeakerFreqs(0);
-        buildNoteMessages(0, 0, 100);
-    }
+    FakeNoteBank() { load({}); }
     std::mutex& mutex() override { return mutex_; }
     NoteFilter* notes() override { return notes_; }
     RecordLink& recordLink() override { return link_; }
-    void computeSpeakerFreqs(double transpose) override {
+    const OutputControls& outputControls() override { return controls; }
+    void setTranspose(int semitones) override {
+        controls.transpose = semitones;
+        computeSpeakerFreqs();
+        buildNoteWords(notes_, controls.transpose, controls.channel, controls.volume);
+    }
+    void setChannel(int channel) override {
+        controls.channel = channel;
+        buildNoteWords(notes_, controls.transpose, controls.channel, controls.volume);
+    }
+    void setVolume(int velocity) override {
+        controls.volume = velocity;
+        setNoteOnVelocity(notes_, velocity);
+    }
+    void setInstrument(int program) override { controls.instrument = program; }
+    void resetCurrentVoice() override { ++voiceResets; }
+
+    // Takes all four controls and rebuilds the pitches and words, as the
+    // detector's start-up does.
+    void load(const OutputControls& c) {
+        controls = c;
+        computeSpeakerFreqs();
+        buildNoteWords(notes_, controls.transpose, controls.channel, controls.volume);
+    }
+
+    OutputControls controls;
+    int voiceResets = 0;
+
+private:
+    // Exact powers of two for whole octaves, so transposed test pitches are round numbers.
+    void computeSpeakerFreqs() {
         for (int i = 0; i < NoteCount; ++i) {
-            const double f = 440.0 * std::exp2((i - 47 + transpose) / 12.0);
+            const double f = 440.0 * std::exp2((i - 47 + controls.transpose) / 12.0);
             notes_[i].speakerFreq = f > 32766.49 || f < 36.5 ? 0 : static_cast<uint16_t>(f);
         }
     }
-    void buildNoteMessages(int transpose, int channel, int velocity) override {
-        for (int i = 0; i < NoteCount; ++i) {
-            const int n = transpose + i + 22;
-            auto& note = notes_[i];
-            if (n < 0 || n > 127) {
-                note.noteOnMsg = note.noteOffMsg = 0;
-                continue;
-            }
-            note.noteOnMsg = (channel & 0x0F) | 0x90 | ((n & 0x7F) << 8) | ((velocity & 0x7F) << 16);
-            note.noteOffMsg = (channel & 0x0F) | 0x80 | ((n & 0x7F) << 8);
-        }
-    }
-    void resetCurrentVoice() override { ++voiceResets; }
-    void storeOutputSettings(int transpose, int channel, int volume) override {
-        stored = {transpose, channel, volume};
-    }
 
-    int voiceResets = 0;
-    struct Stored {
-        int transpose = 0, channel = 0, volume = 100;
-        bool operator==(const Stored&) const = default;
-    } stored;
-
-private:
     std::mutex mutex_;
     NoteFilter notes_[NoteCount];
     RecordLink link_;
@@ -86,13 +92,17 @@ private:
     const RecordLink& link_;
 };
 
+// The window: on every change of the MIDI Out list it reads the list and
+// its selection from `output`, as the real window does.
 class FakeHost final : public NoteOutputHost {
 public:
     void showError(const std::string& text) override { errors.push_back(text); }
     void showMidiDeviceBox(bool on) override { midiBox = on; }
     void showSpeakerBox(bool on) override { speakerBox = on; }
-    void showMidiOutList(const std::vector<MidiOutDeviceInfo>& e) override { entries = e; }
-    void selectMidiOutEntry(int index) override { selected = index; }
+    void midiOutListChanged() override {
+        entries = output->midiOutList();
+        selected = output->selectedMidiOut();
+    }
     bool movePlaybackToDevice(int deviceId) override {
         moves.push_back(deviceId);
         return moveSucceeds;
@@ -102,6 +112,7 @@ public:
     void armedRecordingStarted() override { ++armedStarts; }
     void autoTuneProposed(int target) override { tunes.push_back(target); }
 
+    const NoteOutput* output = nullptr;  // set once the output exists
     std::vector<std::string> errors;
     bool midiBox = true;
     bool speakerBox = false;

@@ -5,6 +5,7 @@
 #include "midi/NoteOutput.h"
 #include "platform/FakeMidiOut.h"
 #include "platform/FakeSpeaker.h"
+#include "testsupport/SmfBuilder.h"
 
 namespace reviv::test {
 
@@ -13,6 +14,7 @@ namespace reviv::test {
 class NoteOutputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        host.output = &out;
         out.fillMidiOutList("");
         clearLogs();
     }
@@ -36,16 +38,9 @@ protected:
     }
     // Rebuilds the notes' words and pitches as the detector's set-up does.
     void rebuild(int transpose, int channel, int volume) {
-        bank.computeSpeakerFreqs(transpose);
-        bank.buildNoteMessages(transpose, channel, volume);
-        out.setControls(transpose, channel, volume, out.instrument());
+        locked([&] { bank.load({transpose, channel, volume, bank.controls.instrument}); });
     }
     NoteFilter& note(int i) { return bank.notes()[i]; }
-
-    static uint32_t onWord(int midiNote, int channel = 0, int velocity = 100) {
-        return 0x90u | channel | (midiNote << 8) | (velocity << 16);
-    }
-    static uint32_t offWord(int midiNote, int channel = 0) { return 0x80u | channel | (midiNote << 8); }
 
     FakeNoteBank bank;
     FakeMidiOutSystem system{{{0, "Port A"}, {5, "USB Synth"}}};

@@ -6,6 +6,8 @@
 namespace reviv {
 namespace {
 
+using test::noteOffWord;
+using test::noteOnWord;
 using test::RecorderCall;
 
 class NoteSinks : public test::NoteOutputFixture {};
@@ -21,13 +23,13 @@ TEST_F(NoteSinks, OneNoteOnAndOffReachesDeviceSpeakerAndRecorder) {
         std::vector<RecorderCall> recorded;
     };
     const Case cases[] = {
-        {"detected", false, true, true, 0, 47, {onWord(69), offWord(69)}, {440, 0}, {{R::Started, 47}, {R::Ended, 47}}},
-        {"keyboard", true, true, true, 0, 47, {onWord(69), offWord(69)}, {440, 0},
+        {"detected", false, true, true, 0, 47, {noteOnWord(69), noteOffWord(69)}, {440, 0}, {{R::Started, 47}, {R::Ended, 47}}},
+        {"keyboard", true, true, true, 0, 47, {noteOnWord(69), noteOffWord(69)}, {440, 0},
          {{R::KeyboardOn, 47}, {R::KeyboardOff, 47}}},
         {"midi off", false, false, true, 0, 59, {}, {880, 0}, {{R::Started, 59}, {R::Ended, 59}}},
-        {"speaker off", false, true, false, 0, 47, {onWord(69), offWord(69)}, {}, {{R::Started, 47}, {R::Ended, 47}}},
+        {"speaker off", false, true, false, 0, 47, {noteOnWord(69), noteOffWord(69)}, {}, {{R::Started, 47}, {R::Ended, 47}}},
         // Below the speaker's range: no tone, but the note-off still silences it.
-        {"no speaker pitch", false, true, true, 0, 0, {onWord(22), offWord(22)}, {0}, {{R::Started, 0}, {R::Ended, 0}}},
+        {"no speaker pitch", false, true, true, 0, 0, {noteOnWord(22), noteOffWord(22)}, {0}, {{R::Started, 0}, {R::Ended, 0}}},
         // MIDI number 129: words are 0 and never sent, yet 14080 Hz still plays.
         {"beyond MIDI", false, true, true, 20, 87, {}, {14080, 0}, {{R::Started, 87}, {R::Ended, 87}}},
         {"below MIDI", true, true, true, -30, 7, {}, {0}, {{R::KeyboardOn, 7}, {R::KeyboardOff, 7}}},
@@ -71,8 +73,8 @@ TEST_F(NoteSinks, WordsGoThroughThePlayersStreamWhileItHoldsTheDevice) {
         player.busyFlag = c.busy;
         clearLogs();
         on(47);
-        EXPECT_EQ(player.sent(), c.toStream ? std::vector<uint32_t>{onWord(69)} : std::vector<uint32_t>{});
-        EXPECT_EQ(system.shortWords(), c.toPort ? std::vector<uint32_t>{onWord(69)} : std::vector<uint32_t>{});
+        EXPECT_EQ(player.sent(), c.toStream ? std::vector<uint32_t>{noteOnWord(69)} : std::vector<uint32_t>{});
+        EXPECT_EQ(system.shortWords(), c.toPort ? std::vector<uint32_t>{noteOnWord(69)} : std::vector<uint32_t>{});
     }
 }
 
@@ -83,7 +85,7 @@ TEST_F(NoteSinks, AZeroWordNeverGoesOnTheStreamEither) {
     on(87);
     off(87);
     on(40);
-    EXPECT_EQ(player.sent(), std::vector<uint32_t>{onWord(82)});
+    EXPECT_EQ(player.sent(), std::vector<uint32_t>{noteOnWord(82)});
 }
 
 TEST_F(NoteSinks, SpeakerFollowsTheNewestNoteAndAnyNoteOffSilencesIt) {
@@ -111,7 +113,7 @@ TEST_F(NoteSinks, AllNotesOffEndsEveryNoteInOrderAndForgetsTheVoice) {
     rebuild(-34, 2, 100);  // notes 0..11 have no MIDI number
     locked([&] { out.allNotesOff(); });
     std::vector<uint32_t> expected;
-    for (int i = 12; i < NoteCount; ++i) expected.push_back(offWord(i - 12, 2));
+    for (int i = 12; i < NoteCount; ++i) expected.push_back(noteOffWord(i - 12, 2));
     EXPECT_EQ(system.shortWords(), expected);
     ASSERT_EQ(recorder.calls.size(), static_cast<size_t>(NoteCount));
     for (int i = 0; i < NoteCount; ++i) EXPECT_EQ(recorder.calls[i], (RecorderCall{RecorderCall::Ended, i}));
@@ -142,7 +144,7 @@ protected:
         std::vector<uint32_t> words;
         for (int i = 0; i < NoteCount; ++i) {
             const int n = i + 22 + transpose;
-            if (i != 41 && i != 43 && n >= 0 && n <= 127) words.push_back(offWord(n, channel));
+            if (i != 41 && i != 43 && n >= 0 && n <= 127) words.push_back(noteOffWord(n, channel));
         }
         return words;
     }
@@ -153,8 +155,8 @@ TEST_F(NoteHandlers, TransposeEndsUnmutedNotesAndRestartsSoundingOnesUnderNewNum
     out.setSpeakerEnabled(true);
     out.onTransposeChanged(2);
     auto expected = noteOffsOfUnmuted(0, 0);
-    expected.push_back(onWord(64));
-    expected.push_back(onWord(66));
+    expected.push_back(noteOnWord(64));
+    expected.push_back(noteOnWord(66));
     EXPECT_EQ(system.shortWords(), expected);
     EXPECT_EQ(out.transpose(), 2);
     EXPECT_EQ(note(47).speakerFreq, 493);  // 440 Hz two semitones up
@@ -174,7 +176,7 @@ TEST_F(NoteHandlers, TransposeAndVolumeAreIgnoredWhileSettingsLoad) {
     EXPECT_TRUE(recorder.calls.empty());
     EXPECT_EQ(out.transpose(), 0);
     EXPECT_EQ(out.volume(), 100);
-    EXPECT_EQ(note(40).noteOnMsg, onWord(62));
+    EXPECT_EQ(note(40).noteOnMsg, noteOnWord(62));
 }
 
 TEST_F(NoteHandlers, ChannelChangeSendsOffsOnOldThenOnsOnNewThenProgramChange) {
@@ -183,8 +185,8 @@ TEST_F(NoteHandlers, ChannelChangeSendsOffsOnOldThenOnsOnNewThenProgramChange) {
     system.clearEvents();
     out.onChannelChanged(3);
     auto expected = noteOffsOfUnmuted(0, 0);
-    expected.push_back(onWord(62, 3));
-    expected.push_back(onWord(64, 3));
+    expected.push_back(noteOnWord(62, 3));
+    expected.push_back(noteOnWord(64, 3));
     expected.push_back(0xC3u | (19u << 8));
     EXPECT_EQ(system.shortWords(), expected);
 }
@@ -198,37 +200,37 @@ TEST_F(NoteHandlers, VolumeChangesOnlyLaterNoteOnsAndKeepsZeroWords) {
     EXPECT_EQ(recorder.calls, (std::vector<RecorderCall>{{RecorderCall::Volume, 64}}));
     EXPECT_EQ(note(86).noteOnMsg, 0u);
     EXPECT_EQ(note(87).noteOnMsg, 0u);
-    EXPECT_EQ(note(40).noteOffMsg, offWord(82, 1));
+    EXPECT_EQ(note(40).noteOffMsg, noteOffWord(82, 1));
     on(50);
-    EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{onWord(92, 1, 64)});
+    EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{noteOnWord(92, 1, 64)});
 }
 
 TEST_F(NoteHandlers, TheBankKeepsEveryTransposeChannelAndVolumeChange) {
-    using Stored = test::FakeNoteBank::Stored;
     struct Step {
         const char* name;
         void (NoteOutput::*handler)(int);
         int value;
         bool loading;
-        Stored expected;
+        OutputControls expected;
     };
     const Step steps[] = {
-        {"transpose", &NoteOutput::onTransposeChanged, -3, false, {-3, 0, 100}},
-        {"channel", &NoteOutput::onChannelChanged, 5, false, {-3, 5, 100}},
-        {"volume", &NoteOutput::onVolumeChanged, 64, false, {-3, 5, 64}},
-        {"volume while loading", &NoteOutput::onVolumeChanged, 10, true, {-3, 5, 64}},
-        {"transpose while loading", &NoteOutput::onTransposeChanged, 7, true, {-3, 5, 64}},
-        {"transpose again", &NoteOutput::onTransposeChanged, 12, false, {12, 5, 64}},
+        {"transpose", &NoteOutput::onTransposeChanged, -3, false, {-3, 0, 100, 0}},
+        {"channel", &NoteOutput::onChannelChanged, 5, false, {-3, 5, 100, 0}},
+        {"volume", &NoteOutput::onVolumeChanged, 64, false, {-3, 5, 64, 0}},
+        {"volume while loading", &NoteOutput::onVolumeChanged, 10, true, {-3, 5, 64, 0}},
+        {"transpose while loading", &NoteOutput::onTransposeChanged, 7, true, {-3, 5, 64, 0}},
+        {"transpose again", &NoteOutput::onTransposeChanged, 12, false, {12, 5, 64, 0}},
     };
     for (const Step& s : steps) {
         host.loading = s.loading;
         (out.*s.handler)(s.value);
-        EXPECT_EQ(bank.stored, s.expected) << s.name;
+        EXPECT_EQ(bank.controls, s.expected) << s.name;
+        EXPECT_EQ(out.controls(), s.expected) << s.name;
     }
 }
 
 TEST_F(NoteHandlers, InstrumentChangeSendsProgramOnTheCurrentChannelOnlyWhenEnabled) {
-    out.setControls(0, 9, 100, 0);
+    rebuild(0, 9, 100);
     out.onInstrumentChanged(200);  // program is masked to 7 bits
     out.setMidiOutEnabled(false);
     out.onInstrumentChanged(5);

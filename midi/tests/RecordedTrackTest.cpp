@@ -17,10 +17,7 @@ std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
 }
 
 TEST(RecordedTrackTest, SingleNoteBecomesTheSecondTrackOfTheTemplate) {
-    RecorderSettings settings = test::fixedVolume();
-    settings.channel = 2;
-    settings.instrument = 5;
-    RecorderRig rig(settings, 2);
+    RecorderRig rig(test::fixedVolume(), {.channel = 2, .instrument = 5});
     ASSERT_TRUE(rig.start(test::conversion()));
     rig.at(11025);  // 1 s: tick 200 at 5 ms per tick
     rig.on(47);
@@ -101,8 +98,7 @@ TEST_P(FloatingVolumeTest, VelocitiesAreNormalisedToTheVolume) {
     const VolumeCase& c = GetParam();
     RecorderSettings settings;
     settings.floatingVolume = true;
-    settings.volume = c.volume;
-    RecorderRig rig(settings);
+    RecorderRig rig(settings, {.volume = c.volume});
     ASSERT_TRUE(rig.start(test::conversion()));
     for (size_t k = 0; k < c.levels.size(); ++k) {
         const int note = 30 + static_cast<int>(k);
@@ -144,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordedTrackTest, FloatingVolumeUsesEachNotesMeanLevel) {
     RecorderSettings settings;
     settings.floatingVolume = true;
-    settings.volume = 90;
-    RecorderRig rig(settings);
+    RecorderRig rig(settings, {.volume = 90});
     ASSERT_TRUE(rig.start(test::conversion()));
     rig.at(11025);
     rig.on(30, 1.0f);  // levels 1, 4, 4: mean 3

@@ -56,7 +56,7 @@ TEST(RecorderConcurrencyTest, DetectorAndWindowShareTheLinkUnderTheLock) {
         const int seen = buffers.load();
         for (int k = 0; k < 50; ++k) {
             rig.keyOn(60 + k % 10);
-            rig.recorder.setVolume(k % 128);
+            rig.setVolume(k % 128);
             rig.recorder.setMinimalDuration(k % 3 * 10);
             rig.recorder.setFloatingVolume(k % 2 == 0);
             rig.recorder.keepEventRoom();

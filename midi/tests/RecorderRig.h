@@ -1,14 +1,16 @@
 #pragma once
 // A recorder wired to what it meets in the program: the detector's record
-// link, 88 note records and lock, and an in-process document. The rig plays
-// the detector's part: it sets the clock, starts and ends notes with the lock
-// held and adds levels to sounding slots as a decision step does.
+// link, 88 note records, output controls and lock, and an in-process
+// document. The rig plays the detector's part: it sets the clock, starts and
+// ends notes with the lock held and adds levels to sounding slots as a
+// decision step does.
 #include <array>
 #include <mutex>
 #include <vector>
 
 #include "FakeDocument.h"
-#include "SmfBytes.h"
+#include "testsupport/SmfBuilder.h"
+#include "testsupport/SmfParser.h"
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiRecorder.h"
@@ -19,9 +21,8 @@ inline constexpr int Velocity = 100;
 
 // The note words of note index i (MIDI note i + 22).
 inline void setWords(NoteFilter& n, int i, int channel = 0, int velocity = Velocity) {
-    const uint32_t key = static_cast<uint32_t>(i + 22);
-    n.noteOnMsg = 0x90u | static_cast<uint32_t>(channel) | (key << 8) | (static_cast<uint32_t>(velocity) << 16);
-    n.noteOffMsg = 0x80u | static_cast<uint32_t>(channel) | (key << 8);
+    n.noteOnMsg = noteOnWord(i + 22, channel, velocity);
+    n.noteOffMsg = noteOffWord(i + 22, channel);
 }
 
 inline RecorderSettings fixedVolume() {
@@ -44,13 +45,23 @@ inline std::vector<uint8_t> millisecondFile() {
 struct RecorderRig {
     RecordLink link;
     std::array<NoteFilter, NoteCount> notes{};
+    OutputControls controls;
     std::mutex mutex;
     FakeDocument document;
     MidiRecorder recorder;
 
-    explicit RecorderRig(const RecorderSettings& settings = fixedVolume(), int channel = 0)
-        : recorder(link, notes.data(), mutex, document, settings) {
-        for (int i = 0; i < NoteCount; ++i) setWords(notes[static_cast<size_t>(i)], i, channel);
+    // The notes' words are on the controls' channel at velocity 100.
+    explicit RecorderRig(const RecorderSettings& settings = fixedVolume(), const OutputControls& output = {})
+        : controls(output), recorder(link, notes.data(), controls, mutex, document, settings) {
+        for (int i = 0; i < NoteCount; ++i) setWords(notes[static_cast<size_t>(i)], i, output.channel);
+    }
+
+    // The volume spin moved, as the note output reports it: the controls
+    // change and the recorder hears of it in one locked step.
+    void setVolume(int volume) {
+        std::lock_guard<std::mutex> g(mutex);
+        controls.volume = volume;
+        recorder.volumeChanged(volume);
     }
 
     bool start(const TransportPosition& t) {

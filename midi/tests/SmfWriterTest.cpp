@@ -11,7 +11,8 @@
 
 #include "FakeDocument.h"
 #include "RecorderRig.h"
-#include "SmfBytes.h"
+#include "testsupport/FileBytes.h"
+#include "testsupport/SmfBuilder.h"
 #include "midi/SmfWriter.h"
 
 namespace reviv {

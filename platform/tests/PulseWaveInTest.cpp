@@ -12,8 +12,9 @@
 #include <thread>
 
 #include "PulseTestServer.h"
-#include "TestSignals.h"
 #include "ToneMeter.h"
+#include "testsupport/Melody.h"
+#include "testsupport/WaveFiles.h"
 
 namespace reviv {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(PulseWaveIn, CapturesAToneFromTheSinkMonitor) {
     ASSERT_EQ(device->start(), WaveInOk);
 
     const std::string wav = server.folder() + "/tone.wav";
-    ASSERT_TRUE(test::writeWav(wav, test::renderTones({440.0}, 1.5, 44100, 12000), 44100));
+    ASSERT_TRUE(test::writeWave(wav, test::toneSequence({440.0}, 1.5, 44100, 12000), 44100));
     ASSERT_TRUE(server.waitPlayer(server.play(wav)));
     std::this_thread::sleep_for(200ms);
 

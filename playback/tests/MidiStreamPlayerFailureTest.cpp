@@ -12,7 +12,7 @@ TEST_F(PlayerTest, RefusedDocumentsLeaveThePreviousState) {
     EXPECT_EQ(player.loadFile(), McierrInvalidFile);
     EXPECT_EQ(player.state(), PlayerState::Closed);
 
-    const auto file = midiFile(0, 96, {noteTrack(4)});
+    const auto file = smfFile(0, 96, {noteTrack(4)});
     load(file);
     EXPECT_TRUE(player.fileName().empty());
     const uint32_t length = player.lengthTicks();
@@ -36,7 +36,7 @@ struct StreamFailure {
 class PrerollFailure : public PlayerTest, public ::testing::WithParamInterface<StreamFailure> {};
 
 TEST_P(PrerollFailure, LeavesThePlayerLoadedAndReady) {
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     player.setDeviceId(3);
     streams.setResults(GetParam().results);
     EXPECT_EQ(player.preroll(0, player.lengthTicks()), GetParam().expected);
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StreamFailure>& p) { return std::string(p.param.what); });
 
 TEST_F(PlayerTest, UnloadAfterAFailedPrerollTakesBackTheQueuedBuffers) {
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     // The snapshot goes out, then the first pool buffer is refused: its code comes through.
     streams.setResults({.out = 7, .outFailsAfter = 1});
     EXPECT_EQ(player.preroll(0, player.lengthTicks()), 7u);
@@ -75,14 +75,14 @@ TEST_F(PlayerTest, UnloadAfterAFailedPrerollTakesBackTheQueuedBuffers) {
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(player.state(), PlayerState::Closed);
     EXPECT_FALSE(streams.isOpen());
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     cue();
     EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
     EXPECT_EQ(player.seekBufferSize(), MidiStreamPlayer::FirstSeekBufferSize);
 }
 
 TEST_F(PlayerTest, RefusedStopKeepsPlaying) {
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     streams.setResults({.stop = 1});
     EXPECT_EQ(player.stop(), McierrDeviceNotReady);
@@ -99,7 +99,7 @@ TEST_F(PlayerTest, RefusedStopKeepsPlaying) {
 }
 
 TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackWithoutAMessage) {
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     streams.setResults({.out = 7});
     ASSERT_TRUE(streams.playNext());
@@ -114,7 +114,7 @@ TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackWithoutAMessage) {
 }
 
 TEST_F(PlayerTest, MoveBeyondTheEndEndsPlaybackAndStillReportsTheMove) {
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     ASSERT_EQ(player.requestSeek(player.lengthTicks() + 100), 0u);
     while (streams.deliverReturned()) {

@@ -5,7 +5,7 @@ namespace reviv {
 namespace {
 
 TEST_F(PlayerTest, ZeroLengthFileCuesNothingAndPlaysNothing) {
-    load(midiFile(0, 96, {TrackBuilder().event(0, {0x90, 60, 64}).event(0, {0x80, 60, 0}).end()}));
+    load(smfFile(0, 96, {TrackBuilder().event(0, {0x90, 60, 64}).event(0, {0x80, 60, 0}).end()}));
     EXPECT_EQ(player.lengthTicks(), 0u);
     EXPECT_EQ(player.preroll(0, 0), 0u);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
@@ -16,7 +16,7 @@ TEST_F(PlayerTest, ZeroLengthFileCuesNothingAndPlaysNothing) {
 }
 
 TEST_F(PlayerTest, FileShorterThanOneBufferGoesOutAtOnceAndPostsTheEnd) {
-    load(midiFile(0, 96, {noteTrack(5)}));
+    load(smfFile(0, 96, {noteTrack(5)}));
     cue();
     EXPECT_EQ(streams.queuedCount(), 2u);  // the snapshot and one buffer holding everything
     EXPECT_EQ(streams.division(), 96u);
@@ -34,7 +34,7 @@ TEST_F(PlayerTest, FileShorterThanOneBufferGoesOutAtOnceAndPostsTheEnd) {
 
 TEST_F(PlayerTest, LongFilePlaysEveryEventInOrderThroughTheCirculatingPool) {
     constexpr int Notes = 400;  // about ten buffers' worth
-    load(midiFile(0, 96, {noteTrack(Notes)}));
+    load(smfFile(0, 96, {noteTrack(Notes)}));
     cue();
     EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
     ASSERT_EQ(player.play(), 0u);
@@ -55,7 +55,7 @@ TEST_F(PlayerTest, LongFilePlaysEveryEventInOrderThroughTheCirculatingPool) {
 }
 
 TEST_F(PlayerTest, LoopRestartsFromTheStartWithoutAMessage) {
-    load(midiFile(0, 96, {noteTrack(3)}));
+    load(smfFile(0, 96, {noteTrack(3)}));
     player.setLoop(true);
     startPlaying(96);
     streams.playNext();
@@ -76,7 +76,7 @@ TEST_F(PlayerTest, LoopRestartsFromTheStartWithoutAMessage) {
 }
 
 TEST_F(PlayerTest, LoopThatCannotStartAgainEndsWithTheEndMessage) {
-    load(midiFile(0, 96, {noteTrack(3)}));
+    load(smfFile(0, 96, {noteTrack(3)}));
     player.setLoop(true);
     startPlaying();
     streams.setResults({.open = 2});  // the device went away
@@ -86,7 +86,7 @@ TEST_F(PlayerTest, LoopThatCannotStartAgainEndsWithTheEndMessage) {
 }
 
 TEST_F(PlayerTest, MoveWhilePausedContinuesFromTheNewTickAndStaysPaused) {
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     ASSERT_EQ(player.pause(), 0u);
     ASSERT_EQ(player.requestSeek(960), 0u);
@@ -110,7 +110,7 @@ TEST_F(PlayerTest, MoveWhilePausedContinuesFromTheNewTickAndStaysPaused) {
 }
 
 TEST_F(PlayerTest, MoveWhilePlayingKeepsPlaying) {
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     ASSERT_EQ(player.requestSeek(96 * 20), 0u);
     while (streams.deliverReturned()) {
@@ -122,7 +122,7 @@ TEST_F(PlayerTest, MoveWhilePlayingKeepsPlaying) {
 
 TEST_F(PlayerTest, MoveWithoutPlaybackOnlyPostsTheMessage) {
     for (bool loaded : {false, true}) {
-        if (loaded) load(midiFile(0, 96, {noteTrack(10)}));
+        if (loaded) load(smfFile(0, 96, {noteTrack(10)}));
         EXPECT_EQ(player.requestSeek(50), 0u);
         EXPECT_EQ(player.state(), loaded ? PlayerState::Loaded : PlayerState::Closed);
     }
@@ -131,7 +131,7 @@ TEST_F(PlayerTest, MoveWithoutPlaybackOnlyPostsTheMessage) {
 }
 
 TEST_F(PlayerTest, StopWhilePausedReturnsOnlyWhenLoaded) {
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     streams.playNext();
     ASSERT_EQ(player.pause(), 0u);
@@ -157,7 +157,7 @@ TEST_F(PlayerTest, SnapshotBeforeTheFirstNoteReplaysTheStateAtTheStart) {
         .event(96, {0xB0, 7, 90})   // tick 192
         .event(20, {0x91, 62, 64})  // tick 212: the first event played
         .event(100, {0x81, 62, 0});
-    load(midiFile(0, 96, {t.end()}));
+    load(smfFile(0, 96, {t.end()}));
     startPlaying(200);
     streams.playNext();
     streams.playNext();
@@ -191,7 +191,7 @@ TEST_F(PlayerTest, SeekBufferGrowsToHoldTheSnapshot) {
         for (int i = 0; i < c.controllers; ++i)
             t.event(0, {static_cast<uint8_t>(0xB0 | i / 120), static_cast<uint8_t>(i % 120), 1});
         t.event(10, {0x90, 60, 64});
-        load(midiFile(0, 96, {t.end(10)}));
+        load(smfFile(0, 96, {t.end(10)}));
         cue(5);
         EXPECT_EQ(player.seekBufferSize(), c.size);
         pumping([&] { player.finishStream(); });
@@ -201,7 +201,7 @@ TEST_F(PlayerTest, SeekBufferGrowsToHoldTheSnapshot) {
 
 TEST_F(PlayerTest, LiveMessagesGoThroughTheStreamOnlyWhilePlayingOrPaused) {
     EXPECT_EQ(player.sendShortMessage(0x403C90), MmsyserrInvalHandle);
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     cue();
     EXPECT_EQ(player.sendShortMessage(0x403C90), MmsyserrInvalHandle);
     ASSERT_EQ(player.play(), 0u);

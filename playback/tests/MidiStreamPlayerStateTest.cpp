@@ -41,7 +41,7 @@ const PlayerState reachable[] = {PlayerState::Closed, PlayerState::Loaded,  Play
 
 class PlayerStateTable : public PlayerTest, public ::testing::WithParamInterface<PlayerState> {
 protected:
-    const std::vector<uint8_t> file = midiFile(0, 96, {noteTrack(300)});
+    const std::vector<uint8_t> file = smfFile(0, 96, {noteTrack(300)});
 
     void bringTo(PlayerState target) {
         if (target == PlayerState::Closed) return;
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(States, PlayerStateTable, ::testing::ValuesIn(reachable
 TEST_F(PlayerTest, StopOutsidePlaybackReturnsAtOnceAndChangesNothing) {
     EXPECT_EQ(player.stop(), 0u);
     EXPECT_EQ(player.state(), PlayerState::Closed);
-    load(midiFile(0, 96, {noteTrack(20)}));
+    load(smfFile(0, 96, {noteTrack(20)}));
     EXPECT_EQ(player.stop(), 0u);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     cue();
@@ -133,7 +133,7 @@ TEST_F(PlayerTest, StopOutsidePlaybackReturnsAtOnceAndChangesNothing) {
 TEST_F(PlayerTest, PositionInEveryState) {
     uint32_t tick = 12345;
     EXPECT_EQ(player.position(tick), McierrUnsupportedFunction);  // Closed
-    load(midiFile(0, 96, {noteTrack(300)}));
+    load(smfFile(0, 96, {noteTrack(300)}));
     EXPECT_EQ(player.position(tick), 0u);
     EXPECT_EQ(tick, 0u);
     cue(480);

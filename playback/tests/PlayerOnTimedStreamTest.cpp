@@ -20,7 +20,7 @@ std::vector<uint8_t> quickFile(int notes) {
         t.event(i == 0 ? 0 : 24, {0x90, key, 0x40});
         t.event(24, {0x80, key, 0x00});
     }
-    return midiFile(0, 96, {t.end()});
+    return smfFile(0, 96, {t.end()});
 }
 
 size_t noteOns(const std::vector<SentMessage>& sent) {

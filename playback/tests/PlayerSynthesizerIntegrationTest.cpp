@@ -68,7 +68,7 @@ TEST(PlayerOnSynthesizer, PlaysTheFilesNotesAtTheirPitchesAndTimes) {
         MidiStreamPlayer player(streams);
         ASSERT_EQ(player.allocateBuffers(), 0u);
         player.setNotifyWindow(&posted);
-        ASSERT_EQ(player.loadMemory(midiFile(0, 96, {t.end(96)})), 0u);
+        ASSERT_EQ(player.loadMemory(smfFile(0, 96, {t.end(96)})), 0u);
         player.setDeviceId(MidiMapperId);
         ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);
         // The preroll opened the synthesizer's sound stream. Until the server's

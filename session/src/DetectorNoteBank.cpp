@@ -8,16 +8,16 @@ NoteFilter* DetectorNoteBank::notes() { return detector_.notes().data(); }
 
 RecordLink& DetectorNoteBank::recordLink() { return detector_.recordLink(); }
 
-void DetectorNoteBank::computeSpeakerFreqs(double transpose) { detector_.computeSpeakerFreqsHeld(transpose); }
+const OutputControls& DetectorNoteBank::outputControls() { return detector_.outputControls(); }
 
-void DetectorNoteBank::buildNoteMessages(int transpose, int channel, int velocity) {
-    detector_.buildNoteMessagesHeld(transpose, channel, velocity);
-}
+void DetectorNoteBank::setTranspose(int semitones) { detector_.setTransposeHeld(semitones); }
+
+void DetectorNoteBank::setChannel(int channel) { detector_.setChannelHeld(channel); }
+
+void DetectorNoteBank::setVolume(int velocity) { detector_.setVolumeHeld(velocity); }
+
+void DetectorNoteBank::setInstrument(int program) { detector_.setInstrumentHeld(program); }
 
 void DetectorNoteBank::resetCurrentVoice() { detector_.resetCurrentVoiceHeld(); }
-
-void DetectorNoteBank::storeOutputSettings(int transpose, int channel, int volume) {
-    detector_.storeOutputSettingsHeld(transpose, channel, volume);
-}
 
 }  // namespace reviv

@@ -13,7 +13,8 @@ Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& h
     : host_(host),
       profile_(profile),
       player_(devices.streams),
-      recorder_(detector_.recordLink(), detector_.notes().data(), detector_.mutex(), document_),
+      recorder_(detector_.recordLink(), detector_.notes().data(), detector_.outputControls(), detector_.mutex(),
+                document_),
       output_(bank_, devices.midiOut, devices.speaker, recorder_, *this, &live_),
       capture_(devices.waveIn, sink_, *this, inputActive_),
       conversionRecording_(recorder_, detector_,
@@ -40,7 +41,7 @@ uint32_t Session::start(int spectrumHeight) {
     loadSettings(stored, settings_);
     loadWindowSettings(stored, window_, true);
     startEngine(detector_, spectrumHeight_, settings_);
-    applyOutputControls();
+    recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
     output_.setMidiOutEnabled(window_.midiMustPlay != 0);
     output_.setSpeakerEnabled(window_.speakerMustPlay != 0);
     player_.setLoop(window_.loop != 0 && !recording());
@@ -52,6 +53,7 @@ void Session::startDevices() {
     output_.fillMidiOutList(window_.midiOutDevice);
     capture_.setWaveInButton(window_.startWaveIn != 0);
     capture_.fillWaveInList(window_.waveInDevice);
+    host_.deviceListsChanged();
 }
 
 bool Session::saveProfile() {
@@ -73,16 +75,32 @@ void Session::shutDown() {
     output_.speakerOff();
 }
 
-void Session::applyOutputControls() {
-    output_.setControls(settings_.transpose, settings_.midiChannel, settings_.volume, settings_.midiInstrument);
-    const RecorderSettings r = recorderSettingsOf(settings_, spectrumHeight_);
-    recorder_.setMinimalDuration(r.minimalDurationMs);
-    recorder_.setFloatingVolume(r.floatingVolume);
-    recorder_.setSpectrumHeight(r.spectrumHeight);
-    recorder_.setVolume(r.volume);
-    recorder_.setChannel(r.channel);
-    recorder_.setInstrument(r.instrument);
+// --- What the window shows ---------------------------------------------------------
+
+namespace {
+
+template <class Entry>
+DeviceList listOf(const std::vector<Entry>& entries, int selected) {
+    DeviceList list;
+    for (const Entry& e : entries) list.names.push_back(e.name);
+    list.selected = selected;
+    return list;
 }
+
+}  // namespace
+
+const char* Session::captureStatusText() const {
+    switch (capture_.state()) {
+        case WaveCapture::State::Active: return nullptr;
+        case WaveCapture::State::Failed: return "waveIn: Error";
+        case WaveCapture::State::Stopped: break;
+    }
+    return "waveIn: Stopped";
+}
+
+DeviceList Session::midiOutList() const { return listOf(output_.midiOutList(), output_.selectedMidiOut()); }
+
+DeviceList Session::waveInList() const { return listOf(capture_.entries(), capture_.selectedIndex()); }
 
 // --- Recording ---------------------------------------------------------------------
 
@@ -176,7 +194,7 @@ void Session::periodicUpdate() {
 
 void Session::openSettingsFile(const Profile& file) {
     reviv::openSettingsFile(file, settings_, detector_, fileOutputs_);
-    applyOutputControls();
+    recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
 }
 
 bool Session::saveSettingsFile(Profile& file) {

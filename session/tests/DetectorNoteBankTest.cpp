@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         detector.startUp(100, settings());
         detector.setListener(&out);
+        host.output = &out;
         out.fillMidiOutList("");
         system.clearEvents();
     }
@@ -66,9 +67,9 @@ TEST_F(DetectorBank, OutputChangesBecomeTheDetectorsOwnSettings) {
         s.change();
         EXPECT_EQ(onWord(47), s.word47) << s.name;
         const AnalysisSettings a = detector.settingsSnapshot();
-        EXPECT_EQ(a.transpose, s.transpose) << s.name;
-        EXPECT_EQ(a.channel, s.channel) << s.name;
-        EXPECT_EQ(a.volume, s.volume) << s.name;
+        EXPECT_EQ(a.output.transpose, s.transpose) << s.name;
+        EXPECT_EQ(a.output.channel, s.channel) << s.name;
+        EXPECT_EQ(a.output.volume, s.volume) << s.name;
     }
     std::lock_guard lock(detector.mutex());
     EXPECT_EQ(detector.note(47).speakerFreq, 415) << "A4 a semitone down";
@@ -77,7 +78,7 @@ TEST_F(DetectorBank, OutputChangesBecomeTheDetectorsOwnSettings) {
 TEST_F(DetectorBank, AllNotesOffForgetsTheSingleVoiceNote) {
     detector.setMethod(true);
     std::vector<float> tone;
-    test::addTone(tone, 47, 0, test::samplesOf(0.3), test::PureSine);
+    test::addTone(tone, test::bankTone(47, 0, test::samplesOf(0.3)));
     detector.processSamples(tone.data(), tone.size());
     std::lock_guard lock(detector.mutex());
     ASSERT_EQ(detector.currentVoice(), 47);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "RecorderRig.h"
-#include "SmfBytes.h"
 #include "WiredRig.h"
 #include "platform/MulDiv.h"
 
@@ -39,7 +38,7 @@ std::vector<float> melody(const std::array<double, 4>& harmonics) {
     std::vector<float> signal;
     for (size_t k = 0; k < std::size(Melody); ++k) {
         const double start = Lead + static_cast<double>(k) * Spacing;
-        test::addTone(signal, Melody[k], samplesOf(start), samplesOf(start + Length), harmonics);
+        test::addTone(signal, test::bankTone(Melody[k], samplesOf(start), samplesOf(start + Length), harmonics));
     }
     signal.resize(signal.size() + samplesOf(0.5), 0.0f);
     return signal;
@@ -227,7 +226,7 @@ TEST(DeviceSide, TransposeAndChannelChangesWhileANoteSounds) {
     rig.outs.clearEvents();
     rig.speaker.clear();
     std::vector<float> signal;
-    test::addTone(signal, 47, samplesOf(0.1), samplesOf(2.1), test::PureSine);  // A4
+    test::addTone(signal, test::bankTone(47, samplesOf(0.1), samplesOf(2.1)));  // A4
     signal.resize(signal.size() + samplesOf(0.5), 0.0f);
     const size_t changeAt[] = {samplesOf(1.1), samplesOf(1.6)};
 
@@ -251,7 +250,6 @@ TEST(DeviceSide, TransposeAndChannelChangesWhileANoteSounds) {
     meet.release(1);
     meet.waitFor(2);
     rig.output.onChannelChanged(3);
-    rig.recorder.setChannel(3);
     meet.release(2);
     capture.join();
 

@@ -18,6 +18,7 @@
 #include "platform/FakeMidiOut.h"
 #include "platform/TimedMidiStreamSystem.h"
 #include "playback/MidiStreamPlayer.h"
+#include "testsupport/FileBytes.h"
 
 namespace reviv {
 namespace {
@@ -70,8 +71,9 @@ protected:
         for (int i = 0; i < NoteCount; ++i) test::setWords(n[static_cast<size_t>(i)], i);
         return n;
     }();
+    const OutputControls controls;
     std::mutex mutex;
-    MidiRecorder recorder{link, notes.data(), mutex, document, test::fixedVolume()};
+    MidiRecorder recorder{link, notes.data(), controls, mutex, document, test::fixedVolume()};
 };
 
 TEST_F(PlayerAdapters, LiveStreamIsOpenOnlyWhilePlayingOrPaused) {

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "SmfBytes.h"
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiRecorder.h"
@@ -14,6 +13,7 @@
 #include "playback/MidiStreamPlayer.h"
 #include "playback/SmfReader.h"
 #include "session/PlayerDocument.h"
+#include "testsupport/SmfBuilder.h"
 
 namespace reviv {
 namespace {
@@ -62,10 +62,8 @@ void record(MidiDocument& document, const TransportPosition& transport) {
         notes[i].level = static_cast<float>(i);
     }
     std::mutex mutex;
-    RecorderSettings settings;
-    settings.channel = 1;
-    settings.instrument = 40;
-    MidiRecorder recorder(link, notes.data(), mutex, document, settings);
+    const OutputControls controls{.channel = 1, .instrument = 40};
+    MidiRecorder recorder(link, notes.data(), controls, mutex, document);
     ASSERT_TRUE(recorder.startRecording(transport));
     {
         std::lock_guard<std::mutex> g(mutex);

@@ -84,12 +84,109 @@ TEST(Session, AnArmedRecordingStartsAtTheFirstNoteOrEndsEmptyWhenDisarmed) {
 
     ASSERT_TRUE(rig.session.armRecording(test::live()));
     std::vector<float> signal;
-    test::addTone(signal, 47, test::samplesOf(0.1), test::samplesOf(0.6), test::ModelHarmonics);
+    test::addTone(signal, test::bankTone(47, test::samplesOf(0.1), test::samplesOf(0.6), test::ModelHarmonics));
     signal.resize(signal.size() + test::samplesOf(0.3), 0.0f);
     rig.feed(signal);
     EXPECT_TRUE(rig.session.recording());
     EXPECT_FALSE(rig.session.recordingArmed());
     EXPECT_EQ(rig.session.finishRecording(test::live()).outcome, RecordOutcome::TrackAdded);
+}
+
+// Transpose, channel, volume and instrument live once, in the detector: what
+// the window's handlers or a settings file set is what sounds, what is
+// recorded and what the profile keeps.
+TEST(Session, OutputControlsAreWhatSoundsIsRecordedAndIsSaved) {
+    SettingsModel settings;
+    settings.floatingVolume = 0;
+    WiredRig rig(settings);
+    rig.output.onChannelChanged(3);
+    rig.output.onInstrumentChanged(40);
+    rig.output.onVolumeChanged(90);
+    rig.output.onTransposeChanged(2);
+    EXPECT_EQ(rig.output.controls(), (OutputControls{2, 3, 90, 40}));
+
+    const auto recordKey47 = [&] {
+        rig.outs.clearEvents();
+        ASSERT_TRUE(rig.startRecording(test::live()));
+        rig.session.keyboardNoteOn(47);
+        rig.session.keyboardNoteOff(47);
+        ASSERT_EQ(rig.finishRecording(test::live()).outcome, RecordOutcome::TrackAdded);
+    };
+    recordKey47();
+    EXPECT_EQ(rig.words(), (std::vector<uint32_t>{test::noteOnWord(71, 3, 90), test::noteOffWord(71, 3)}));
+    test::ParsedFile f = test::parseSmf(rig.player.image(), rig.player.imageSize());
+    ASSERT_EQ(f.tracks.size(), 2u);
+    EXPECT_EQ(f.tracks[1][0].status, 0xC3);
+    EXPECT_EQ(f.tracks[1][0].data1, 40);
+    EXPECT_EQ(f.tracks[1][1].status, 0x93);
+    EXPECT_EQ(f.tracks[1][1].data1, 71);
+    EXPECT_EQ(f.tracks[1][1].data2, 90);
+
+    ASSERT_TRUE(rig.session.saveProfile());
+    SettingsModel saved;
+    loadSettings(Profile(rig.profilePath()).read(), saved);
+    EXPECT_EQ(saved.transpose, 2);
+    EXPECT_EQ(saved.midiChannel, 3);
+    EXPECT_EQ(saved.volume, 90);
+    EXPECT_EQ(saved.midiInstrument, 40);
+
+    // A settings file replaces them for the output, the recorder and the
+    // keyboard notes' level alike.
+    SettingsModel other = settings;
+    other.transpose = -1;
+    other.midiChannel = 5;
+    other.volume = 60;
+    other.midiInstrument = 7;
+    Profile file(rig.profilePath().parent_path() / "other.stx");
+    ASSERT_TRUE(saveSettings(file, other));
+    rig.session.openSettingsFile(file);
+    EXPECT_EQ(rig.output.controls(), (OutputControls{-1, 5, 60, 7}));
+    EXPECT_FLOAT_EQ(rig.recorder.keyboardLevel(), MidiRecorder::keyboardLevelFor(60, rig.session.spectrumHeight()));
+    recordKey47();
+    EXPECT_EQ(rig.words(), (std::vector<uint32_t>{test::noteOnWord(68, 5, 60), test::noteOffWord(68, 5)}));
+    f = test::parseSmf(rig.player.image(), rig.player.imageSize());
+    ASSERT_EQ(f.tracks.size(), 3u);
+    EXPECT_EQ(f.tracks[2][0].status, 0xC5);
+    EXPECT_EQ(f.tracks[2][0].data1, 7);
+    EXPECT_EQ(f.tracks[2][1].data2, 60);
+}
+
+// The window shows the device lists and the capture status from the
+// session alone; the session tells it when the lists change.
+TEST(Session, TheWindowReadsTheDeviceListsAndTheCaptureStatusFromTheSession) {
+    WiredRig rig(SettingsModel{});
+    EXPECT_GE(rig.host.listChanges, 1);
+    EXPECT_EQ(rig.session.midiOutList(), (DeviceList{{"MIDI Mapper", WiredRig::PortName}, 1}));
+    EXPECT_EQ(rig.session.waveInList(), (DeviceList{{"Wave Mapper"}, 0}));
+
+    const int changes = rig.host.listChanges;
+    rig.output.onMidiOutSelectionChanged(0);
+    EXPECT_EQ(rig.session.midiOutList().selected, 0);
+    rig.output.restorePreviousMidiOutSelection();
+    EXPECT_EQ(rig.host.listChanges, changes + 1);
+
+    struct Step {
+        const char* name;
+        bool openFails;
+        const char* status;  // null: the spectrum grid
+    };
+    const Step steps[] = {
+        {"button on", false, nullptr},
+        {"button off", false, "waveIn: Stopped"},
+        {"button on, the device cannot be opened", true, "waveIn: Error"},
+        {"button off again", false, "waveIn: Stopped"},
+    };
+    EXPECT_STREQ(rig.session.captureStatusText(), "waveIn: Stopped");
+    for (const Step& s : steps) {
+        if (s.openFails) rig.waveIn.scriptOpenResults({WaveInAllocated, WaveInAllocated});
+        rig.session.capture().waveInButtonClicked();
+        if (s.status == nullptr) {
+            EXPECT_EQ(rig.session.captureStatusText(), nullptr) << s.name;
+        } else {
+            EXPECT_STREQ(rig.session.captureStatusText(), s.status) << s.name;
+        }
+    }
+    EXPECT_EQ(rig.host.errors().size(), 1u);
 }
 
 }  // namespace

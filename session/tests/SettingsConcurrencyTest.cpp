@@ -5,11 +5,11 @@
 #include "settings/EngineSettings.h"
 
 #include "RecordingListener.h"
+#include "testsupport/Tones.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -37,15 +37,12 @@ TEST(SettingsConcurrency, SettingsChangeWhileSamplesFlow) {
 
     std::atomic<bool> done{false};
     std::atomic<int> buffers{0};
+    // A 440 Hz, fed over and over in buffers of 110 samples.
+    std::vector<float> tone;
+    test::addTone(tone, test::bankTone(47, 0, 110 * 100));
     std::thread audio([&] {
-        std::vector<float> buffer(110);
-        double phase = 0;
-        while (!done.load()) {
-            for (float& s : buffer) {
-                s = static_cast<float>(8000 * std::sin(phase));
-                phase += 0.2507575088579614;
-            }
-            d.processSamples(buffer.data(), buffer.size());
+        for (size_t at = 0; !done.load(); at = (at + 110) % tone.size()) {
+            d.processSamples(tone.data() + at, 110);
             ++buffers;
         }
     });

@@ -4,21 +4,16 @@
 // at the device edge (the MIDI ports behind the timed stream, the speaker,
 // the capture device and the window). The rig plays the window's part for the
 // transport and the capture thread's part for feeding audio.
-#include <array>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
-#include <numbers>
-#include <vector>
-
-#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "SmfBytes.h"
 #include "engine/NoteDetector.h"
 #include "midi/MidiRecorder.h"
 #include "midi/NoteOutput.h"
@@ -30,6 +25,9 @@
 #include "session/Session.h"
 #include "settings/Profile.h"
 #include "settings/SettingsIo.h"
+#include "testsupport/SmfBuilder.h"
+#include "testsupport/SmfParser.h"
+#include "testsupport/Tones.h"
 
 namespace reviv::test {
 
@@ -58,47 +56,17 @@ private:
     std::vector<uint32_t> messages_;
 };
 
-// Harmonic amplitudes of a rendered tone: a pure sine, or the fundamental
-// and three harmonics in the ratios of the default harmonic model.
-inline constexpr std::array<double, 4> PureSine{1.0, 0, 0, 0};
-inline constexpr std::array<double, 4> ModelHarmonics{1.0, 860.0 / 900, 500.0 / 900, 200.0 / 900};
-
-// Adds note `note` (index, nominal tuning) over engine samples [from, to).
-inline void addTone(std::vector<float>& signal, int note, size_t from, size_t to,
-                    const std::array<double, 4>& ratios, double amplitude = 8000) {
-    if (signal.size() < to) signal.resize(to, 0.0f);
-    const double f = NoteDetector::noteFrequency(note, 0);
-    for (size_t t = from; t < to; ++t) {
-        double x = 0;
-        for (size_t k = 0; k < ratios.size(); ++k)
-            x += ratios[k] * std::sin(2 * std::numbers::pi * f * static_cast<double>(k + 1) *
-                                      static_cast<double>(t - from) / EngineSampleRate);
-        signal[t] += static_cast<float>(amplitude * x);
-    }
-}
-
-inline size_t samplesOf(double seconds) { return static_cast<size_t>(std::lround(seconds * EngineSampleRate)); }
-
-// One MIDI note word's parts.
-inline uint32_t noteOnWord(int key, int channel, int velocity) {
-    return 0x90u | static_cast<uint32_t>(channel) | (static_cast<uint32_t>(key) << 8) |
-           (static_cast<uint32_t>(velocity) << 16);
-}
-inline uint32_t noteOffWord(int key, int channel) {
-    return 0x80u | static_cast<uint32_t>(channel) | (static_cast<uint32_t>(key) << 8);
-}
-
 // A format 0 file at division 96 and 500000 microseconds per quarter (96
 // ticks are 500 ms): church organ on channel 1 holding key 48 for `quarters`
 // quarter notes.
 inline std::vector<uint8_t> heldNoteFile(uint8_t quarters) {
-    std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC1, 0x13, 0x00, 0x91, 0x30, 0x50};
-    std::vector<uint8_t> delta;
-    for (uint32_t v = 96u * quarters; v != 0; v >>= 7) delta.insert(delta.begin(), static_cast<uint8_t>(v & 0x7F));
-    for (size_t k = 0; k + 1 < delta.size(); ++k) delta[k] |= 0x80;
-    track.insert(track.end(), delta.begin(), delta.end());
-    for (uint8_t b : {0x81, 0x30, 0x00, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
-    return smfFile(0, 96, {track});
+    return smfFile(0, 96,
+                   {TrackBuilder()
+                        .tempo(0, 500000)
+                        .event(0, {0xC1, 0x13})
+                        .event(0, {0x91, 0x30, 0x50})
+                        .event(96u * quarters, {0x81, 0x30, 0x00})
+                        .end()});
 }
 
 // The window as the session sees it: the player's messages are kept and can
@@ -115,8 +83,7 @@ public:
     void showWaveInButton(bool) override {}
     void showMidiDeviceBox(bool) override {}
     void showSpeakerBox(bool) override {}
-    void showMidiOutList(const std::vector<MidiOutDeviceInfo>&) override {}
-    void selectMidiOutEntry(int) override {}
+    void deviceListsChanged() override { ++listChanges; }
     bool stopTimer() override { return true; }
     void startTimer() override {}
     void conversionStateChanged(bool) override {}
@@ -136,6 +103,7 @@ public:
     }
 
     PlayerMessages posted;
+    int listChanges = 0;
 
 private:
     std::mutex mutex_;

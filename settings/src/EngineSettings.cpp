@@ -14,9 +14,7 @@ AnalysisSettings analysisSettingsOf(const SettingsModel& model) {
     a.bandwidth = model.bandwidth();
     a.sharpnessPos = model.sharpnessPosition;
     a.gatePos = model.gatePosition;
-    a.transpose = model.transpose;
-    a.channel = model.midiChannel;
-    a.volume = model.volume;
+    a.output = {model.transpose, model.midiChannel, model.volume, model.midiInstrument};
     a.singleVoice = model.singleVoice;
     a.autoTune = model.autoTune;
     a.harmonicScale = model.harmonicScale;
@@ -66,9 +64,10 @@ void collectEngineSettings(const NoteDetector& detector, SettingsModel& model) {
     model.selectivityPosition = a.selectivityPos;
     model.sharpnessPosition = a.sharpnessPos;
     model.gatePosition = a.gatePos;
-    model.transpose = a.transpose;
-    model.midiChannel = a.channel;
-    model.volume = a.volume;
+    model.transpose = a.output.transpose;
+    model.midiChannel = a.output.channel;
+    model.volume = a.output.volume;
+    model.midiInstrument = a.output.instrument;
     model.singleVoice = a.singleVoice;
     model.autoTune = a.autoTune;
     model.harmonicScale = a.harmonicScale;

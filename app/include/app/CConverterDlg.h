@@ -88,8 +88,7 @@ public:
     void showWaveInButton(bool on) override;
     void showMidiDeviceBox(bool on) override;
     void showSpeakerBox(bool on) override;
-    void showMidiOutList(const std::vector<MidiOutDeviceInfo>& entries) override;
-    void selectMidiOutEntry(int index) override;
+    void deviceListsChanged() override;
     bool stopTimer() override;
     void startTimer() override;
     void conversionStateChanged(bool converting) override;

@@ -9,7 +9,7 @@ public:
     virtual ~CaptureHost() = default;
     // A modal error box (stop icon, OK) with this exact text.
     virtual void showError(const char* text) = 0;
-    // The spectrum display redraws; it shows WaveCapture::statusText().
+    // The spectrum display redraws; it shows the status of WaveCapture::state().
     virtual void redrawSpectrum() = 0;
     // Refreshes the enabled and pressed state of the window's buttons.
     virtual void updateControls() = 0;

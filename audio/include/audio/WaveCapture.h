@@ -70,8 +70,13 @@ public:
     bool waveInOpened() const { return waveInOpened_; }
     bool requeueBuffers() const { return requeueBuffers_.load(); }
 
-    // What the spectrum display shows instead of its grid, or null for the grid.
-    const char* statusText() const;
+    // Where capture stands, for the status the spectrum display shows.
+    enum class State {
+        Active,   // the note detector is being fed (by capture or a conversion)
+        Stopped,  // the Start/Stop Wave In button is off
+        Failed,   // the button is on, but capture does not run
+    };
+    State state() const;
 
 private:
     void bufferDone(WaveInDevice* device, WaveInBuffer* buffer) override;

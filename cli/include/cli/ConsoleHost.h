@@ -28,8 +28,7 @@ public:
     void showWaveInButton(bool) override {}
     void showMidiDeviceBox(bool) override {}
     void showSpeakerBox(bool) override {}
-    void showMidiOutList(const std::vector<MidiOutDeviceInfo>&) override {}
-    void selectMidiOutEntry(int) override {}
+    void deviceListsChanged() override {}
     bool stopTimer() override { return true; }
     void startTimer() override {}
     void conversionStateChanged(bool converting) override;

@@ -1,10 +1,13 @@
 #pragma once
-// The user's analysis parameters as their controls store them. Slider
-// positions are what is saved; the engine derives its values from them
-// through the detector's set-up operations.
+// The user's analysis parameters as their controls store them, and the
+// output controls the notes' words are built from. Slider positions are what
+// is saved; the engine derives its values from them through the detector's
+// set-up operations.
 #include <array>
 #include <cmath>
 #include <cstdint>
+
+#include "engine/OutputControls.h"
 
 namespace reviv {
 
@@ -15,9 +18,7 @@ struct AnalysisSettings {
     double bandwidth = 0.017;        // relative damping of every note filter
     int32_t sharpnessPos = 500;      // 0..1000
     int32_t gatePos = 800;           // 0..1000; 1000 opens the gate completely
-    int32_t transpose = 0;           // semitones, -120..120
-    int32_t channel = 0;             // MIDI channel 0..15
-    int32_t volume = 100;            // note-on velocity 0..127
+    OutputControls output{};         // transpose, channel, volume and instrument
     int32_t singleVoice = 0;         // 1: only the lowest note sounds; 0: polyphony
     int32_t autoTune = 0;
     std::array<int32_t, 4> harmonicScale{900, 860, 500, 200};  // fundamental, 2nd, 3rd, 4th harmonic

@@ -17,6 +17,7 @@
 #include "engine/NoteFilter.h"
 #include "engine/NoteListener.h"
 #include "engine/NoteSnapshot.h"
+#include "engine/OutputControls.h"
 #include "engine/RecordLink.h"
 
 namespace reviv {
@@ -104,6 +105,7 @@ public:
     void setTranspose(int semitones);  // speaker frequencies and note messages
     void setChannel(int channel);      // note messages
     void setVolume(int velocity);      // velocity byte of every non-zero note-on word
+    void setInstrument(int program);   // kept for the outputs; nothing is rebuilt
     void setHarmonicScale(const std::array<int32_t, 4>& scale);
     void setMethod(bool singleVoice);  // also clears detectedOn and currentVoice
     void setAutoTune(bool on);
@@ -111,22 +113,16 @@ public:
     void setKeyboardOn(int i, bool on);
     void setListener(NoteListener* listener);
 
-    // --- The note output's set-up; the caller holds mutex() (the output
-    // rebuilds the notes inside its own locked handlers) ---
-    void computeSpeakerFreqsHeld(double transpose) { computeSpeakerFreqsUnlocked(transpose); }
-    void buildNoteMessagesHeld(int transpose, int channel, int velocity) {
-        buildNoteMessagesUnlocked(transpose, channel, velocity);
-    }
+    // --- The note output's changes; the caller holds mutex() (the output
+    // ends and restarts the sounding notes around them in the same locked
+    // step). Each is the locking change above without the lock ---
+    void setTransposeHeld(int semitones) { setTransposeUnlocked(semitones); }
+    void setChannelHeld(int channel) { setChannelUnlocked(channel); }
+    void setVolumeHeld(int velocity) { setVolumeUnlocked(velocity); }
+    void setInstrumentHeld(int program) { settings_.output.instrument = program; }
     void resetCurrentVoiceHeld() { currentVoice_ = 0; }
     // A key of the on-screen keyboard, set in the same locked step that sounds it.
     void setKeyboardOnHeld(int i, bool on) { rec(i).keyboardOn = on ? 1 : 0; }
-    // Keeps the output's values as the settings' own, so that a later
-    // rebuild (applySettings, a settings file) and the saved settings agree.
-    void storeOutputSettingsHeld(int transpose, int channel, int volume) {
-        settings_.transpose = transpose;
-        settings_.channel = channel;
-        settings_.volume = volume;
-    }
 
     // --- Audio ---
     void processSample(float x);
@@ -154,6 +150,8 @@ public:
     RecordLink& recordLink() { return recordLink_; }
     const RecordLink& recordLink() const { return recordLink_; }
     const AnalysisSettings& settings() const { return settings_; }
+    // The one copy of the output controls; the note output and the recorder read it here.
+    const OutputControls& outputControls() const { return settings_.output; }
     int spectrumHeight() const { return spectrumHeight_; }
     float neighbourLeak() const { return neighbourLeak_; }
     float sharpnessLeak() const { return sharpnessLeak_; }
@@ -207,6 +205,9 @@ private:
     void setEqualizerUnlocked(int i, int pos);
     void computeSpeakerFreqsUnlocked(double transpose);
     void buildNoteMessagesUnlocked(int transpose, int channel, int velocity);
+    void setTransposeUnlocked(int semitones);
+    void setChannelUnlocked(int channel);
+    void setVolumeUnlocked(int velocity);
     void computeSharpnessUnlocked();
     void computeGateUnlocked();
     void computeHarmonicModelUnlocked();

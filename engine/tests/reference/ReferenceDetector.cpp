@@ -127,8 +127,8 @@ void ReferenceDetector::applySettingsUnlocked() {
     scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
     computeGateUnlocked();
     computeSharpnessUnlocked();
-    computeSpeakerFreqsUnlocked(settings_.transpose);
-    buildNoteMessagesUnlocked(settings_.transpose, settings_.channel, settings_.volume);
+    computeSpeakerFreqsUnlocked(settings_.output.transpose);
+    buildNoteMessagesUnlocked(settings_.output.transpose, settings_.output.channel, settings_.output.volume);
     for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, note(i).equalizerPos);
     computeHarmonicModelUnlocked();
 }
@@ -136,8 +136,8 @@ void ReferenceDetector::applySettingsUnlocked() {
 void ReferenceDetector::applySettingsFile() {
     std::lock_guard lock(mutex_);
     resetMethodUnlocked();
-    computeSpeakerFreqsUnlocked(settings_.transpose);
-    buildNoteMessagesUnlocked(settings_.transpose, settings_.channel, settings_.volume);
+    computeSpeakerFreqsUnlocked(settings_.output.transpose);
+    buildNoteMessagesUnlocked(settings_.output.transpose, settings_.output.channel, settings_.output.volume);
     computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);
     scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
     computeGateUnlocked();
@@ -192,20 +192,20 @@ bool ReferenceDetector::setGatePosition(int pos) {
 
 void ReferenceDetector::setTranspose(int semitones) {
     std::lock_guard lock(mutex_);
-    settings_.transpose = semitones;
+    settings_.output.transpose = semitones;
     computeSpeakerFreqsUnlocked(semitones);
-    buildNoteMessagesUnlocked(semitones, settings_.channel, settings_.volume);
+    buildNoteMessagesUnlocked(semitones, settings_.output.channel, settings_.output.volume);
 }
 
 void ReferenceDetector::setChannel(int channel) {
     std::lock_guard lock(mutex_);
-    settings_.channel = channel;
-    buildNoteMessagesUnlocked(settings_.transpose, channel, settings_.volume);
+    settings_.output.channel = channel;
+    buildNoteMessagesUnlocked(settings_.output.transpose, channel, settings_.output.volume);
 }
 
 void ReferenceDetector::setVolume(int velocity) {
     std::lock_guard lock(mutex_);
-    settings_.volume = velocity;
+    settings_.output.volume = velocity;
     const uint32_t byte = (static_cast<uint32_t>(velocity) & 0x7F) << 16;
     for (NoteFilter& n : notes_) {
         if (n.noteOnMsg != 0) n.noteOnMsg = (n.noteOnMsg & ~uint32_t{0xFF0000}) | byte;

@@ -4,8 +4,9 @@
 // from the 79-byte template when none is loaded).
 //
 // Threads and locking. The recorder shares a RecordLink (flags, sample clock,
-// note slots) with the note detector and touches it only under the detector's
-// lock `engineLock`:
+// note slots) with the note detector, and reads the detector's note records
+// and output controls (the volume, channel and instrument of a recording); it
+// touches them only under the detector's lock `engineLock`:
 // - the note output's reports (noteStarted, noteEnded, recordKeyboardOn,
 //   recordKeyboardOff, volumeChanged) come with that lock already held, from
 //   the detector's thread or the window's: they never lock, and allocate only
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "engine/NoteFilter.h"
+#include "engine/OutputControls.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiDocument.h"
 #include "midi/NoteRecorder.h"
@@ -63,8 +65,9 @@ struct RecordingResult {
 
 class MidiRecorder : public NoteRecorder {
 public:
-    // notes: the detector's 88 note records. All references must outlive the recorder.
-    MidiRecorder(RecordLink& link, const NoteFilter* notes, std::mutex& engineLock,
+    // notes: the detector's 88 note records; controls: its output controls.
+    // All references must outlive the recorder.
+    MidiRecorder(RecordLink& link, const NoteFilter* notes, const OutputControls& controls, std::mutex& engineLock,
                  MidiDocument& document, const RecorderSettings& settings = {});
     ~MidiRecorder() override;
     MidiRecorder(const MidiRecorder&) = delete;
@@ -87,7 +90,8 @@ public:
     // Notes played on the on-screen keyboard; the detector's lock is held.
     void recordKeyboardOn(int note) noexcept override;
     void recordKeyboardOff(int note) noexcept override;
-    // The volume spin moved; the detector's lock is held. Recomputes keyboardLevel.
+    // The volume spin moved to `volume` (already the controls' value); the
+    // detector's lock is held. Recomputes keyboardLevel.
     void volumeChanged(int volume) noexcept override;
 
     // Keeps room for 1000 more events so that the detector's thread need not
@@ -95,13 +99,13 @@ public:
     // (the window's timer) while a recording runs.
     void keepEventRoom();
 
-    // Settings (as loaded from the profile or a settings file); each takes the lock.
+    // The recorder's own settings (as loaded from the profile or a settings
+    // file); each takes the lock. setSettings and setSpectrumHeight also
+    // recompute keyboardLevel from the controls' volume of that moment.
+    void setSettings(const RecorderSettings& settings);
     void setMinimalDuration(int32_t ms);
     void setFloatingVolume(bool on);
-    void setVolume(int32_t volume);  // also recomputes keyboardLevel
-    void setSpectrumHeight(int32_t pixels);  // also recomputes keyboardLevel
-    void setChannel(int32_t channel);
-    void setInstrument(int32_t program);
+    void setSpectrumHeight(int32_t pixels);
     float keyboardLevel();
     uint32_t minimalDurationSamples();
 
@@ -122,11 +126,12 @@ private:
     void completeNote(uint32_t onWord, uint32_t offWord, uint32_t start, uint32_t end, float mean) noexcept;
     void flushSlots() noexcept;
     std::vector<uint8_t> buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,
-                                    float levelTotal, uint32_t noteCount) const;
+                                    const OutputControls& controls, float levelTotal, uint32_t noteCount) const;
     RecordingResult timeDisplay(const TransportPosition& transport) const;
 
     RecordLink& link_;
     const NoteFilter* notes_;
+    const OutputControls& controls_;
     std::mutex& engineLock_;
     MidiDocument& document_;
 

@@ -37,15 +37,16 @@ public:
     // Values restored from the settings; nothing is sent or opened.
     void setMidiOutEnabled(bool on);
     void setSpeakerEnabled(bool on);
-    void setControls(int transpose, int channel, int volume, int instrument);
 
     bool midiOutEnabled() const { return midiOutEnabled_; }
     bool speakerEnabled() const { return speakerEnabled_; }
     bool midiOutIsOpen() const { return midiOut_ != nullptr; }
-    int transpose() const { return transpose_; }
-    int channel() const { return channel_; }
-    int volume() const { return volume_; }
-    int instrument() const { return instrument_; }
+    // The bank's output controls, read under its lock (so never with it held).
+    OutputControls controls() const;
+    int transpose() const { return controls().transpose; }
+    int channel() const { return controls().channel; }
+    int volume() const { return controls().volume; }
+    int instrument() const { return controls().instrument; }
     const std::vector<MidiOutDeviceInfo>& midiOutList() const { return entries_; }
     int selectedMidiOut() const { return selected_; }
     int selectedDeviceId() const;
@@ -61,7 +62,9 @@ public:
     void armedRecordingStarted() override;
     void autoTuneProposed(int target) override;
 
-    // Device operations.
+    // Device operations. Filling the list selects the entry named
+    // `storedDeviceName` (else the "MIDI Mapper") and tells the host the list
+    // changed before the device is opened.
     void fillMidiOutList(const std::string& storedDeviceName);
     void openMidiOut();
     void closeMidiOut();
@@ -69,7 +72,8 @@ public:
     void speakerTone(unsigned hz);
     void speakerOff();
     // Puts the MIDI Out list back on the entry before the last change
-    // (the transport, when moving playback to a new device fails).
+    // (the transport, when moving playback to a new device fails); the host
+    // hears that the list changed.
     void restorePreviousMidiOutSelection();
 
     // Control handlers.
@@ -105,10 +109,6 @@ private:
     std::vector<MidiOutDeviceInfo> entries_;
     int selected_ = 0;
     int previous_ = 0;
-    int transpose_ = 0;
-    int channel_ = 0;
-    int volume_ = 100;
-    int instrument_ = 0;
 };
 
 }  // namespace reviv

@@ -2,11 +2,9 @@
 // What the note output asks of the main window. All calls come on the
 // window's thread except armedRecordingStarted and autoTuneProposed, which
 // come from the note detector's thread with its lock held: the window must
-// only queue them for its own thread.
+// only queue them for its own thread. The output tells what changed; what
+// the window shows it reads from the output (through the session).
 #include <string>
-#include <vector>
-
-#include "platform/MidiOut.h"
 
 namespace reviv {
 
@@ -19,9 +17,9 @@ public:
     virtual void showMidiDeviceBox(bool on) = 0;
     // The "PC Speaker" box picture.
     virtual void showSpeakerBox(bool on) = 0;
-    // The MIDI Out list: its entries, and which one is selected.
-    virtual void showMidiOutList(const std::vector<MidiOutDeviceInfo>& entries) = 0;
-    virtual void selectMidiOutEntry(int index) = 0;
+    // The MIDI Out list's entries or its selection changed (NoteOutput::
+    // midiOutList and selectedMidiOut).
+    virtual void midiOutListChanged() = 0;
     // Moves a playing or paused file to `deviceId` (the transport's work).
     // False when it failed; it has then shown its message and restored what
     // it had to.

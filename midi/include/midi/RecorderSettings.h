@@ -1,5 +1,7 @@
 #pragma once
-// The user's settings that shape a recording, as the window's controls hold them.
+// The user's settings that are the recorder's own. The volume, channel and
+// instrument of a recording are the output controls it reads from the note
+// detector (OutputControls).
 #include <cstdint>
 
 namespace reviv {
@@ -7,10 +9,7 @@ namespace reviv {
 struct RecorderSettings {
     int32_t minimalDurationMs = 50;  // "Minimal Duration": shorter notes are dropped, shorter gaps merged
     bool floatingVolume = true;      // velocities from the measured levels instead of the fixed volume
-    int32_t volume = 100;            // volume spin position, 0..127
     int32_t spectrumHeight = 100;    // spectrum display height in pixels; scales keyboard levels
-    int32_t channel = 0;             // channel list selection, 0..15
-    int32_t instrument = 0;          // instrument list selection: the program of the recorded track
 };
 
 }  // namespace reviv

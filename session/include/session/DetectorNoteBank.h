@@ -15,10 +15,12 @@ public:
     std::mutex& mutex() override;
     NoteFilter* notes() override;
     RecordLink& recordLink() override;
-    void computeSpeakerFreqs(double transpose) override;
-    void buildNoteMessages(int transpose, int channel, int velocity) override;
+    const OutputControls& outputControls() override;
+    void setTranspose(int semitones) override;
+    void setChannel(int channel) override;
+    void setVolume(int velocity) override;
+    void setInstrument(int program) override;
     void resetCurrentVoice() override;
-    void storeOutputSettings(int transpose, int channel, int volume) override;
 
 private:
     NoteDetector& detector_;

@@ -26,6 +26,7 @@
 #include "playback/MidiStreamPlayer.h"
 #include "playback/PlayerNotify.h"
 #include "session/DetectorNoteBank.h"
+#include "session/DeviceList.h"
 #include "session/PlayerDocument.h"
 #include "session/PlayerLiveStream.h"
 #include "session/RecorderConversion.h"
@@ -56,7 +57,8 @@ public:
     // starts the engine for a spectrum display `spectrumHeight` pixels high.
     uint32_t start(int spectrumHeight);
     // Fills the MIDI Out list and opens its device, then fills the Wave In
-    // list and starts capture when "Start Wave In" says so.
+    // list and starts capture when "Start Wave In" says so. The host hears
+    // that the lists changed.
     void startDevices();
     // Writes the window keys and the settings into the profile.
     bool saveProfile();
@@ -113,9 +115,17 @@ public:
     // --- Capture ---------------------------------------------------------------
     // The host's answer to captureDeviceLost, on the GUI thread.
     void captureDeviceLost() { capture_.handleDeviceLost(); }
-    // What the spectrum display shows instead of its grid, or null.
-    const char* captureStatusText() const { return capture_.statusText(); }
+    // What the spectrum display shows instead of its grid, or null for the
+    // grid: "waveIn: Error" while capture is wanted but does not run,
+    // "waveIn: Stopped" while it is switched off.
+    const char* captureStatusText() const;
     bool inputActive() const { return inputActive_.load(); }
+
+    // --- Device lists, as the window shows them ------------------------------
+    // The MIDI Out list ("MIDI Mapper", then the output ports) and the Wave
+    // In list ("Wave Mapper", then the capture devices) with their selections.
+    DeviceList midiOutList() const;
+    DeviceList waveInList() const;
 
     // --- The parts, for the window's controls --------------------------------
     NoteDetector& detector() { return detector_; }
@@ -133,9 +143,6 @@ public:
 
 private:
     void setRecording(int32_t recording, int32_t armed);
-    // The output's controls, the recorder's settings and the model agree
-    // with what the model holds.
-    void applyOutputControls();
 
     // CaptureHost
     void showError(const char* text) override { host_.showError(text); }
@@ -164,8 +171,7 @@ private:
     void showError(const std::string& text) override { host_.showError(text); }
     void showMidiDeviceBox(bool on) override { host_.showMidiDeviceBox(on); }
     void showSpeakerBox(bool on) override { host_.showSpeakerBox(on); }
-    void showMidiOutList(const std::vector<MidiOutDeviceInfo>& entries) override { host_.showMidiOutList(entries); }
-    void selectMidiOutEntry(int index) override { host_.selectMidiOutEntry(index); }
+    void midiOutListChanged() override { host_.deviceListsChanged(); }
     bool movePlaybackToDevice(int deviceId) override { return host_.movePlaybackToDevice(deviceId); }
     bool loadingSettings() const override { return host_.loadingSettings(); }
     void armedRecordingStarted() override { host_.armedRecordingStarted(); }

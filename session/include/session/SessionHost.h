@@ -6,9 +6,6 @@
 // block in them.
 #include <cstdint>
 #include <string_view>
-#include <vector>
-
-#include "platform/MidiOut.h"
 
 namespace reviv {
 
@@ -30,7 +27,7 @@ public:
 
     // --- Displays and controls (GUI thread, or the conversion worker at the
     //     end of a conversion: other thread) ----------------------------------
-    // The spectrum display redraws (its status text comes from the session).
+    // The spectrum display redraws (its status text is Session::captureStatusText()).
     virtual void redrawSpectrum() = 0;
     // Every key of the keyboard display redraws.
     virtual void redrawKeyboard() = 0;
@@ -41,9 +38,9 @@ public:
     // The "MIDI Device" and "PC Speaker" boxes: checked state and picture.  GUI thread.
     virtual void showMidiDeviceBox(bool on) = 0;
     virtual void showSpeakerBox(bool on) = 0;
-    // The MIDI Out list's entries, and the selected one.  GUI thread.
-    virtual void showMidiOutList(const std::vector<MidiOutDeviceInfo>& entries) = 0;
-    virtual void selectMidiOutEntry(int index) = 0;
+    // The MIDI Out or the Wave In list changed, its entries or its selection:
+    // show Session::midiOutList() and waveInList() anew.  GUI thread.
+    virtual void deviceListsChanged() = 0;
 
     // --- The window's periodic work during a conversion ------------------------
     // The window's 50 ms timer stops for a conversion (false: it could not) and

@@ -46,9 +46,10 @@ void applyOpenedSettings(NoteDetector& detector, SettingsModel& model, SettingsF
 void openSettingsFile(const Profile& file, SettingsModel& model, NoteDetector& detector,
                       SettingsFileOutputs& outputs);
 
-// Copies what the engine holds and may have changed on its own (Auto Tune's
-// tune position, editor values) into the model, before it is saved. The
-// minimal duration, instrument and volume mode are the model's alone.
+// Copies what the engine holds and may have changed since the model was
+// filled (Auto Tune's tune position, editor values, the output controls) into
+// the model, before it is saved. The minimal duration and the volume mode
+// are the model's, applied to the recorder.
 void collectEngineSettings(const NoteDetector& detector, SettingsModel& model);
 
 // Parameter files opened: each note's equalizer value with its gains;

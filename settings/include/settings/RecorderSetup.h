@@ -1,7 +1,8 @@
 #pragma once
-// What the recorder takes from the window's controls once the settings are
-// loaded: minimal duration, volume mode, volume, channel and instrument, and
-// the spectrum height that scales keyboard levels.
+// What the recorder takes from the settings once they are loaded: the
+// minimal duration, the volume mode and the spectrum height that scales
+// keyboard levels. Volume, channel and instrument it reads from the note
+// detector's output controls.
 #include "midi/RecorderSettings.h"
 #include "settings/SettingsModel.h"
 

@@ -1,7 +1,6 @@
-#include "SmfBytes.h"
+#include "testsupport/SmfParser.h"
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace reviv::test {
 namespace {
@@ -94,33 +93,5 @@ ParsedFile parseSmf(const uint8_t* bytes, size_t size) {
 }
 
 ParsedFile parseSmf(const std::vector<uint8_t>& bytes) { return parseSmf(bytes.data(), bytes.size()); }
-
-std::vector<uint8_t> u32be(uint32_t v) {
-    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-            static_cast<uint8_t>(v)};
-}
-
-std::vector<uint8_t> smfFile(uint16_t format, uint16_t division, const std::vector<std::vector<uint8_t>>& tracks) {
-    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
-    const auto put16 = [&out](uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v >> 8));
-        out.push_back(static_cast<uint8_t>(v));
-    };
-    put16(format);
-    put16(static_cast<uint16_t>(tracks.size()));
-    put16(division);
-    for (const auto& body : tracks) {
-        out.insert(out.end(), {'M', 'T', 'r', 'k'});
-        const auto length = u32be(static_cast<uint32_t>(body.size()));
-        out.insert(out.end(), length.begin(), length.end());
-        out.insert(out.end(), body.begin(), body.end());
-    }
-    return out;
-}
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace reviv::test

@@ -1,8 +1,8 @@
 #pragma once
-// Test helpers for Standard MIDI File bytes: building small files and reading
-// them back into plain event lists.
+// Standard MIDI File bytes read back into plain event lists, independently
+// of the program's own reader.
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace reviv::test {
@@ -25,11 +25,6 @@ struct ParsedFile {
 };
 
 ParsedFile parseSmf(const std::vector<uint8_t>& bytes);
-ParsedFile parseSmf(const uint8_t* bytes, size_t size);
-
-std::vector<uint8_t> u32be(uint32_t v);
-// A header chunk followed by one MTrk chunk per track body.
-std::vector<uint8_t> smfFile(uint16_t format, uint16_t division, const std::vector<std::vector<uint8_t>>& tracks);
-std::vector<uint8_t> readFile(const std::string& path);
+ParsedFile parseSmf(const uint8_t* bytes, std::size_t size);
 
 }  // namespace reviv::test

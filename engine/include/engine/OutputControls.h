@@ -1,0 +1,20 @@
+#pragma once
+// The controls that shape what the notes sound like on MIDI: transpose,
+// channel and volume, from which the detector builds every note's words, and
+// the instrument the output device and a recorded track play with. The note
+// detector keeps the one copy, in its settings under its lock; the note
+// output and the recorder read it there.
+#include <cstdint>
+
+namespace reviv {
+
+struct OutputControls {
+    int32_t transpose = 0;   // semitones, -120..120
+    int32_t channel = 0;     // MIDI channel 0..15
+    int32_t volume = 100;    // note-on velocity 0..127
+    int32_t instrument = 0;  // program 0..127; the analysis never reads it
+
+    friend bool operator==(const OutputControls&, const OutputControls&) = default;
+};
+
+}  // namespace reviv
