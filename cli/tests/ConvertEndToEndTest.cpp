@@ -375,6 +375,10 @@ TEST_F(ConvertProgram, RefusesToWriteOverItsInput) {
 // Past a file-size limit the save fails with its message, instead of the
 // signal ending the program, and leaves no temporary file.
 TEST_F(ConvertProgram, AFileSizeLimitFailsTheSaveWithItsMessage) {
+#if defined(__SANITIZE_THREAD__)
+    // Its runtime writes a file while the program starts, which the limit forbids.
+    GTEST_SKIP() << "the thread sanitizer's runtime cannot start under a file-size limit of 0";
+#endif
     writeMelody(path("song.wav"));
     // Standard error goes through a pipe, which the limit does not bind.
     const std::string command = "(ulimit -f 0; '" + std::string(REVIV_CONVERT_EXE) + "' " + quoted(path("song.wav")) +

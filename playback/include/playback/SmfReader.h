@@ -99,9 +99,6 @@ public:
     // track first at equal ticks. LimitReached (nothing consumed) when the next
     // event lies at or beyond limitTick.
     SmfResult nextEvent(uint64_t limitTick, SmfEvent& event);
-    // Decodes the event at the cursor of a track whose delta-time has been
-    // consumed, and moves the cursor past it.
-    SmfResult readTrackEvent(SmfTrack& track, SmfEvent& event);
     // A variable-length quantity of up to `available` bytes. Returns the number of
     // bytes used, or 0 if they did not end the number or its value passes 32 bits.
     static uint32_t readVarLen(const uint8_t* bytes, uint32_t available, uint32_t& value);
@@ -138,8 +135,12 @@ private:
     static SmfResult create(std::unique_ptr<SmfReader>& out);
     SmfResult buildIndex();
     SmfResult addTempo(uint32_t tick, uint32_t tempo);
-    // Reads the next delta-time of a track and puts the track into the merge.
+    // The two halves of nextEvent: the merge puts each track into a heap by
+    // the tick of its next event (queueTrack) and takes the earliest out;
+    // readTrackEvent decodes that event, once its delta-time has been
+    // consumed, and moves the track's cursor past it.
     void queueTrack(uint32_t index);
+    SmfResult readTrackEvent(SmfTrack& track, SmfEvent& event);
     SmfResult writeLongData(uint32_t delta, StreamBuffer& buffer);
     uint32_t ticksPerSecond() const;  // frame-based divisions only
 
