@@ -2,6 +2,9 @@
 
 #include "TimedMidiStream.h"
 
+#include <new>
+#include <system_error>
+
 namespace reviv {
 
 TimedMidiStreamSystem::TimedMidiStreamSystem(MidiOutSystem& outputs) : outputs_(outputs) {
@@ -24,7 +27,16 @@ uint32_t TimedMidiStreamSystem::open(int deviceId, StreamDoneCallback callback, 
     const uint32_t result = outputs_.open(deviceId, port);
     if (result != MmsyserrNoError) return result;
     if (!port) return MmsyserrError;
-    stream = std::make_unique<TimedMidiStream>(*this, std::move(port), callback, instance);
+    // A stream opens on the player's completion thread too (a loop or a
+    // move prerolls there): nothing may be thrown out of it. Out of memory or
+    // a thread that cannot start is an open that failed.
+    try {
+        stream = std::make_unique<TimedMidiStream>(*this, std::move(port), callback, instance);
+    } catch (const std::bad_alloc&) {
+        return MmsyserrNoMem;
+    } catch (const std::system_error&) {
+        return MmsyserrError;
+    }
     return MmsyserrNoError;
 }
 

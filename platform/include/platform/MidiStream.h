@@ -26,6 +26,7 @@ namespace reviv {
 inline constexpr uint32_t MmsyserrNoError = 0;
 inline constexpr uint32_t MmsyserrError = 1;
 inline constexpr uint32_t MmsyserrInvalHandle = 5;
+inline constexpr uint32_t MmsyserrNoMem = 7;
 inline constexpr uint32_t MmsyserrInvalParam = 11;
 inline constexpr uint32_t MidiErrUnprepared = 64;
 inline constexpr uint32_t MidiErrStillPlaying = 65;
