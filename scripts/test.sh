@@ -14,7 +14,7 @@ ctest --preset ci -j2
 # Sanitizers: no benchmarks are built by these presets.
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-ctest --preset asan -j2
+LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp ${LSAN_OPTIONS:-}" ctest --preset asan -j2
 
 # Only the programs of the threaded tests, as the ci build lists them.
 threaded=$(ctest --preset ci -N -V -L concurrency | sed -n 's/^[0-9]*: Test command: \([^ ]*\).*/\1/p' |
