@@ -11,10 +11,14 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci -j2
 
-# Sanitizers: no benchmarks are built by these presets.
+# Sanitizers: no benchmarks are built by these presets. The sound tests hear
+# the synthesizer and the server play in real time; slowed down by a
+# sanitizer a run can miss its timing, so each of them may run up to 3 times.
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp ${LSAN_OPTIONS:-}" ctest --preset asan -j2
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp ${LSAN_OPTIONS:-}"
+ctest --preset asan -j2 -LE integration
+ctest --preset asan -L integration --repeat until-pass:3
 
 # Only the programs of the threaded tests, as the ci build lists them.
 threaded=$(ctest --preset ci -N -V -L concurrency | sed -n 's/^[0-9]*: Test command: \([^ ]*\).*/\1/p' |
@@ -23,6 +27,7 @@ export TSAN_OPTIONS="suppressions=$here/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 cmake --preset tsan >/dev/null
 # shellcheck disable=SC2086
 cmake --build --preset tsan --target $threaded
-ctest --preset tsan -j2 -L concurrency
+ctest --preset tsan -j2 -L concurrency -LE integration
+ctest --preset tsan -L integration --repeat until-pass:3
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
