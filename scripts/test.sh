@@ -28,6 +28,9 @@ cmake --preset tsan >/dev/null
 # shellcheck disable=SC2086
 cmake --build --preset tsan --target $threaded
 ctest --preset tsan -j2 -L concurrency -LE integration
-ctest --preset tsan -L integration --repeat until-pass:3
+# The player's timing test measures note onsets to a tenth of a second; under
+# this sanitizer's slowdown the synthesizer's first note starts late. Its
+# threads are checked by the player's other tests; its timing by the stages above.
+ctest --preset tsan -L integration -E 'PlayerOnSynthesizer\.PlaysTheFilesNotesAtTheirPitchesAndTimes' --repeat until-pass:3
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
