@@ -301,33 +301,17 @@ void CConverterDlg::closeAfterConversion() {
     onGuiThread([this] { close(); });
 }
 
-bool CConverterDlg::movePlaybackToDevice(int deviceId) {
-    // The playing file moves with the output: stopped, then started again
-    // on the new device from where it was.
-    MidiStreamPlayer& player = session_.player();
-    uint32_t tick = 0;
-    player.position(tick);
-    const bool paused = player.state() == PlayerState::Paused;
-    player.stop();
-    player.setDeviceId(deviceId);
-    if (const uint32_t code = player.preroll(tick, player.lengthTicks()); code != 0) {
-        session_.output().restorePreviousMidiOutSelection();
-        updateControls();
-        return false;
-    }
-    player.play();
-    if (paused) player.pause();
-    updateControls();
-    return true;
-}
-
 void CConverterDlg::playerMessage(uint32_t message) {
     onGuiThread([this, message] {
-        if (message == PlayerEndMessage) {
-            onPlaybackEnded();
-            return;
+        switch (message) {
+            case PlayerEndMessage: onPlaybackEnded(); return;
+            case PlayerStreamFailedMessage: onPlaybackFailed("Playback of MIDI file stopped: the MIDI device failed"); return;
+            case PlayerMoveFailedMessage: onPlaybackFailed("Preroll of MIDI file failed"); return;
+            default: break;
         }
         showPosition(false);
+        // A move beyond the end leaves the player stopped: live notes get the device back.
+        session_.output().openMidiOut();
         updateControls();
     });
 }

@@ -261,6 +261,46 @@ void CConverterDlg::heldButtonsStep() {
     }
 }
 
+bool CConverterDlg::movePlaybackToDevice(int deviceId) {
+    // The playing file moves with the output: stopped, then started again
+    // on the new device from where it was.
+    MidiStreamPlayer& player = session_.player();
+    NoteOutput& out = session_.output();
+    const bool paused = player.state() == PlayerState::Paused;
+    uint32_t tick = 0;
+    if (player.position(tick) != 0)
+        tick = player.msToTicks(msAtSlider(c_->position->value(), lengthMs_, c_->position->maximum()));
+    if (player.stop() != 0) {
+        out.restorePreviousMidiOutSelection();
+        out.openMidiOut();
+        updateControls();
+        showError("Attempt to stop playback failed");
+        return false;
+    }
+    player.setDeviceId(deviceId);
+    if (player.preroll(tick, player.lengthTicks()) != 0) {
+        player.setDeviceId(0);
+        out.openMidiOut();
+        updateControls();
+        showError("Preroll of MIDI file failed");
+        return false;
+    }
+    player.play();
+    if (paused) player.pause();
+    return true;
+}
+
+// Playback stopped on its own (the device failed while playing or moving):
+// the controls show the stopped player and live notes get the device back.
+void CConverterDlg::onPlaybackFailed(const char* message) {
+    MidiStreamPlayer& player = session_.player();
+    if (player.state() == PlayerState::Loaded) player.setDeviceId(0);
+    showPosition(false);
+    session_.output().openMidiOut();
+    updateControls();
+    showError(message);
+}
+
 void CConverterDlg::onPlaybackEnded() {
     positionMs_ = lengthMs_;
     showPosition(false);

@@ -31,6 +31,7 @@
 #include "settings/Profile.h"
 #include "settings/SettingsIo.h"
 #include "testsupport/Melody.h"
+#include "testsupport/SmfBuilder.h"
 #include "testsupport/WaveFiles.h"
 
 namespace reviv {
@@ -62,17 +63,23 @@ protected:
         return *window_;
     }
 
-    // Answers the next message box with `button` once it is shown.
-    static void answerNextMessage(QMessageBox::StandardButton button) {
-        QTimer::singleShot(50, [button] {
+    // Answers the next `count` message boxes with `button` as they are shown, keeping their texts.
+    static void answerNextMessage(QMessageBox::StandardButton button, QStringList* texts = nullptr, int count = 1) {
+        QTimer::singleShot(20, [button, texts, count] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->button(button)->click();
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    if (texts != nullptr) texts->append(box->text());
+                    box->button(button)->click();
+                    if (count > 1) answerNextMessage(button, texts, count - 1);
+                    return;
+                }
+            answerNextMessage(button, texts, count);  // not shown yet
         });
     }
 
     fs::path folder_;
     FakeWaveInSystem waveIn_;
-    FakeMidiOutSystem outs_{{{0, "Port A"}}};
+    FakeMidiOutSystem outs_{{{0, "Port A"}, {1, "Port B"}}};
     TimedMidiStreamSystem streams_{outs_};
     FakeSpeaker speaker_;
     std::unique_ptr<Profile> profile_;
@@ -227,6 +234,41 @@ TEST_F(ConverterWindow, AConversionSavedFromTheWindowMatchesTheConverter) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_EQ(bytes(out), bytes(std::string(REVIV_GOLDEN_DIR) + "/melody-22050-fallback.mid"));
+}
+
+// Moving a playing file to an output that cannot open: the window says so
+// and shows the stopped player; live notes keep working.
+TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    Session& s = w.session();
+    std::vector<test::Bytes> notes;
+    for (int i = 0; i < 200; ++i) notes.push_back(test::event(i == 0 ? 0 : 96, {0x90, 60, 0x40}));
+    notes.push_back(test::endOfTrack());
+    const std::string file = (folder_ / "long.mid").string();
+    test::Bytes track;
+    for (const test::Bytes& e : notes) track.insert(track.end(), e.begin(), e.end());
+    const test::Bytes smf = test::smfFile(0, 96, {track});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()),
+                                                static_cast<std::streamsize>(smf.size()));
+    s.player().setFileName(file);
+    ASSERT_EQ(s.player().loadFile(), 0u);
+    QComboBox* outputs = w.controls().midiOutList;
+    outputs->setCurrentIndex(outputs->findText("Port A"));
+    w.controls().play->click();
+    ASSERT_EQ(s.player().state(), PlayerState::Playing);
+
+    outs_.failOpen(1, 2);
+    // The note output's message for the port it cannot open, then the move's.
+    QStringList shown;
+    answerNextMessage(QMessageBox::Ok, &shown, 2);
+    outputs->setCurrentIndex(outputs->findText("Port B"));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("midiOutOpen: "))) << shown[0].toStdString();
+    EXPECT_EQ(shown[1].toStdString(), "Preroll of MIDI file failed");
+    EXPECT_EQ(s.player().state(), PlayerState::Loaded);
+    EXPECT_EQ(s.player().deviceId(), 0);
+    EXPECT_FALSE(w.controls().stop->isEnabled());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ void MidiStreamPlayer::bufferDone(StreamBuffer& buffer) {
             }
             if (!requeued) {
                 state_ = PlayerState::Stopping;
+                streamFailed_ = true;
                 if (!isSeekBuffer) pushFree(buffer);
                 stream_->unprepare(buffer);
                 if (queued_ == 0) message = endOfStream();  // it was the last one out
@@ -53,6 +54,8 @@ void MidiStreamPlayer::bufferDone(StreamBuffer& buffer) {
 uint32_t MidiStreamPlayer::endOfStream() {
     while (busy_.test_and_set()) std::this_thread::yield();
     const bool wasStopping = state_ == PlayerState::Stopping;
+    const bool failed = streamFailed_;
+    streamFailed_ = false;
     finishStreamLocked();
     uint32_t message = 0;
     if (!wasStopping) {
@@ -60,16 +63,22 @@ uint32_t MidiStreamPlayer::endOfStream() {
         if (!loop_ || prerollLocked(0, lengthTicks_, nullptr) != 0 || playLocked() != 0)
             message = PlayerEndMessage;
     } else if (seekPending_) {
-        if (prerollLocked(seekTarget_, lengthTicks_, nullptr) == 0) {
-            // A paused move ends paused; its stream is never started, so
-            // nothing sounds and the clock stays at the new position.
-            if (pauseAfterSeek_)
-                state_ = PlayerState::Paused;
-            else
-                playLocked();
-        }
         seekPending_ = false;
         message = PlayerMoveDoneMessage;
+        const uint32_t target = seekTarget_;
+        if (target > lengthTicks_) {
+            // A move beyond the end leaves nothing to play.
+        } else if (prerollLocked(target, lengthTicks_, nullptr) != 0) {
+            message = PlayerMoveFailedMessage;
+        } else if (pauseAfterSeek_) {
+            // A paused move ends paused; its stream is never started, so
+            // nothing sounds and the clock stays at the new position.
+            state_ = PlayerState::Paused;
+        } else if (playLocked() != 0) {
+            message = PlayerMoveFailedMessage;
+        }
+    } else if (failed) {
+        message = PlayerStreamFailedMessage;
     }
     busy_.clear();
     return message;

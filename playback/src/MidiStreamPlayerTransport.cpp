@@ -24,6 +24,7 @@ uint32_t MidiStreamPlayer::preroll(uint32_t startTick, uint32_t endTick) {
 // Lock held. `lock` is released while an open stream gives its buffers back.
 uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, Lock* lock) {
     lastStopResult_ = 0;
+    streamFailed_ = false;
     if (lengthTicks_ == 0) return 0;
     startTick_ = startTick;
     endLimit_ = uint64_t{endTick} + 1;  // an end at 0xFFFFFFFF still plays its events
@@ -179,9 +180,15 @@ uint32_t MidiStreamPlayer::stop() {
     {
         Lock lk(opLock_);
         const PlayerState st = state_;
-        if (st != PlayerState::Playing && st != PlayerState::Paused) return 0;
-        const uint32_t r = stopStream(false, 0, message);
-        if (r != 0) return r;
+        if (st == PlayerState::Stopping) {
+            // The stream is already winding down: what would follow it ends here.
+            seekPending_ = false;
+            streamFailed_ = false;
+        } else {
+            if (st != PlayerState::Playing && st != PlayerState::Paused) return 0;
+            const uint32_t r = stopStream(false, 0, message);
+            if (r != 0) return r;
+        }
     }
     if (message != 0) post(message);
     while (state_.load() != PlayerState::Loaded) std::this_thread::yield();
@@ -194,7 +201,9 @@ uint32_t MidiStreamPlayer::requestSeek(uint32_t tick) {
     {
         Lock lk(opLock_);
         const PlayerState st = state_;
-        if (st != PlayerState::Playing && st != PlayerState::Paused)
+        if (st == PlayerState::Stopping && seekPending_)
+            seekTarget_ = tick;  // the move under way goes to the newest target
+        else if (st != PlayerState::Playing && st != PlayerState::Paused)
             message = PlayerMoveDoneMessage;
         else
             result = stopStream(true, tick, message);

@@ -98,7 +98,7 @@ TEST_F(PlayerTest, RefusedStopKeepsPlaying) {
     EXPECT_TRUE(posted.messages().empty());  // the refused move posted nothing
 }
 
-TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackWithoutAMessage) {
+TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackAndSaysSo) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     streams.setResults({.out = 7});
@@ -107,7 +107,7 @@ TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackWithoutAMessage) {
     playAll();
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_FALSE(streams.isOpen());
-    EXPECT_TRUE(posted.messages().empty());
+    EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerStreamFailedMessage});
     streams.setResults({});
     cue();  // the pool is whole again
     EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
@@ -121,6 +121,55 @@ TEST_F(PlayerTest, MoveBeyondTheEndEndsPlaybackAndStillReportsTheMove) {
     }
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerMoveDoneMessage});
+}
+
+TEST_F(PlayerTest, MoveThatCannotQueueItsTargetSaysSoAndLeavesThePlayerLoaded) {
+    load(smfFile(0, 96, {noteTrack(300)}));
+    startPlaying();
+    ASSERT_EQ(player.requestSeek(960), 0u);
+    streams.setResults({.open = 2});  // the device is gone when the move reopens it
+    while (streams.deliverReturned()) {
+    }
+    EXPECT_EQ(player.state(), PlayerState::Loaded);
+    EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerMoveFailedMessage});
+}
+
+TEST_F(PlayerTest, StopDuringAMoveEndsPlaybackForGood) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        load(smfFile(0, 96, {noteTrack(300)}));
+        startPlaying();
+        if (paused) {
+            ASSERT_EQ(player.pause(), 0u);
+        }
+        ASSERT_EQ(player.requestSeek(960), 0u);
+        ASSERT_EQ(player.state(), PlayerState::Stopping);  // the buffers are still out
+        uint32_t result = 1;
+        pumping([&] { result = player.stop(); });
+        EXPECT_EQ(result, 0u);
+        while (streams.deliverReturned()) {
+        }
+        EXPECT_EQ(player.state(), PlayerState::Loaded);
+        EXPECT_FALSE(streams.isOpen());
+        // The move may have finished before Stop came; then it said so.
+        for (uint32_t message : posted.messages()) EXPECT_EQ(message, PlayerMoveDoneMessage);
+        ASSERT_EQ(player.unloadFile(), 0u);
+    }
+}
+
+TEST_F(PlayerTest, SecondMoveDuringAMoveChangesItsTarget) {
+    load(smfFile(0, 96, {noteTrack(300)}));
+    startPlaying();
+    ASSERT_EQ(player.requestSeek(960), 0u);
+    ASSERT_EQ(player.requestSeek(96 * 30), 0u);
+    EXPECT_TRUE(posted.messages().empty());
+    while (streams.deliverReturned()) {
+    }
+    EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerMoveDoneMessage});
+    EXPECT_EQ(player.state(), PlayerState::Playing);
+    uint32_t tick = 0;
+    ASSERT_EQ(player.position(tick), 0u);
+    EXPECT_EQ(tick, 96u * 30);
 }
 
 }  // namespace

@@ -103,6 +103,42 @@ TEST_F(PlayerOnTimedStream, MovesWhilePlayingAndWhilePaused) {
     EXPECT_EQ(player.state(), PlayerState::Loaded);
 }
 
+// Stop, and a second move, arriving while a move is under way on the stream's
+// own thread: many rounds, so that every interleaving gets its turn.
+TEST_F(PlayerOnTimedStream, StopOrAnotherMoveDuringAMoveWins) {
+    ASSERT_EQ(player.loadMemory(quickFile(2000)), 0u);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);
+        ASSERT_EQ(player.play(), 0u);
+        const bool paused = round % 3 == 2;
+        if (paused) {
+            ASSERT_EQ(player.pause(), 0u);
+        }
+        ASSERT_EQ(player.requestSeek(96 * 100), 0u);
+        if (round % 2 == 0) {
+            // Stop wins: nothing plays afterwards, whatever the move had reached.
+            ASSERT_EQ(player.stop(), 0u);
+            ASSERT_EQ(player.state(), PlayerState::Loaded);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ASSERT_EQ(player.state(), PlayerState::Loaded);
+            ASSERT_FALSE(player.hasStream());
+        } else {
+            // The second target wins, whether or not the first move had finished.
+            ASSERT_EQ(player.requestSeek(96 * 700), 0u);
+            uint32_t tick = 0;
+            ASSERT_TRUE(eventually([&] {
+                const PlayerState st = player.state();
+                return (st == PlayerState::Playing || st == PlayerState::Paused) && player.position(tick) == 0 &&
+                       tick >= 96u * 700;
+            }));
+            EXPECT_EQ(player.state(), paused ? PlayerState::Paused : PlayerState::Playing);
+            ASSERT_EQ(player.stop(), 0u);
+        }
+    }
+    for (uint32_t message : posted.messages()) EXPECT_EQ(message, PlayerMoveDoneMessage);
+}
+
 TEST_F(PlayerOnTimedStream, LiveMessagesRaceTheEndOfPlaybackSafely) {
     ASSERT_EQ(player.loadMemory(quickFile(40)), 0u);
     ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);

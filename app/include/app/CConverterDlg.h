@@ -164,6 +164,7 @@ private:
     void onAutoRecord();
     void heldButtonsStep();
     void onPlaybackEnded();
+    void onPlaybackFailed(const char* message);
 
     // Files: a WAV conversion, settings files, parameter files.
     void onWaveFile();

@@ -64,10 +64,13 @@ public:
     uint32_t pause();   // Playing only
     uint32_t resume();  // Paused only
     // Playing or Paused: stops and returns once the stream is closed (Loaded).
-    // 276 when the stream refuses to stop (playback goes on). 0 at once otherwise.
+    // Stopping (a move or a failed refill winding the stream down): cancels
+    // the move and returns once Loaded. 276 when the stream refuses to stop
+    // (playback goes on). 0 at once otherwise.
     uint32_t stop();
     // Moves a playing or paused playback to `tick`; done when PlayerMoveDoneMessage
-    // arrives, which is posted at once when nothing plays.
+    // (or PlayerMoveFailedMessage) arrives, which is posted at once when nothing
+    // plays. A move requested while another is under way changes its target.
     uint32_t requestSeek(uint32_t tick);
     // The current tick: 0 when Loaded, startTick when Cued, startTick plus the
     // stream's clock when Queueing, Playing or Paused; 274 in other states.
@@ -159,6 +162,7 @@ private:
     bool seekPending_ = false;
     uint32_t seekTarget_ = 0;
     bool pauseAfterSeek_ = false;
+    bool streamFailed_ = false;  // the stream is stopping because a buffer could not go out again
 
     std::atomic<bool> hasStream_{false};
 };
