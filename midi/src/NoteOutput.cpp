@@ -58,6 +58,7 @@ void NoteOutput::sendWord(uint32_t word) {
     if (playerHoldsDevice()) {
         if (!player_->busy()) player_->sendOnStream(word);
     } else if (midiOut_) {
+        std::lock_guard port(portLock_);
         midiOut_->sendShort(word);
     }
 }
@@ -131,14 +132,11 @@ void NoteOutput::speakerTone(unsigned hz) {
 
 void NoteOutput::speakerOff() { speaker_.off(); }
 
-void NoteOutput::sendProgramChangeLocked(int channel, int program) {
-    if (!midiOutEnabled_) return;
-    sendWord(0xC0u | (static_cast<uint32_t>(channel) & 0x0F) | ((static_cast<uint32_t>(program) & 0x7F) << 8));
-}
-
+// Without the detector's lock: a synthesizer may take its time over a program
+// change, and the detector's thread must not wait for it. Only the window's
+// thread replaces the device, so it may be used here unlocked.
 void NoteOutput::sendProgramChange(int channel, int program) {
-    std::lock_guard lock(bank_.mutex());
-    sendProgramChangeLocked(channel, program);
+    sendWord(0xC0u | (static_cast<uint32_t>(channel) & 0x0F) | ((static_cast<uint32_t>(program) & 0x7F) << 8));
 }
 
 void NoteOutput::fillMidiOutList(const std::string& storedDeviceName) {
@@ -169,16 +167,20 @@ void NoteOutput::openMidiOut() {
     std::unique_ptr<MidiOutPort> port;
     uint32_t code = system_.open(selectedDeviceId(), port);
     if (code == 0 && !port) code = 1;
+    OutputControls controls;
     {
         std::lock_guard lock(bank_.mutex());
         if (code == 0) {
             midiOut_ = std::move(port);
-            const OutputControls& c = bank_.outputControls();
-            sendProgramChangeLocked(c.channel, c.instrument);
-            return;
+            controls = bank_.outputControls();
+        } else {
+            midiOut_.reset();
+            midiOutEnabled_ = false;
         }
-        midiOut_.reset();
-        midiOutEnabled_ = false;
+    }
+    if (code == 0) {
+        sendProgramChange(controls.channel, controls.instrument);
+        return;
     }
     host_.showMidiDeviceBox(false);
     host_.showError(std::string(midiOutOpenMessage(code)));
@@ -186,7 +188,10 @@ void NoteOutput::openMidiOut() {
 
 void NoteOutput::closeMidiOutLocked() {
     if (midiOut_) {
-        midiOut_->reset();
+        {
+            std::lock_guard port(portLock_);
+            midiOut_->reset();
+        }
         midiOut_.reset();
     } else {
         // The player's stream may hold the device: end what we started on it.
@@ -271,11 +276,15 @@ void NoteOutput::onTransposeChanged(int value) {
 }
 
 void NoteOutput::onChannelChanged(int channel) {
-    std::lock_guard lock(bank_.mutex());
-    offAllUnmuted();
-    bank_.setChannel(channel);
-    onAllSounding();
-    sendProgramChangeLocked(channel, bank_.outputControls().instrument);
+    int instrument = 0;
+    {
+        std::lock_guard lock(bank_.mutex());
+        offAllUnmuted();
+        bank_.setChannel(channel);
+        onAllSounding();
+        instrument = bank_.outputControls().instrument;
+    }
+    sendProgramChange(channel, instrument);
 }
 
 void NoteOutput::onVolumeChanged(int volume) {
@@ -287,9 +296,13 @@ void NoteOutput::onVolumeChanged(int volume) {
 }
 
 void NoteOutput::onInstrumentChanged(int program) {
-    std::lock_guard lock(bank_.mutex());
-    bank_.setInstrument(program);
-    sendProgramChangeLocked(bank_.outputControls().channel, program);
+    int channel = 0;
+    {
+        std::lock_guard lock(bank_.mutex());
+        bank_.setInstrument(program);
+        channel = bank_.outputControls().channel;
+    }
+    sendProgramChange(channel, program);
 }
 
 }  // namespace reviv

@@ -1,6 +1,10 @@
 // How late a timed MIDI stream sends its events: plays a few thousand events
 // (single notes and three-note chords, several buffers queued ahead) and
 // prints the distribution of lateness against the ideal schedule.
+//
+// With --synth the events go on to the built-in synthesizer (it needs a
+// sound server), while another thread sends a program change on the stream
+// every 100 ms, as the window does when the instrument changes during playback.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +13,13 @@
 
 #include "StreamBufferBuilder.h"
 #include "TimestampingPort.h"
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/FluidSynthOutput.h"
 #include "platform/StreamTiming.h"
+#include "platform/SystemMidiOut.h"
 #include "platform/TimedMidiStreamSystem.h"
 
 using namespace reviv;
@@ -38,11 +48,25 @@ double percentile(const std::vector<double>& sorted, double p) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool synth = argc > 1 && std::strcmp(argv[1], "--synth") == 0;
     constexpr uint32_t Division = 480;
     constexpr int Steps = 1500;         // one step every 4 ticks (about 4.2 ms)
     constexpr int PerBuffer = 80;       // records per buffer
+    std::unique_ptr<SystemMidiOut> synthesizer;
     TimestampingOutSystem outs;
+    if (synth) {
+        synthesizer = std::make_unique<SystemMidiOut>();
+        const auto loadStart = Clock::now();
+        if (!synthesizer->synthesizer().waitUntilLoaded(std::chrono::seconds(60)) ||
+            synthesizer->synthesizer().status() != FluidSynthOutput::Status::Ready) {
+            std::fprintf(stderr, "the synthesizer did not load\n");
+            return 1;
+        }
+        std::printf("sound font %s loaded in %.2f s\n", synthesizer->synthesizer().soundFont().c_str(),
+                    std::chrono::duration<double>(Clock::now() - loadStart).count());
+        outs.inner = synthesizer.get();
+    }
     Done done;  // outlives the system's notification thread
     TimedMidiStreamSystem system(outs);
     std::unique_ptr<MidiStream> stream;
@@ -75,10 +99,22 @@ int main() {
     }
     const Clock::time_point start = Clock::now();
     stream->restart();
+    std::atomic<bool> finished{false};
+    std::thread programs;
+    if (synth) {
+        programs = std::thread([&] {
+            for (uint32_t program = 0; !finished; program = (program + 1) % 128) {
+                stream->sendShort(0xC0u | program << 8);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
     {
         std::unique_lock lk(done.lock);
         done.cv.wait(lk, [&] { return done.count == static_cast<int>(buffers.size()); });
     }
+    finished = true;
+    if (programs.joinable()) programs.join();
     stream.reset();
 
     const double nsPerTick = nanosecondsPerTick(Division, DefaultStreamTempo);
@@ -100,7 +136,7 @@ int main() {
     std::printf("events %zu over %.1f s\n", lateMs.size(), static_cast<double>(tick) * nsPerTick / 1e9);
     std::printf("lateness ms: min %.3f  median %.3f  p90 %.3f  p99 %.3f  max %.3f\n", lateMs.front(), median,
                 percentile(lateMs, 0.9), p99, lateMs.back());
-    std::printf("target median < 1 ms: %s; p99 < 2 ms: %s\n", median < 1.0 ? "met" : "MISSED",
-                p99 < 2.0 ? "met" : "MISSED");
+    std::printf("target median < 1 ms: %s; p99 < 2 ms: %s; max < 5 ms: %s\n", median < 1.0 ? "met" : "MISSED",
+                p99 < 2.0 ? "met" : "MISSED", lateMs.back() < 5.0 ? "met" : "MISSED");
     return 0;
 }

@@ -41,8 +41,9 @@ FluidSynthOutput::~FluidSynthOutput() {
 void FluidSynthOutput::load(std::vector<std::string> soundFonts) {
     settings_ = new_fluid_settings();
     if (settings_) {
-        // Only the samples of the instruments in use are read from disk.
-        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+        // Every instrument's samples are read here, on the loader thread: a
+        // program change later must not read from disk on a sending thread.
+        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 0);
         fluid_settings_setstr(settings_, "audio.driver", audioDriver_.c_str());
         fluid_settings_setint(settings_, "audio.period-size", 256);
         fluid_settings_setint(settings_, "audio.periods", 4);

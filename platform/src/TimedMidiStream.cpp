@@ -150,13 +150,14 @@ uint32_t TimedMidiStream::reset() {
     std::lock_guard lk(lock_);
     returnAll();
     sounding_.reset();
+    std::lock_guard send(sendLock_);
     port_->reset();
     return MmsyserrNoError;
 }
 
 uint32_t TimedMidiStream::sendShort(uint32_t word) {
     if ((word & 0x80) == 0) return MmsyserrInvalParam;  // no status byte: nothing to send
-    std::lock_guard lk(lock_);
+    std::lock_guard send(sendLock_);
     port_->sendShort(word);
     return MmsyserrNoError;
 }
@@ -188,6 +189,7 @@ void TimedMidiStream::finishHead() {
 // Lock held. Note-off for every note this stream left sounding.
 void TimedMidiStream::silence() {
     if (sounding_.none()) return;
+    std::lock_guard send(sendLock_);
     for (uint32_t i = 0; i < sounding_.size(); ++i) {
         if (!sounding_.test(i)) continue;
         port_->sendShort(0x80u | (i >> 7) | ((i & 0x7F) << 8));
@@ -259,28 +261,32 @@ void TimedMidiStream::run() {
             anchorTick_ = dueTick;  // re-anchor at the ideal time: no drift from lateness
             anchorTime_ = due;
             if (param != 0) tempo_ = param;
-        } else {
-            sendEvent(type, param, rec + StreamRecordSize);
+        } else if (type == MevtShortMsg) {
+            sendShortEvent(param, lk);
+        } else if (type == MevtLongMsg) {
+            joinLong(rec + StreamRecordSize, param);
         }
+        // Other types (no-operation, comments, versions) carry nothing to send.
     }
 }
 
-// Lock held.
-void TimedMidiStream::sendEvent(uint32_t type, uint32_t param, const uint8_t* bytes) {
-    if (type == MevtShortMsg) {
-        const uint32_t status = param & 0xFF;
-        if (status < 0x80) return;
-        const uint32_t kind = status & 0xF0;
-        const uint32_t key = (status & 0x0F) << 7 | ((param >> 8) & 0x7F);
-        if (kind == 0x90 && ((param >> 16) & 0x7F) != 0)
-            sounding_.set(key);
-        else if (kind == 0x80 || kind == 0x90)
-            sounding_.reset(key);
-        port_->sendShort(param);
-    } else if (type == MevtLongMsg) {
-        joinLong(bytes, param);
-    }
-    // Other types (no-operation, comments, versions) carry nothing to send.
+// `lk` holds lock_. The note is booked under it; the send itself happens
+// under the send lock alone, so a pause or stop that comes meanwhile waits
+// for it and then silences the note.
+void TimedMidiStream::sendShortEvent(uint32_t param, std::unique_lock<std::mutex>& lk) {
+    const uint32_t status = param & 0xFF;
+    if (status < 0x80) return;
+    const uint32_t kind = status & 0xF0;
+    const uint32_t key = (status & 0x0F) << 7 | ((param >> 8) & 0x7F);
+    if (kind == 0x90 && ((param >> 16) & 0x7F) != 0)
+        sounding_.set(key);
+    else if (kind == 0x80 || kind == 0x90)
+        sounding_.reset(key);
+    std::unique_lock send(sendLock_);
+    lk.unlock();
+    port_->sendShort(param);
+    send.unlock();
+    lk.lock();
 }
 
 // Lock held. Pieces of a system exclusive message are joined until its F7 and
@@ -301,6 +307,7 @@ void TimedMidiStream::joinLong(const uint8_t* bytes, uint32_t count) {
         }
         sysex_.push_back(byte);
         if (byte == 0xF7) {
+            std::lock_guard send(sendLock_);
             port_->sendLong(sysex_.data(), sysex_.size());
             sysex_.clear();
             inSysex_ = false;

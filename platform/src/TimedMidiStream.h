@@ -1,6 +1,10 @@
 #pragma once
 // One stream of TimedMidiStreamSystem: a scheduler thread that reads the
 // queued buffers' event records and sends each at its due time.
+//
+// Two locks: `lock_` guards the queue and the clock, `sendLock_` the port, so
+// that live notes sent from other threads wait only for the send before them,
+// never for the scheduler's bookkeeping. Order: lock_, then sendLock_.
 #include <bitset>
 #include <chrono>
 #include <condition_variable>
@@ -51,7 +55,7 @@ private:
     void finishHead();
     void returnAll();
     void silence();
-    void sendEvent(uint32_t type, uint32_t param, const uint8_t* bytes);
+    void sendShortEvent(uint32_t param, std::unique_lock<std::mutex>& lk);
     void joinLong(const uint8_t* bytes, uint32_t count);
     double nsPerTick() const;
     Clock::time_point timeOfTick(uint64_t tick) const;
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<MidiOutPort> port_;
 
     std::mutex lock_;
+    std::mutex sendLock_;  // one send at a time on port_
     std::condition_variable wake_;
     StreamBuffer* queueHead_ = nullptr;
     StreamBuffer* queueTail_ = nullptr;

@@ -23,20 +23,27 @@ bool SentLog::waitFor(size_t count, std::chrono::milliseconds limit) const {
 void TimestampingPort::sendShort(uint32_t word) {
     const auto now = std::chrono::steady_clock::now();
     log_->add({SentMessage::Short, word, {}, now});
+    if (inner_) inner_->sendShort(word);
 }
 
 void TimestampingPort::sendLong(const uint8_t* bytes, size_t count) {
     const auto now = std::chrono::steady_clock::now();
     log_->add({SentMessage::Long, 0, std::vector<uint8_t>(bytes, bytes + count), now});
+    if (inner_) inner_->sendLong(bytes, count);
 }
 
 void TimestampingPort::reset() {
     log_->add({SentMessage::Reset, 0, {}, std::chrono::steady_clock::now()});
+    if (inner_) inner_->reset();
 }
 
-uint32_t TimestampingOutSystem::open(int, std::unique_ptr<MidiOutPort>& port) {
+uint32_t TimestampingOutSystem::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
     if (failWith != 0) return failWith;
-    port = std::make_unique<TimestampingPort>(log);
+    std::unique_ptr<MidiOutPort> real;
+    if (inner != nullptr) {
+        if (const uint32_t code = inner->open(deviceId, real); code != 0) return code;
+    }
+    port = std::make_unique<TimestampingPort>(log, std::move(real));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A MIDI output for stream tests: keeps what it was sent with the time it
-// arrived, and lets a test wait until enough has arrived.
+// arrived, and lets a test wait until enough has arrived. It may pass each
+// message on to a real output after noting it.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -35,13 +36,15 @@ private:
 
 class TimestampingPort final : public MidiOutPort {
 public:
-    explicit TimestampingPort(std::shared_ptr<SentLog> log) : log_(std::move(log)) {}
+    explicit TimestampingPort(std::shared_ptr<SentLog> log, std::unique_ptr<MidiOutPort> inner = nullptr)
+        : log_(std::move(log)), inner_(std::move(inner)) {}
     void sendShort(uint32_t word) override;
     void sendLong(const uint8_t* bytes, size_t count) override;
     void reset() override;
 
 private:
     std::shared_ptr<SentLog> log_;
+    std::unique_ptr<MidiOutPort> inner_;
 };
 
 // Opens TimestampingPorts on one shared log; `failWith` makes open fail.
@@ -49,6 +52,7 @@ class TimestampingOutSystem final : public MidiOutSystem {
 public:
     std::shared_ptr<SentLog> log = std::make_shared<SentLog>();
     uint32_t failWith = 0;
+    MidiOutSystem* inner = nullptr;  // opened too, and sent everything after it is noted
     std::vector<MidiOutDeviceInfo> ports() override { return {}; }
     uint32_t open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
 };

@@ -8,10 +8,12 @@
 // allNotesOff) are called with the note detector's lock held, by the
 // detector on its thread or by the window under a lock guard. Everything
 // else runs on the window's thread and takes that lock itself, and never
-// holds it while waiting for the player, opening a device or calling the
-// window; so the only state shared with the sinks is touched under the lock.
+// holds it while waiting for the player, opening a device, sending a program
+// change or calling the window; so the only state shared with the sinks is
+// touched under the lock. Sends on the device take its own send lock.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,7 @@ public:
     void fillMidiOutList(const std::string& storedDeviceName);
     void openMidiOut();
     void closeMidiOut();
+    // Window's thread, without the detector's lock.
     void sendProgramChange(int channel, int program);
     void speakerTone(unsigned hz);
     void speakerOff();
@@ -89,7 +92,6 @@ private:
     void sendWord(uint32_t word);
     void startNote(int note);
     void endNote(int note);
-    void sendProgramChangeLocked(int channel, int program);
     void closeMidiOutLocked();
     void offAllUnmuted();
     void onAllSounding();
@@ -103,7 +105,8 @@ private:
     NoteOutputHost& host_;
     LivePlayer* player_;
 
-    std::unique_ptr<MidiOutPort> midiOut_;
+    std::unique_ptr<MidiOutPort> midiOut_;  // replaced on the window's thread only, under the detector's lock
+    std::mutex portLock_;                   // one send at a time on midiOut_
     bool midiOutEnabled_ = true;
     bool speakerEnabled_ = false;
     std::vector<MidiOutDeviceInfo> entries_;

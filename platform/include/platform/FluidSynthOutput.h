@@ -5,9 +5,8 @@
 // program changes: the last one per channel is kept and applied when loading
 // ends, so an instrument chosen early is not lost.
 // Sends may come from any thread, one at a time; they never wait for loading.
-// A program change reads the new instrument's samples from disk (samples load
-// on demand), so it belongs on the window's or the player's thread, never on
-// the detector's.
+// Every instrument's samples are loaded with the sound font, so no send reads
+// from disk.
 #include <array>
 #include <atomic>
 #include <chrono>
