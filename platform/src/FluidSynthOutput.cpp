@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include "PulsePlayback.h"
 #include "platform/ShortMessage.h"
 
 namespace reviv {
@@ -9,6 +10,12 @@ namespace reviv {
 namespace {
 
 void quietLog(int, const char*, void*) {}
+
+constexpr uint32_t StreamLatencyUs = 30000;
+
+void renderSynth(void* synth, int16_t* out, size_t frames) {
+    fluid_synth_write_s16(static_cast<fluid_synth_t*>(synth), static_cast<int>(frames), out, 0, 2, out, 1, 2);
+}
 
 // The synthesizer's messages would land on stderr; the program keeps none.
 void silenceFluidLog() {
@@ -31,6 +38,7 @@ FluidSynthOutput::~FluidSynthOutput() {
     if (loader_.joinable()) loader_.join();
     {
         std::lock_guard lock(driverMutex_);
+        playback_.reset();
         if (driver_) delete_fluid_audio_driver(driver_);
         driver_ = nullptr;
     }
@@ -44,9 +52,11 @@ void FluidSynthOutput::load(std::vector<std::string> soundFonts) {
         // Every instrument's samples are read here, on the loader thread: a
         // program change later must not read from disk on a sending thread.
         fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 0);
-        fluid_settings_setstr(settings_, "audio.driver", audioDriver_.c_str());
-        fluid_settings_setint(settings_, "audio.period-size", 256);
-        fluid_settings_setint(settings_, "audio.periods", 4);
+        if (audioDriver_ != "pulseaudio") {
+            fluid_settings_setstr(settings_, "audio.driver", audioDriver_.c_str());
+            fluid_settings_setint(settings_, "audio.period-size", 256);
+            fluid_settings_setint(settings_, "audio.periods", 4);
+        }
         synth_ = new_fluid_synth(settings_);
     }
     synthCreated_ = synth_ != nullptr;
@@ -74,6 +84,16 @@ void FluidSynthOutput::load(std::vector<std::string> soundFonts) {
 
 bool FluidSynthOutput::startAudio() {
     std::lock_guard lock(driverMutex_);
+    if (audioDriver_ == "pulseaudio") {
+        if (!playback_) {
+            double rate = 44100;
+            fluid_settings_getnum(settings_, "synth.sample-rate", &rate);
+            playback_ = std::make_unique<PulsePlayback>("Revivaruvivodi Synthesizer", "MIDI Mapper",
+                                                        static_cast<uint32_t>(rate), 2, StreamLatencyUs,
+                                                        &renderSynth, synth_);
+        }
+        return playback_->ensure(OpenWait);
+    }
     if (!driver_) driver_ = new_fluid_audio_driver(settings_, synth_);
     return driver_ != nullptr;
 }

@@ -86,5 +86,48 @@ TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
     EXPECT_GT(at, 4 * test::toneMagnitude(sound, 466.2, MonitorRecorder::Rate));
 }
 
+// The server dies and comes back: the speaker finds it again by itself, the
+// synthesizer on its next open; both sound as before. While it is gone an
+// open says so instead of claiming success.
+TEST_F(SoundServer, OutputsSoundAgainAfterTheServerComesBack) {
+    SystemMidiOut system;
+    ASSERT_TRUE(system.synthesizer().waitUntilLoaded(60s)) << "sound font still loading";
+    if (system.synthesizer().status() != FluidSynthOutput::Status::Ready)
+        GTEST_SKIP() << "no General MIDI sound font is installed";
+    PulseSquareSpeaker speaker;
+    ASSERT_TRUE(waitFor([&] { return speaker.streaming(); }, 5s));
+    {
+        std::unique_ptr<MidiOutPort> port;
+        ASSERT_EQ(system.open(MidiMapperId, port), 0u);
+    }
+
+    server_.stop(true);
+    ASSERT_TRUE(waitFor([&] { return !speaker.streaming(); }, 5s));
+    std::unique_ptr<MidiOutPort> port;
+    EXPECT_EQ(system.open(MidiMapperId, port), 68u);
+
+    ASSERT_TRUE(server_.start());
+    ASSERT_TRUE(waitFor([&] { return speaker.streaming(); }, 10s)) << "the speaker did not reconnect";
+    speaker.tone(880);
+    std::this_thread::sleep_for(300ms);
+    {
+        MonitorRecorder recorder;
+        ASSERT_TRUE(recorder.ok());
+        const auto sound = recorder.record(1.0);
+        EXPECT_NEAR(test::dominantFrequency(sound, MonitorRecorder::Rate, 600, 1200), 880.58, 2.0);
+    }
+    speaker.off();
+
+    ASSERT_EQ(system.open(MidiMapperId, port), 0u);
+    port->sendShort(0x000000C0);
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.ok());
+    port->sendShort(0x007F4590);  // A4
+    const auto sound = recorder.record(3.5);
+    port->sendShort(0x00004580);
+    EXPECT_GT(test::rms(sound), 100);
+    EXPECT_NEAR(test::dominantFrequency(sound, MonitorRecorder::Rate, 300, 600), 440, 3);
+}
+
 }  // namespace
 }  // namespace reviv

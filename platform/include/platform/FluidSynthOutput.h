@@ -6,7 +6,8 @@
 // ends, so an instrument chosen early is not lost.
 // Sends may come from any thread, one at a time; they never wait for loading.
 // Every instrument's samples are loaded with the sound font, so no send reads
-// from disk.
+// from disk. On the sound server the synthesizer plays through a stream that
+// reconnects by itself when the server comes back after going away.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -23,6 +24,8 @@ struct _fluid_synth_t;
 struct _fluid_audio_driver_t;
 
 namespace reviv {
+
+class PulsePlayback;
 
 class FluidSynthOutput {
 public:
@@ -43,7 +46,9 @@ public:
 
     // Answer to an open: 0 while loading or when playable, 68 when no sound
     // font loaded or no audio output can be started, 7 when the synthesizer
-    // could not be created. Retries the audio output when it was missing.
+    // could not be created. Retries the audio output when it was missing or
+    // lost, waiting at most OpenWait for the server's answer.
+    static constexpr std::chrono::milliseconds OpenWait{400};
     uint32_t openCode();
 
     // The program selected on `channel`, -1 until ready.
@@ -62,7 +67,8 @@ private:
     std::string audioDriver_;
     _fluid_hashtable_t* settings_ = nullptr;
     _fluid_synth_t* synth_ = nullptr;
-    _fluid_audio_driver_t* driver_ = nullptr;  // guarded by driverMutex_
+    _fluid_audio_driver_t* driver_ = nullptr;  // other drivers than the sound server's; driverMutex_
+    std::unique_ptr<PulsePlayback> playback_;  // the sound server's stream; driverMutex_
     std::mutex driverMutex_;
     std::string soundFont_;
     bool synthCreated_ = false;

@@ -3,17 +3,17 @@
 // output: a small mono playback stream that plays silence while off. The tone
 // has the pitch the speaker's interval timer would give (1193181 / divisor).
 // tone()/off() only store the new frequency; the server's thread renders it.
-// Without a sound server the speaker stays silent (it has no failure path).
+// Without a sound server the speaker stays silent (it has no failure path);
+// when the server comes back, so does the speaker.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Speaker.h"
 
-struct pa_threaded_mainloop;
-struct pa_context;
-struct pa_stream;
-
 namespace reviv {
+
+class PulsePlayback;
 
 class PulseSquareSpeaker final : public Speaker {
 public:
@@ -30,7 +30,7 @@ public:
     void off() override;
 
     // The playback stream is running (for tests and diagnostics).
-    bool streaming() const { return streaming_.load(std::memory_order_acquire); }
+    bool streaming() const;
     // The frequency actually played for a requested one: the timer divisor's.
     static double playedFrequency(unsigned hz);
 
@@ -38,17 +38,9 @@ public:
     void render(int16_t* out, size_t count);
 
 private:
-    static void onContextState(pa_context* c, void* self);
-    static void onStreamState(pa_stream* s, void* self);
-    static void onWrite(pa_stream* s, size_t bytes, void* self);
-    void createStream();
-
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
-    pa_stream* stream_ = nullptr;
     std::atomic<unsigned> hz_{0};
-    std::atomic<bool> streaming_{false};
     double phase_ = 0;  // server thread only
+    std::unique_ptr<PulsePlayback> playback_;  // last: it renders from the members above
 };
 
 }  // namespace reviv
