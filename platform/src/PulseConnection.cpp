@@ -51,7 +51,7 @@ void PulseConnection::onContextState(pa_context*, void* self) {
     static_cast<PulseConnection*>(self)->wake();
 }
 
-uint32_t PulseConnection::connect(const char* clientName) {
+uint32_t PulseConnection::connect(const char* clientName, std::chrono::milliseconds timeout) {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr) return WaveInNoMemory;
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), clientName);
@@ -62,7 +62,7 @@ uint32_t PulseConnection::connect(const char* clientName) {
     if (pa_threaded_mainloop_start(loop_) < 0) return WaveInError;
     Lock lock(*this);
     const bool ready = waitUntil(
-        [this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; }, ConnectTimeout);
+        [this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; }, timeout);
     return ready ? WaveInOk : WaveInNoDriver;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One connection to the sound server: a threaded main loop and a context.
 // Every wait for the server ends after a timeout, so a server that is gone or
-// stuck never hangs the caller.
+// stuck never hangs the caller. The callers run on the window's thread, so
+// their waits are short: one user action waits half a second at most, even
+// for a server that has stopped answering.
 //
 // Threads: connect() and the destructor run on the owner's thread without
 // the loop lock; waitUntil() and runOperation() with the lock held (Lock),
@@ -15,8 +17,19 @@ namespace reviv {
 
 class PulseConnection {
 public:
-    static constexpr std::chrono::milliseconds ConnectTimeout{3000};
-    static constexpr std::chrono::milliseconds OperationTimeout{2000};
+    using Clock = std::chrono::steady_clock;
+    // Connecting and opening a stream, together.
+    static constexpr std::chrono::milliseconds OpenTimeout{300};
+    // Connecting and listing the devices, together.
+    static constexpr std::chrono::milliseconds ListTimeout{400};
+    // One operation on an open stream.
+    static constexpr std::chrono::milliseconds OperationTimeout{150};
+
+    // What is left until `deadline`, never below zero.
+    static std::chrono::milliseconds left(Clock::time_point deadline) {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return rest.count() > 0 ? rest : std::chrono::milliseconds(0);
+    }
 
     PulseConnection() = default;
     PulseConnection(const PulseConnection&) = delete;
@@ -25,7 +38,7 @@ public:
 
     // Starts the loop and connects to the default server without spawning
     // one. Returns a wave-in result code.
-    uint32_t connect(const char* clientName);
+    uint32_t connect(const char* clientName, std::chrono::milliseconds timeout);
 
     pa_threaded_mainloop* loop() const { return loop_; }
     pa_context* context() const { return context_; }
@@ -58,6 +71,10 @@ public:
 
     // Waits for an operation to finish and releases it; false on timeout or
     // failure to create it.
+    // Sends an operation without waiting for it; the server carries it out in order.
+    static void sendOperation(pa_operation* operation) {
+        if (operation != nullptr) pa_operation_unref(operation);
+    }
     bool runOperation(pa_operation* operation, std::chrono::milliseconds timeout = OperationTimeout);
 
     void wake() const { pa_threaded_mainloop_signal(loop_, 0); }

@@ -22,7 +22,8 @@ PulseWaveInDevice::~PulseWaveInDevice() {
 
 uint32_t PulseWaveInDevice::open(const char* source, const CaptureFormat& format) {
     if (!isSupportedCaptureFormat(format)) return WaveInBadFormat;
-    const uint32_t connected = connection_.connect(ClientName);
+    const auto deadline = PulseConnection::Clock::now() + PulseConnection::OpenTimeout;
+    const uint32_t connected = connection_.connect(ClientName, PulseConnection::left(deadline));
     if (connected != WaveInOk) return connected;
 
     pa_sample_spec sampleSpec{};
@@ -48,8 +49,7 @@ uint32_t PulseWaveInDevice::open(const char* source, const CaptureFormat& format
     if (pa_stream_connect_record(stream_, source, &attr, flags) < 0)
         return PulseConnection::resultFor(pa_context_errno(connection_.context()));
     const bool settled = connection_.waitUntil(
-        [this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; },
-        PulseConnection::OperationTimeout);
+        [this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, PulseConnection::left(deadline));
     if (!settled) return WaveInNoDriver;
     if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
         const uint32_t result = PulseConnection::resultFor(pa_context_errno(connection_.context()));
@@ -104,11 +104,11 @@ uint32_t PulseWaveInDevice::reset() {
     PulseConnection::Lock lock(connection_);
     if (streamReady()) {
         // Stop the stream and drop what it holds, so a later start begins
-        // with fresh audio. Failures here change nothing for the caller: the
-        // buffers come back all the same.
-        int success = 0;
-        connection_.runOperation(pa_stream_cork(stream_, 1, &onSuccess, &success));
-        if (streamReady()) connection_.runOperation(pa_stream_flush(stream_, &onSuccess, &success));
+        // with fresh audio. Not waited for: the buffers come back all the
+        // same, and a server that has stopped answering must not hold the
+        // caller. Anything that still arrives finds no buffer to fill.
+        PulseConnection::sendOperation(pa_stream_cork(stream_, 1, nullptr, nullptr));
+        PulseConnection::sendOperation(pa_stream_flush(stream_, nullptr, nullptr));
     }
     queue_.returnAll(this, callback_);
     return WaveInOk;

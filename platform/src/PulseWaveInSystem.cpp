@@ -25,13 +25,15 @@ void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userda
 
 std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
     sourceNames_.clear();
+    const auto deadline = PulseConnection::Clock::now() + PulseConnection::ListTimeout;
     PulseConnection connection;
-    if (connection.connect("Revivaruvivodi Converter") != WaveInOk) return {};
+    if (connection.connect("Revivaruvivodi Converter", PulseConnection::left(deadline)) != WaveInOk) return {};
     SourceList list;
     {
         PulseConnection::Lock lock(connection);
         if (!connection.runOperation(
-                pa_context_get_source_info_list(connection.context(), &onSourceInfo, &list)))
+                pa_context_get_source_info_list(connection.context(), &onSourceInfo, &list),
+                PulseConnection::left(deadline)))
             return {};
     }
     std::vector<WaveInDeviceInfo> result;

@@ -158,5 +158,39 @@ TEST_F(PulseWaveIn, ServerDyingWhileCapturingIsReportedNotHung) {
     EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInOk);
 }
 
+// A server that stops answering (but keeps its connections) holds no call
+// for long: stopping capture gives the buffers back, listing and opening fail
+// with the device error, and all works again once it answers.
+TEST_F(PulseWaveIn, FrozenServerHoldsNoCallForLong) {
+    PulseWaveInSystem system;
+    Collector collector;
+    std::unique_ptr<WaveInDevice> device;
+    ASSERT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInOk);
+    collector.queueAll(*device);
+    ASSERT_EQ(device->start(), WaveInOk);
+    ASSERT_TRUE(eventually([&] { return collector.done > 5; })) << "buffers circulate";
+
+    server.freeze(true);
+    // Far below the seconds a hang would take.
+    constexpr auto Bound = 1500ms;
+    const auto timed = [](auto&& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    };
+    collector.requeue = false;
+    EXPECT_LT(timed([&] { EXPECT_EQ(device->reset(), WaveInOk); }), Bound);
+    EXPECT_EQ(device->close(), WaveInOk) << "every buffer came back";
+    EXPECT_LT(timed([&] { device.reset(); }), Bound);
+    EXPECT_LT(timed([&] { EXPECT_TRUE(system.devices().empty()); }), Bound);
+    std::unique_ptr<WaveInDevice> other;
+    EXPECT_LT(timed([&] { EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, other), WaveInNoDriver); }),
+              Bound);
+
+    server.freeze(false);
+    EXPECT_GE(monitorId(system), 0);
+    EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, other), WaveInOk);
+}
+
 }  // namespace
 }  // namespace reviv

@@ -125,8 +125,13 @@ bool PulseTestServer::start() {
     return false;
 }
 
+void PulseTestServer::freeze(bool frozen) {
+    if (pid_ > 0) kill(pid_, frozen ? SIGSTOP : SIGCONT);
+}
+
 void PulseTestServer::stop(bool crash) {
     if (pid_ <= 0) return;
+    kill(pid_, SIGCONT);  // a frozen server cannot act on SIGTERM
     kill(pid_, crash ? SIGKILL : SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);

@@ -28,6 +28,9 @@ public:
     bool start();
     // Ends the server: politely, or with SIGKILL as a crash would.
     void stop(bool crash = false);
+    // Stops the server's process where it is (SIGSTOP), or lets it go on:
+    // a server that no longer answers but keeps its connections.
+    void freeze(bool frozen);
     bool running() const { return pid_ > 0; }
     const std::string& why() const { return why_; }
     const std::string& folder() const { return folder_; }
