@@ -241,6 +241,18 @@ void CConverterDlg::showSpeakerBox(bool on) {
         QIcon(picturePixmap(on ? Picture::PcSpeaker : Picture::PcSpeakerGrey, c_->speakerBox->iconSize())));
 }
 
+void CConverterDlg::devicesMayHaveChanged() {
+    // A plug-in brings several notices at once: one refresh answers them all.
+    if (deviceRefreshQueued_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            deviceRefreshQueued_ = false;
+            session_.refreshDeviceLists();
+        },
+        Qt::QueuedConnection);
+}
+
 void CConverterDlg::deviceListsChanged() {
     const auto show = [](QComboBox* list, const DeviceList& devices) {
         QSignalBlocker block(list);

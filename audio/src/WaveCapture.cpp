@@ -49,6 +49,15 @@ void WaveCapture::fillWaveInList(const std::string& storedDevice) {
     }
 }
 
+void WaveCapture::refreshWaveInList() {
+    const std::string selected = selectedName();
+    entries_.clear();
+    entries_.push_back({WaveMapperId, WaveMapperName});
+    for (auto& device : system_.devices()) entries_.push_back(std::move(device));
+    const int found = indexOfDeviceName(entries_, selected);
+    selected_ = found > 0 ? found : 0;
+}
+
 std::string WaveCapture::selectedName() const {
     if (selected_ < 0 || static_cast<size_t>(selected_) >= entries_.size()) return {};
     return entries_[static_cast<size_t>(selected_)].name;

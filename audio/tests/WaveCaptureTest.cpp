@@ -282,6 +282,26 @@ TEST_F(WaveCaptureTest, DeviceListAndStoredName) {
     }
 }
 
+// Devices plugged in or out: the list follows, the selection stays on its
+// device by name, and capture is left alone.
+TEST_F(WaveCaptureTest, RefreshedListKeepsTheSelectedDeviceByName) {
+    startCapturing("Monitor of Speakers");
+    const size_t opens = fake.openCalls().size();
+    fake.setDevices({{0, "USB Microphone"}, {1, "Built-in Microphone"}, {2, "Monitor of Speakers"}});
+    capture.refreshWaveInList();
+    ASSERT_EQ(capture.entries().size(), 4u);
+    EXPECT_EQ(capture.selectedName(), "Monitor of Speakers");
+    EXPECT_EQ(capture.selectedIndex(), 3);
+    EXPECT_TRUE(capture.inputActive());
+    EXPECT_EQ(fake.openCalls().size(), opens);
+
+    fake.setDevices({{0, "USB Microphone"}});
+    capture.refreshWaveInList();
+    EXPECT_EQ(capture.selectedIndex(), 0);  // gone: the mapper is shown
+    EXPECT_EQ(capture.entries().size(), 2u);
+    capture.stopCapture();
+}
+
 TEST_F(WaveCaptureTest, ButtonOffAtStartupLeavesCaptureStopped) {
     capture.fillWaveInList("Built-in Microphone");
     EXPECT_EQ(capture.selectedIndex(), 1);

@@ -33,7 +33,10 @@ uint32_t FakeWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveI
 
 void FakeWaveInSystem::setDevices(std::vector<WaveInDeviceInfo> list) {
     devices_ = std::move(list);
+    if (watcher_) watcher_();
 }
+
+void FakeWaveInSystem::watchDevices(std::function<void()> changed) { watcher_ = std::move(changed); }
 
 void FakeWaveInSystem::scriptOpenResults(std::initializer_list<uint32_t> results) {
     openResults_.assign(results.begin(), results.end());

@@ -1,6 +1,7 @@
 #include "platform/PulseWaveInSystem.h"
 
 #include "PulseConnection.h"
+#include "PulseDeviceWatch.h"
 #include "PulseWaveInDevice.h"
 
 namespace reviv {
@@ -22,6 +23,14 @@ void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userda
 }
 
 }  // namespace
+
+PulseWaveInSystem::PulseWaveInSystem() = default;
+PulseWaveInSystem::~PulseWaveInSystem() = default;
+
+void PulseWaveInSystem::watchDevices(std::function<void()> changed) {
+    watch_.reset();
+    if (changed) watch_ = std::make_unique<PulseDeviceWatch>(std::move(changed));
+}
 
 std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
     sourceNames_.clear();

@@ -158,6 +158,39 @@ TEST_F(PulseWaveIn, ServerDyingWhileCapturingIsReportedNotHung) {
     EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInOk);
 }
 
+// A source plugged in or out is announced, and so is the server going away
+// and coming back; the list then shows what is there.
+TEST_F(PulseWaveIn, DevicesComingAndGoingAreAnnounced) {
+    PulseWaveInSystem system;
+    std::atomic<int> notices{0};
+    system.watchDevices([&] { ++notices; });
+    const auto listed = [&](const std::string& name) {
+        for (const auto& device : system.devices())
+            if (device.name == name) return true;
+        return false;
+    };
+    std::this_thread::sleep_for(200ms);  // the watch is connected
+    const int before = notices;
+    ASSERT_TRUE(server.pactl({"load-module", "module-null-sink", "sink_name=plugged",
+                              "sink_properties=device.description=Plugged"}));
+    ASSERT_TRUE(eventually([&] { return notices > before; })) << "a new source is announced";
+    EXPECT_TRUE(listed("Monitor of Plugged"));
+
+    const int plugged = notices;
+    ASSERT_TRUE(server.pactl({"unload-module", "module-null-sink"}));
+    ASSERT_TRUE(eventually([&] { return notices > plugged; })) << "a removed source is announced";
+    EXPECT_FALSE(listed("Monitor of Plugged"));
+
+    const int unplugged = notices;
+    server.stop(true);
+    ASSERT_TRUE(eventually([&] { return notices > unplugged; })) << "the server going away is announced";
+    const int gone = notices;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(eventually([&] { return notices > gone; }, 10000ms)) << "the server coming back is announced";
+    EXPECT_GE(monitorId(system), 0);
+    system.watchDevices({});
+}
+
 // A server that stops answering (but keeps its connections) holds no call
 // for long: stopping capture gives the buffers back, listing and opening fail
 // with the device error, and all works again once it answers.

@@ -12,6 +12,7 @@ namespace reviv {
 Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& host)
     : host_(host),
       profile_(profile),
+      waveInSystem_(devices.waveIn),
       player_(devices.streams),
       recorder_(detector_.recordLink(), detector_.notes().data(), detector_.outputControls(), detector_.mutex(),
                 document_),
@@ -24,6 +25,7 @@ Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& h
       reader_(sink_, conversionRecording_, *this, inputActive_) {}
 
 Session::~Session() {
+    waveInSystem_.watchDevices({});
     reader_.requestAbort();
     reader_.wait();
     detector_.setListener(nullptr);
@@ -54,6 +56,12 @@ void Session::startDevices() {
     capture_.setWaveInButton(window_.startWaveIn != 0);
     capture_.fillWaveInList(window_.waveInDevice);
     host_.deviceListsChanged();
+    waveInSystem_.watchDevices([this] { host_.devicesMayHaveChanged(); });
+}
+
+void Session::refreshDeviceLists() {
+    capture_.refreshWaveInList();
+    host_.deviceListsChanged();
 }
 
 bool Session::saveProfile() {
@@ -67,6 +75,7 @@ bool Session::saveProfile() {
 }
 
 void Session::shutDown() {
+    waveInSystem_.watchDevices({});
     if (capture_.waveInOpened() || capture_.inputActive()) capture_.stopCapture();
     for (int i = 0; i < NoteCount; ++i)
         if (detector_.note(i).keyboardOn) keyboardNoteOff(i);

@@ -4,6 +4,7 @@
 // at the device edge (the MIDI ports behind the timed stream, the speaker,
 // the capture device and the window). The rig plays the window's part for the
 // transport and the capture thread's part for feeding audio.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -84,6 +85,7 @@ public:
     void showMidiDeviceBox(bool) override {}
     void showSpeakerBox(bool) override {}
     void deviceListsChanged() override { ++listChanges; }
+    void devicesMayHaveChanged() override { ++deviceChanges; }
     bool stopTimer() override { return true; }
     void startTimer() override {}
     void conversionStateChanged(bool) override {}
@@ -104,6 +106,7 @@ public:
 
     PlayerMessages posted;
     int listChanges = 0;
+    std::atomic<int> deviceChanges{0};
 
 private:
     std::mutex mutex_;

@@ -89,6 +89,7 @@ public:
     void showMidiDeviceBox(bool on) override;
     void showSpeakerBox(bool on) override;
     void deviceListsChanged() override;
+    void devicesMayHaveChanged() override;
     bool stopTimer() override;
     void startTimer() override;
     void conversionStateChanged(bool converting) override;
@@ -205,6 +206,7 @@ private:
     uint32_t lengthMs_ = 0;
     int64_t lastPolledTick_ = -1;
     std::atomic<int32_t> conversionLengthMs_{0};
+    std::atomic<bool> deviceRefreshQueued_{false};  // a device list refresh is on its way
 };
 
 }  // namespace reviv

@@ -43,6 +43,9 @@ public:
     // compared without regard to case) and starts capture if the button is
     // on; an unknown name selects "Wave Mapper".
     void fillWaveInList(const std::string& storedDevice);
+    // The devices listed anew, the selected one kept by name (the Wave
+    // Mapper when it is gone); capture goes on as it was.
+    void refreshWaveInList();
 
     void startCapture();
     void stopCapture();

@@ -29,6 +29,7 @@ public:
     void showMidiDeviceBox(bool) override {}
     void showSpeakerBox(bool) override {}
     void deviceListsChanged() override {}
+    void devicesMayHaveChanged() override {}
     bool stopTimer() override { return true; }
     void startTimer() override {}
     void conversionStateChanged(bool converting) override;

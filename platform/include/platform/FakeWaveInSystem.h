@@ -23,7 +23,10 @@ public:
     uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                   uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
 
+    void watchDevices(std::function<void()> changed) override;
+
     // Scripting, from the test's thread before the calls it affects.
+    // A new list is announced to the watcher, if any.
     void setDevices(std::vector<WaveInDeviceInfo> list);
     void scriptOpenResults(std::initializer_list<uint32_t> results);  // then 0s
     void setStartResult(uint32_t result) { startResult_ = result; }
@@ -40,6 +43,7 @@ private:
     friend class FakeWaveInDevice;
 
     std::vector<WaveInDeviceInfo> devices_;
+    std::function<void()> watcher_;
     std::deque<uint32_t> openResults_;
     std::vector<OpenCall> openCalls_;
     uint32_t startResult_ = WaveInOk;

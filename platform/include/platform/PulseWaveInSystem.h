@@ -4,6 +4,7 @@
 // outputs included, named by their descriptions; WaveMapperId is the default
 // source. The server resamples to the requested format. A missing server
 // gives an empty list and WaveInNoDriver on open; none is ever spawned.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,23 @@
 
 namespace reviv {
 
+class PulseDeviceWatch;
+
 class PulseWaveInSystem : public WaveInSystem {
 public:
+    PulseWaveInSystem();
+    ~PulseWaveInSystem() override;
     // Lists the sources and remembers them: the identifiers given to open()
     // index the most recent list.
     std::vector<WaveInDeviceInfo> devices() override;
     uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                   uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
+    // Sources added or removed, and the server leaving or coming back.
+    void watchDevices(std::function<void()> changed) override;
 
 private:
     std::vector<std::string> sourceNames_;
+    std::unique_ptr<PulseDeviceWatch> watch_;
 };
 
 }  // namespace reviv

@@ -9,6 +9,7 @@
 // bufferDone runs on the device's capture thread, or on the controlling thread
 // during reset(); never on two threads at once.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ public:
     // and 0 is returned. `callback` must outlive the device.
     virtual uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                           uint32_t flags, std::unique_ptr<WaveInDevice>& device) = 0;
+    // From now on calls `changed`, on a thread of the system's own, whenever
+    // devices may have come or gone; an empty function ends the watch (it
+    // returns once no call is under way). A system that cannot tell never calls.
+    virtual void watchDevices(std::function<void()> changed) { (void)changed; }
 };
 
 }  // namespace reviv

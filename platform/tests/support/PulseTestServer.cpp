@@ -143,6 +143,12 @@ pid_t PulseTestServer::play(const std::string& wavPath) {
     return spawn({"paplay", "--latency-msec=20", std::string("--device=") + SinkName, wavPath}, true);
 }
 
+bool PulseTestServer::pactl(const std::vector<std::string>& args) {
+    std::vector<std::string> command{"pactl"};
+    command.insert(command.end(), args.begin(), args.end());
+    return waitPlayer(spawn(command, true));
+}
+
 bool PulseTestServer::waitPlayer(pid_t player) {
     if (player < 0) return false;
     int status = 0;

@@ -38,6 +38,8 @@ public:
     // Plays a WAV file into the null sink with a small latency; returns the
     // player's process id (waitPlayer waits for it) or -1.
     pid_t play(const std::string& wavPath);
+    // Runs pactl with `args` against the server and waits for it; true when it succeeded.
+    bool pactl(const std::vector<std::string>& args);
     bool waitPlayer(pid_t player);
 
 private:

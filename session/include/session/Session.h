@@ -115,6 +115,9 @@ public:
     // --- Capture ---------------------------------------------------------------
     // The host's answer to captureDeviceLost, on the GUI thread.
     void captureDeviceLost() { capture_.handleDeviceLost(); }
+    // The host's answer to devicesMayHaveChanged, on the GUI thread: the
+    // Wave In list anew, its selection kept by name, capture untouched.
+    void refreshDeviceLists();
     // What the spectrum display shows instead of its grid, or null for the
     // grid: "waveIn: Error" while capture is wanted but does not run,
     // "waveIn: Stopped" while it is switched off.
@@ -191,6 +194,7 @@ private:
 
     SessionHost& host_;
     Profile& profile_;
+    WaveInSystem& waveInSystem_;
     SettingsModel settings_;
     WindowSettings window_;
     int spectrumHeight_ = 100;

@@ -41,6 +41,9 @@ public:
     // The MIDI Out or the Wave In list changed, its entries or its selection:
     // show Session::midiOutList() and waveInList() anew.  GUI thread.
     virtual void deviceListsChanged() = 0;
+    // Capture devices may have come or gone.  Any thread: the host answers
+    // with Session::refreshDeviceLists on the GUI thread.
+    virtual void devicesMayHaveChanged() = 0;
 
     // --- The window's periodic work during a conversion ------------------------
     // The window's 50 ms timer stops for a conversion (false: it could not) and
