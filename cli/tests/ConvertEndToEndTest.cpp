@@ -180,6 +180,22 @@ TEST_F(ConvertProgram, AlignedOnsetsSitWhereTheTonesBegin) {
     }
 }
 
+// Every shipped preset is found beside the program in the build tree and
+// converts the test melody into its four notes.
+TEST_F(ConvertProgram, ShippedPresetsConvert) {
+    writeMelody(path("melody.wav"));
+    for (const char* preset : {"voice", "whistle", "winds", "bowed", "plucked", "piano", "synth"}) {
+        SCOPED_TRACE(preset);
+        const ProgramRun r =
+            run(std::string("--align-onsets --preset ") + preset + " '" + path("melody.wav") + "' '" + path("p.mid") + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<int> ons;
+        for (const NoteEvent& e : readMidi(path("p.mid")).notes)
+            if (e.on) ons.push_back(e.note);
+        EXPECT_EQ(ons, (std::vector<int>{60, 64, 67, 72}));
+    }
+}
+
 TEST_F(ConvertProgram, SettingsFileShapesTheRecording) {
     writeMelody(path("melody.wav"), 44100);
     std::ofstream(path("up.stx")) << "[Default]\nTranspose=12\nMIDI Instrument=5\nFloating Volume=0\nVolume=77\n";
@@ -294,6 +310,9 @@ TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {
         {"bad option", "--loud " + silence, 2, "unknown option --loud", "silence.mid"},
         {"bad height", "--spectrum-height 0 " + silence, 2, "--spectrum-height", "silence.mid"},
         {"missing settings", "--settings '" + path("none.stx") + "' " + silence, 2, "none.stx", "silence.mid"},
+        {"unknown preset", "--preset tuba " + silence, 2, "no preset named tuba", "silence.mid"},
+        {"preset and settings", "--preset voice --settings '" + path("none.stx") + "' " + silence, 2, "--preset",
+         "silence.mid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

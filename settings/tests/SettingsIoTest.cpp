@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -317,6 +318,28 @@ TEST(SettingsIo, AlignOnsetsIsWrittenOnlyOnceUsed) {
         loadWindowSettings(IniDocument::parse(text), w, true);
         EXPECT_EQ(w.alignOnsets, expected) << text;
     }
+}
+
+// Each shipped preset is a settings file whose every key is taken as written:
+// none is out of range and falls back.
+TEST(SettingsIo, ShippedPresetsLoadAsWritten) {
+    int presets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(REVIV_PRESETS_DIR)) {
+        if (entry.path().extension() != ".stx") continue;
+        ++presets;
+        SCOPED_TRACE(entry.path().filename().string());
+        const Profile file(entry.path());
+        const IniDocument doc = file.read();
+        ASSERT_FALSE(doc.keys(DefaultSection).empty());
+        SettingsModel model;
+        loadSettings(doc, model);
+        IniDocument written;
+        writeSettings(written, model);
+        for (const std::string& key : doc.keys(DefaultSection)) {
+            EXPECT_EQ(written.readString(DefaultSection, key, "absent"), doc.readString(DefaultSection, key, "")) << key;
+        }
+    }
+    EXPECT_GT(presets, 0);
 }
 
 TEST(SettingsIo, ClosingWritesTheWindowKeysThenTheSettingsAndKeepsTheFolders) {
