@@ -112,7 +112,7 @@ void MidiRecorder::noteStarted(int note) noexcept {
     uint32_t now = eventTime();
     // An aligned start may reach back before the previous end of this key:
     // it starts right after it, so that its note-off still precedes it.
-    if (slot.state == SlotState::Released && !after(now, slot.end)) now = slot.end + 1;
+    if (alignOnsets_ && slot.state == SlotState::Released && !after(now, slot.end)) now = slot.end + 1;
     const uint32_t onWord = notes_[note].noteOnMsg;
     bool fresh = false;
     switch (slot.state) {
@@ -149,7 +149,7 @@ void MidiRecorder::noteEnded(int note) noexcept {
     if (slot.state != SlotState::Sounding) return;
     const uint32_t end = eventTime();
     // An aligned end never precedes the start: such a note is too short and is dropped.
-    slot.end = after(end, slot.start) ? end : slot.start;
+    slot.end = !alignOnsets_ || after(end, slot.start) ? end : slot.start;
     slot.state = SlotState::Released;
 }
 
