@@ -2,6 +2,7 @@
 // and the release of the devices when it goes.
 #include "app/CConverterDlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -124,6 +125,10 @@ void CConverterDlg::showSettings() {
     showMidiDeviceBox(w.midiMustPlay != 0);
     showSpeakerBox(w.speakerMustPlay != 0);
     c.loop->setState(w.loop ? 1 : 0);
+    {
+        const QSignalBlocker quietAlign(c.alignOnsets);
+        c.alignOnsets->setChecked(session_.recorder().alignOnsets());
+    }
     loadingSettings_ = false;
 }
 

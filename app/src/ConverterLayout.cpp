@@ -1,5 +1,6 @@
 // The main window's controls at their places, in dialog units of the fixed
 // layout, with their texts, pictures and tooltips.
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -314,6 +315,15 @@ void CConverterDlg::createPopups() {
     add(c.filterMenu, "&Save", 32798, &CConverterDlg::onFilterCommand);
     c.filterMenu->addSeparator();
     add(c.filterMenu, "&Clear", 32812, &CConverterDlg::onFilterCommand);
+
+    // The recorder's option of our own: a right click on a button that records.
+    c.alignOnsets = new QAction(QStringLiteral("Align Onsets"), this);
+    c.alignOnsets->setCheckable(true);
+    c.alignOnsets->setToolTip(QStringLiteral("Record each note where its sound began"));
+    for (QWidget* w : std::initializer_list<QWidget*>{c.waveFile, c.record, c.autoRecord}) {
+        w->setContextMenuPolicy(Qt::ActionsContextMenu);
+        w->addAction(c.alignOnsets);
+    }
 }
 
 }  // namespace reviv

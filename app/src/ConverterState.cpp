@@ -1,5 +1,6 @@
 // The handlers bound to the controls, the rules that enable and press the
 // buttons, the timer, and the note output's and capture's controls.
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +50,7 @@ void CConverterDlg::connectHandlers() {
     connect(c.midiEditor, &QPushButton::clicked, this, [this] { onMidiEditor(); });
     connect(c.about, &QPushButton::clicked, this, [this] { onAbout(); });
     connect(c.instruments, &QPushButton::clicked, this, [this] { onInstrumentsDialog(); });
+    connect(c.alignOnsets, &QAction::toggled, this, [this](bool on) { session_.recorder().setAlignOnsets(on); });
 
     // Popups of the editors.
     connect(c.equalizer, &CEqualizerCtrl::popupRequested, this, [this](QPoint at) { c_->equalizerMenu->exec(at); });

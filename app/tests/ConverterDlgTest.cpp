@@ -173,6 +173,30 @@ TEST_F(ConverterWindow, TheProfileRestoresEveryControlAndClosingWritesItBack) {
     EXPECT_EQ(window.loop, 1);
 }
 
+// "Align Onsets" is in the context menu of the buttons that record; the
+// profile key of that name turns it on at start-up and closing writes it back.
+TEST_F(ConverterWindow, AlignOnsetsFollowsTheProfileAndTheMenu) {
+    writeProfile("[Default]\nStart Wave In=0\nAlign Onsets=1\n");
+    CConverterDlg& w = open();
+    const auto& c = w.controls();
+    ASSERT_NE(c.alignOnsets, nullptr);
+    EXPECT_EQ(c.alignOnsets->text(), QStringLiteral("Align Onsets"));
+    for (QWidget* button : std::initializer_list<QWidget*>{c.waveFile, c.record, c.autoRecord}) {
+        EXPECT_EQ(button->contextMenuPolicy(), Qt::ActionsContextMenu);
+        EXPECT_TRUE(button->actions().contains(c.alignOnsets));
+    }
+    EXPECT_TRUE(c.alignOnsets->isChecked());
+    EXPECT_TRUE(w.session().recorder().alignOnsets());
+
+    c.alignOnsets->trigger();
+    EXPECT_FALSE(w.session().recorder().alignOnsets());
+    EXPECT_TRUE(w.close());
+    WindowSettings window;
+    loadWindowSettings(Profile(profilePath()).read(), window, true);
+    EXPECT_EQ(window.alignOnsets, 0);
+    EXPECT_NE(Profile(profilePath()).read().readInt("Default", "Align Onsets", -1), -1);
+}
+
 TEST_F(ConverterWindow, MinimalDurationRevertsWhatItCannotTake) {
     writeProfile("[Default]\nStart Wave In=0\nMinimal Duration=120\n");
     CConverterDlg& w = open();

@@ -11,6 +11,15 @@ namespace reviv::cli {
 
 namespace {
 
+bool isPresetName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char ch : name) {
+        const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 ParseResult usageError(std::string message) { return ParseResult{std::nullopt, std::move(message)}; }
 
 std::optional<int> parseHeight(std::string_view text) {
@@ -24,7 +33,8 @@ std::optional<int> parseHeight(std::string_view text) {
 }  // namespace
 
 const char* usageText() {
-    return "Usage: revivaruvivodi-convert [--settings FILE.stx] [--spectrum-height N] INPUT.wav OUTPUT.mid\n"
+    return "Usage: revivaruvivodi-convert [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
+           "                              [--spectrum-height N] INPUT.wav OUTPUT.mid\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
            "       revivaruvivodi-convert --help | --version\n"
            "\n"
@@ -33,6 +43,10 @@ const char* usageText() {
            "RIFF MIDI file.\n"
            "\n"
            "  --settings FILE.stx    analysis settings from a settings file (default: the fallbacks)\n"
+           "  --preset NAME          the shipped settings for voice, whistle, winds, bowed, plucked,\n"
+           "                         piano or synth\n"
+           "  --align-onsets         record each note from the estimated start of its sound rather\n"
+           "                         than from the moment it was recognised\n"
            "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
            "  inspect FILE.mid       print the header, the tempo map, the length and the events\n"
            "\n"
@@ -59,11 +73,18 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         } else if (arg == "--version") {
             options.command = Command::Version;
             return ParseResult{options, {}};
-        } else if (arg == "--settings" || arg == "--spectrum-height") {
+        } else if (arg == "--align-onsets") {
+            options.alignOnsets = true;
+        } else if (arg == "--settings" || arg == "--spectrum-height" || arg == "--preset") {
             if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
             const std::string_view value = args[++k];
             if (arg == "--settings") {
                 options.settingsPath = value;
+            } else if (arg == "--preset") {
+                if (!isPresetName(value))
+                    return usageError("--preset takes a name of letters, digits and '-', not \"" +
+                                      std::string(value) + "\"");
+                options.preset = value;
             } else {
                 options.spectrumHeight = parseHeight(value);
                 if (!options.spectrumHeight)
@@ -76,9 +97,12 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         }
     }
 
+    if (!options.settingsPath.empty() && !options.preset.empty())
+        return usageError("--settings and --preset both choose the settings: give one");
     if (!positional.empty() && positional[0] == "inspect") {
         if (positional.size() != 2) return usageError("inspect takes one MIDI file");
-        if (!options.settingsPath.empty() || options.spectrumHeight)
+        if (!options.settingsPath.empty() || options.spectrumHeight || !options.preset.empty() ||
+            options.alignOnsets)
             return usageError("inspect takes no conversion options");
         options.command = Command::Inspect;
         options.input = positional[1];

@@ -4,14 +4,25 @@
 
 #include "audio/AmplitudeScale.h"
 #include "cli/ConsoleHost.h"
+#include "cli/Presets.h"
 #include "midi/SmfWriter.h"
 #include "platform/NoDevices.h"
 #include "session/Session.h"
 #include "settings/Profile.h"
+#include "settings/ProfileLocation.h"
 
 namespace reviv::cli {
 
-int convertFile(const Options& options, std::FILE* err, bool showProgress) {
+int convertFile(const Options& given, std::FILE* err, bool showProgress) {
+    Options options = given;
+    if (!options.preset.empty()) {
+        const auto preset = findPreset(options.preset, runningProgramFolder());
+        if (!preset) {
+            std::fprintf(err, "revivaruvivodi-convert: no preset named %s\n", options.preset.c_str());
+            return ExitUsage;
+        }
+        options.settingsPath = preset->string();
+    }
     if (!options.settingsPath.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(options.settingsPath, ec)) {
@@ -35,6 +46,7 @@ int convertFile(const Options& options, std::FILE* err, bool showProgress) {
         return ExitFailed;
     }
 
+    session.recorder().setAlignOnsets(options.alignOnsets);
     if (session.startConversion(options.input, false) != StartResult::Started) return ExitFailed;
     session.waitForConversion();
 

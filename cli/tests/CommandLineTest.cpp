@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Presets.h"
 #include "cli/ProgressBar.h"
 
 namespace reviv::cli {
@@ -62,12 +63,53 @@ TEST(CommandLine, RefusesMalformedCommandLines) {
         {"inspect"},
         {"inspect", "a.mid", "b.mid"},
         {"--settings", "a.stx", "inspect", "a.mid"},
+        {"--preset"},
+        {"--preset", "", "in.wav", "out.mid"},
+        {"--preset", "../voice", "in.wav", "out.mid"},
+        {"--preset", "a/b", "in.wav", "out.mid"},
+        {"--preset", "voice", "--settings", "a.stx", "in.wav", "out.mid"},
+        {"--align-onsets", "inspect", "a.mid"},
+        {"--preset", "voice", "inspect", "a.mid"},
     };
     for (const auto& args : cases) {
         const ParseResult r = parse(args);
         EXPECT_FALSE(r.options) << (args.empty() ? "(none)" : args[0]);
         EXPECT_FALSE(r.error.empty());
     }
+}
+
+TEST(CommandLine, ReadsOnsetAlignmentAndPresets) {
+    const ParseResult plain = parse({"in.wav", "out.mid"});
+    ASSERT_TRUE(plain.options);
+    EXPECT_FALSE(plain.options->alignOnsets);
+    EXPECT_EQ(plain.options->preset, "");
+
+    const ParseResult both = parse({"in.wav", "--align-onsets", "--preset", "synth-2", "out.mid"});
+    ASSERT_TRUE(both.options) << both.error;
+    EXPECT_TRUE(both.options->alignOnsets);
+    EXPECT_EQ(both.options->preset, "synth-2");
+    EXPECT_EQ(both.options->settingsPath, "");
+    EXPECT_EQ(both.options->input, "in.wav");
+    EXPECT_EQ(both.options->output, "out.mid");
+}
+
+// Presets are found beside the program first (a build tree), then in the
+// installed data folder; a name that is not there is not found.
+TEST(Presets, FoundBesideTheProgramOrInTheDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("reviv-presets-" + std::to_string(::getpid()));
+    fs::create_directories(root / "bin" / "Settings");
+    fs::create_directories(root / "share" / "revivaruvivodi" / "Settings");
+    std::ofstream(root / "share" / "revivaruvivodi" / "Settings" / "voice.stx") << "[Default]\n";
+    std::ofstream(root / "share" / "revivaruvivodi" / "Settings" / "piano.stx") << "[Default]\n";
+    std::ofstream(root / "bin" / "Settings" / "piano.stx") << "[Default]\n";
+    fs::create_directories(root / "bin" / "Settings" / "winds.stx");  // a folder is no preset
+
+    EXPECT_EQ(findPreset("voice", root / "bin"), root / "share" / "revivaruvivodi" / "Settings" / "voice.stx");
+    EXPECT_EQ(findPreset("piano", root / "bin"), root / "bin" / "Settings" / "piano.stx");
+    EXPECT_FALSE(findPreset("winds", root / "bin"));
+    EXPECT_FALSE(findPreset("bowed", root / "bin"));
+    fs::remove_all(root);
 }
 
 TEST(ProgressBar, FillsInProportion) {

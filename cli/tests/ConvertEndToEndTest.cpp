@@ -136,6 +136,66 @@ TEST_F(ConvertProgram, MelodyBecomesItsNotesAtTheirTimes) {
     }
 }
 
+// With --align-onsets every note-on lands within a few ms of its tone's
+// start, for low and high notes alike (their filters rise at different
+// speeds), where the plain conversion places it 30 ms or more late; the
+// notes and their order stay, and the output is the same on every run.
+TEST_F(ConvertProgram, AlignedOnsetsSitWhereTheTonesBegin) {
+    const std::vector<MelodyNote> melody = {{43, 300, 500}, {55, 900, 400}, {67, 1400, 400},
+                                            {76, 1900, 300}, {91, 2300, 300}, {91, 2700, 300}};
+    ASSERT_TRUE(test::writeWave(path("m.wav"), test::renderMelody(melody, 3300, 11025, 12000), 11025));
+    const ProgramRun plain = run("'" + path("m.wav") + "' '" + path("plain.mid") + "'");
+    const ProgramRun aligned = run("--align-onsets '" + path("m.wav") + "' '" + path("aligned.mid") + "'");
+    const ProgramRun again = run("--align-onsets '" + path("m.wav") + "' '" + path("again.mid") + "'");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(aligned.status, 0) << aligned.err;
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(readText(path("aligned.mid")), readText(path("again.mid")));
+
+    const auto onsets = [](const ReadBack& midi) {
+        std::vector<NoteEvent> ons;
+        for (const NoteEvent& e : midi.notes)
+            if (e.on) ons.push_back(e);
+        return ons;
+    };
+    const std::vector<NoteEvent> late = onsets(readMidi(path("plain.mid")));
+    const ReadBack alignedMidi = readMidi(path("aligned.mid"));
+    const std::vector<NoteEvent> ons = onsets(alignedMidi);
+    ASSERT_EQ(ons.size(), melody.size());
+    ASSERT_EQ(late.size(), melody.size());
+    for (size_t k = 0; k < melody.size(); ++k) {
+        SCOPED_TRACE("note " + std::to_string(k));
+        EXPECT_EQ(ons[k].note, melody[k].midiNote);
+        const int trueTick = melody[k].startMs / 5;  // 5 ms a tick
+        EXPECT_GE(static_cast<int>(late[k].tick) - trueTick, 6);
+        EXPECT_LE(std::abs(static_cast<int>(ons[k].tick) - trueTick), 3);
+    }
+    // The repeated note: its note-on follows the note-off of the one before.
+    int sounding = 0;
+    for (const NoteEvent& e : alignedMidi.notes) {
+        if (e.note != 91) continue;
+        sounding += e.on ? 1 : -1;
+        EXPECT_GE(sounding, 0);
+        EXPECT_LE(sounding, 1);
+    }
+}
+
+// Every shipped preset is found beside the program in the build tree and
+// converts the test melody into its four notes.
+TEST_F(ConvertProgram, ShippedPresetsConvert) {
+    writeMelody(path("melody.wav"));
+    for (const char* preset : {"voice", "whistle", "winds", "bowed", "plucked", "piano", "synth"}) {
+        SCOPED_TRACE(preset);
+        const ProgramRun r =
+            run(std::string("--align-onsets --preset ") + preset + " '" + path("melody.wav") + "' '" + path("p.mid") + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<int> ons;
+        for (const NoteEvent& e : readMidi(path("p.mid")).notes)
+            if (e.on) ons.push_back(e.note);
+        EXPECT_EQ(ons, (std::vector<int>{60, 64, 67, 72}));
+    }
+}
+
 TEST_F(ConvertProgram, SettingsFileShapesTheRecording) {
     writeMelody(path("melody.wav"), 44100);
     std::ofstream(path("up.stx")) << "[Default]\nTranspose=12\nMIDI Instrument=5\nFloating Volume=0\nVolume=77\n";
@@ -250,6 +310,9 @@ TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {
         {"bad option", "--loud " + silence, 2, "unknown option --loud", "silence.mid"},
         {"bad height", "--spectrum-height 0 " + silence, 2, "--spectrum-height", "silence.mid"},
         {"missing settings", "--settings '" + path("none.stx") + "' " + silence, 2, "none.stx", "silence.mid"},
+        {"unknown preset", "--preset tuba " + silence, 2, "no preset named tuba", "silence.mid"},
+        {"preset and settings", "--preset voice --settings '" + path("none.stx") + "' " + silence, 2, "--preset",
+         "silence.mid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,6 +29,7 @@ double NoteDetector::equalizerGainFor(int pos) {
 }
 
 void NoteDetector::resetFiltersUnlocked() {
+    onsets_.clear();
     for (NoteFilter& n : notes_) {
         n.state0 = 0;
         n.state1 = 0;

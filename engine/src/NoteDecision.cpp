@@ -11,6 +11,7 @@
 namespace reviv {
 
 void NoteDetector::decideNotesUnlocked() {
+    onsets_.record(notes_);
     findPeaks();
     addLevelsToSlots();
     if (settings_.autoTune != 0) trackTuning();
@@ -152,6 +153,7 @@ void NoteDetector::startArmedRecording() {
 void NoteDetector::switchOn(int i) {
     NoteFilter& n = rec(i);
     n.detectedOn = 1;
+    recordLink_.eventLag = onsets_.onsetLag(i);
     if (n.notMuted != 0 && listener_ != nullptr) {
         beforeListener();
         listener_->noteOn(i);
@@ -162,6 +164,7 @@ void NoteDetector::switchOn(int i) {
 void NoteDetector::switchOff(int i) {
     NoteFilter& n = rec(i);
     n.detectedOn = 0;
+    recordLink_.eventLag = onsets_.offsetLag(i);
     if (n.notMuted != 0 && listener_ != nullptr) {
         beforeListener();
         listener_->noteOff(i);

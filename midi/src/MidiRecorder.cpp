@@ -26,6 +26,9 @@ int32_t lengthMsOf(const MidiDocument& document) {
     return ms > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(ms);
 }
 
+// a is after b on the clock (modulo 2^32).
+bool after(uint32_t a, uint32_t b) noexcept { return static_cast<int32_t>(a - b) > 0; }
+
 // The same status (note on, channel) and key; the velocity may differ.
 bool sameKey(uint32_t a, uint32_t b) noexcept { return (a & 0xFFFFu) == (b & 0xFFFFu); }
 
@@ -73,6 +76,7 @@ bool MidiRecorder::startRecording(const TransportPosition& transport) {
         slots_.swap(freshSlots);
         link_.slots = slots_.get();
         link_.recordClock = clock;
+        startClock_ = clock;
         conversion_ = transport.fileConverting;
         levelTotal_ = 0;
         recordedNoteCount_ = 0;
@@ -95,10 +99,20 @@ void MidiRecorder::completeNote(uint32_t onWord, uint32_t offWord, uint32_t star
     ++recordedNoteCount_;
 }
 
+uint32_t MidiRecorder::eventTime() const noexcept {
+    const uint32_t now = link_.recordClock;
+    if (!alignOnsets_) return now;
+    const uint32_t sinceStart = now - startClock_;
+    return now - (link_.eventLag < sinceStart ? link_.eventLag : sinceStart);
+}
+
 void MidiRecorder::noteStarted(int note) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !hasBothWords(note)) return;
     NoteSlot& slot = slots_[note];
-    const uint32_t now = link_.recordClock;
+    uint32_t now = eventTime();
+    // An aligned start may reach back before the previous end of this key:
+    // it starts right after it, so that its note-off still precedes it.
+    if (alignOnsets_ && slot.state == SlotState::Released && !after(now, slot.end)) now = slot.end + 1;
     const uint32_t onWord = notes_[note].noteOnMsg;
     bool fresh = false;
     switch (slot.state) {
@@ -133,7 +147,9 @@ void MidiRecorder::noteEnded(int note) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !hasBothWords(note)) return;
     NoteSlot& slot = slots_[note];
     if (slot.state != SlotState::Sounding) return;
-    slot.end = link_.recordClock;
+    const uint32_t end = eventTime();
+    // An aligned end never precedes the start: such a note is too short and is dropped.
+    slot.end = !alignOnsets_ || after(end, slot.start) ? end : slot.start;
     slot.state = SlotState::Released;
 }
 
@@ -288,6 +304,16 @@ void MidiRecorder::setMinimalDuration(int32_t ms) {
 void MidiRecorder::setFloatingVolume(bool on) {
     std::lock_guard<std::mutex> guard(engineLock_);
     settings_.floatingVolume = on;
+}
+
+void MidiRecorder::setAlignOnsets(bool on) {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    alignOnsets_ = on;
+}
+
+bool MidiRecorder::alignOnsets() {
+    std::lock_guard<std::mutex> guard(engineLock_);
+    return alignOnsets_;
 }
 
 void MidiRecorder::volumeChanged(int volume) noexcept {

@@ -44,6 +44,7 @@ uint32_t Session::start(int spectrumHeight) {
     loadWindowSettings(stored, window_, true);
     startEngine(detector_, spectrumHeight_, settings_);
     recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
+    recorder_.setAlignOnsets(window_.alignOnsets != 0);
     output_.setMidiOutEnabled(window_.midiMustPlay != 0);
     output_.setSpeakerEnabled(window_.speakerMustPlay != 0);
     player_.setLoop(window_.loop != 0 && !recording());
@@ -70,6 +71,7 @@ bool Session::saveProfile() {
     window_.midiMustPlay = output_.midiOutEnabled() ? 1 : 0;
     window_.speakerMustPlay = output_.speakerEnabled() ? 1 : 0;
     window_.startWaveIn = capture_.waveInButtonOn() ? 1 : 0;
+    window_.alignOnsets = recorder_.alignOnsets() ? 1 : 0;
     collectEngineSettings(detector_, settings_);
     return saveProfileOnClose(profile_, window_, settings_);
 }

@@ -86,6 +86,7 @@ void loadWindowSettings(const IniDocument& doc, WindowSettings& window, bool spe
     window.speakerMustPlay = speakerAvailable ? readFlag("SpeakerMustPlay", window.speakerMustPlay) : 0;
     window.startWaveIn = readFlag("Start Wave In", 1);
     window.loop = readFlag("Loop", 0);
+    window.alignOnsets = readFlag("Align Onsets", 0);
     window.waveInDevice = doc.readString(DefaultSection, "WaveIn Device", "");
     window.midiOutDevice = doc.readString(DefaultSection, "MidiOut Device", "");
 }
@@ -97,6 +98,10 @@ void writeWindowSettings(IniDocument& doc, const WindowSettings& window) {
     doc.setInt(DefaultSection, "SpeakerMustPlay", window.speakerMustPlay);
     doc.setInt(DefaultSection, "Start Wave In", window.startWaveIn);
     doc.setInt(DefaultSection, "Loop", window.loop);
+    // A key of this program's own: written once it was turned on, so that a
+    // profile that never used it keeps the keys it always had.
+    if (window.alignOnsets != 0 || doc.readInt(DefaultSection, "Align Onsets", BooleanSentinel) != BooleanSentinel)
+        doc.setInt(DefaultSection, "Align Onsets", window.alignOnsets);
 }
 
 bool saveProfileOnClose(Profile& profile, const WindowSettings& window, const SettingsModel& model) {

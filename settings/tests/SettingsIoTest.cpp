@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -287,6 +288,58 @@ TEST(SettingsIo, WindowKeysTakeTheirFallbacksAndTheSpeakerNeedsASpeaker) {
     current.speakerMustPlay = 1;
     loadWindowSettings(IniDocument{}, current, true);
     EXPECT_EQ(current.speakerMustPlay, 1);
+}
+
+// "Align Onsets" is our own key: read like the other flags, written only once
+// it was on (or is already in the profile), so other profiles keep their keys.
+TEST(SettingsIo, AlignOnsetsIsWrittenOnlyOnceUsed) {
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t value;      // what the window sets before writing
+        int32_t expected;   // -1: the key is not written
+    } cases[] = {
+        {"never used", "", 0, -1},
+        {"turned on", "", 1, 1},
+        {"turned off again", "[Default]\nAlign Onsets=1\n", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument doc = IniDocument::parse(c.text);
+        WindowSettings w;
+        w.alignOnsets = c.value;
+        writeWindowSettings(doc, w);
+        EXPECT_EQ(doc.readInt(DefaultSection, "Align Onsets", -1), c.expected);
+    }
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, int32_t>>{
+             {"", 0}, {"[Default]\nAlign Onsets=1\n", 1}, {"[Default]\nAlign Onsets=0\n", 0},
+             {"[Default]\nAlign Onsets=2\n", 0}}) {
+        WindowSettings w;
+        loadWindowSettings(IniDocument::parse(text), w, true);
+        EXPECT_EQ(w.alignOnsets, expected) << text;
+    }
+}
+
+// Each shipped preset is a settings file whose every key is taken as written:
+// none is out of range and falls back.
+TEST(SettingsIo, ShippedPresetsLoadAsWritten) {
+    int presets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(REVIV_PRESETS_DIR)) {
+        if (entry.path().extension() != ".stx") continue;
+        ++presets;
+        SCOPED_TRACE(entry.path().filename().string());
+        const Profile file(entry.path());
+        const IniDocument doc = file.read();
+        ASSERT_FALSE(doc.keys(DefaultSection).empty());
+        SettingsModel model;
+        loadSettings(doc, model);
+        IniDocument written;
+        writeSettings(written, model);
+        for (const std::string& key : doc.keys(DefaultSection)) {
+            EXPECT_EQ(written.readString(DefaultSection, key, "absent"), doc.readString(DefaultSection, key, "")) << key;
+        }
+    }
+    EXPECT_GT(presets, 0);
 }
 
 TEST(SettingsIo, ClosingWritesTheWindowKeysThenTheSettingsAndKeepsTheFolders) {

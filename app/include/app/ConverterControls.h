@@ -70,6 +70,9 @@ struct CConverterDlg::Controls {
     QMenu* equalizerMenu = nullptr;
     QMenu* harmonicsMenu = nullptr;
     QMenu* filterMenu = nullptr;
+    // "Align Onsets", checkable, in the context menu of the Wave File, Record
+    // and Auto Record buttons.
+    QAction* alignOnsets = nullptr;
 
     // The position slider's last seen position.
     int sliderPos = 0;

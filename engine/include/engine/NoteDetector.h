@@ -17,6 +17,7 @@
 #include "engine/NoteFilter.h"
 #include "engine/NoteListener.h"
 #include "engine/NoteSnapshot.h"
+#include "engine/OnsetTracker.h"
 #include "engine/OutputControls.h"
 #include "engine/RecordLink.h"
 
@@ -148,6 +149,7 @@ public:
     }
     const NoteFilter& note(int i) const { return notes_[static_cast<std::size_t>(i)]; }
     RecordLink& recordLink() { return recordLink_; }
+    const OnsetTracker& onsets() const { return onsets_; }
     const RecordLink& recordLink() const { return recordLink_; }
     const AnalysisSettings& settings() const { return settings_; }
     // The one copy of the output controls; the note output and the recorder read it here.
@@ -262,6 +264,7 @@ private:
     std::array<NoteFilter, NoteCount> notes_{};
     AnalysisSettings settings_{};
     RecordLink recordLink_{};
+    OnsetTracker onsets_{};
     NoteListener* listener_ = nullptr;
 
     int spectrumHeight_ = 100;

@@ -23,6 +23,10 @@ struct RecordLink {
     int32_t autoRecordArmed = 0;
     uint32_t recordClock = 0;
     NoteSlot* slots = nullptr;  // 88 slots while the recorder has a table, else null
+    // During a noteOn or noteOff call: engine samples from the estimated start
+    // (or end) of that note's sound back to recordClock. A recorder that
+    // aligns onsets places the event that much earlier.
+    uint32_t eventLag = 0;
 };
 
 }  // namespace reviv

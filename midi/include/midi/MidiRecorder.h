@@ -105,6 +105,13 @@ public:
     void setSettings(const RecorderSettings& settings);
     void setMinimalDuration(int32_t ms);
     void setFloatingVolume(bool on);
+    // Onset alignment (off by default): detected notes are recorded from the
+    // estimated start of their sound (RecordLink::eventLag) instead of the
+    // moment the detector decided, and end likewise. Never earlier than the
+    // recording's start, and a note starts after the previous note of its
+    // key has ended. Not part of RecorderSettings: loading settings keeps it.
+    void setAlignOnsets(bool on);
+    bool alignOnsets();
     void setSpectrumHeight(int32_t pixels);
     float keyboardLevel();
     uint32_t minimalDurationSamples();
@@ -123,6 +130,9 @@ public:
 
 private:
     bool hasBothWords(int note) const noexcept;
+    // The time of a detected note's event now: the clock, or with alignment
+    // the estimated time of the change in the sound.
+    uint32_t eventTime() const noexcept;
     void completeNote(uint32_t onWord, uint32_t offWord, uint32_t start, uint32_t end, float mean) noexcept;
     void flushSlots() noexcept;
     std::vector<uint8_t> buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,
@@ -149,6 +159,8 @@ private:
     std::array<Words, NoteCount> startWords_{};
     RecordedEventArray events_;
     bool conversion_ = false;           // the running recording is a conversion's
+    bool alignOnsets_ = false;
+    uint32_t startClock_ = 0;           // recordClock when the recording started
     float levelTotal_ = 0;
     uint32_t recordedNoteCount_ = 0;
 

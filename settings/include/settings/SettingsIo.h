@@ -37,7 +37,7 @@ void writeSettings(IniDocument& doc, const SettingsModel& model);
 // One atomic replacement of the file; other sections and keys stay.
 bool saveSettings(Profile& profile, const SettingsModel& model);
 
-// "MidiMustPlay", "SpeakerMustPlay", "Start Wave In", "Loop" and the two
+// "MidiMustPlay", "SpeakerMustPlay", "Start Wave In", "Loop", "Align Onsets" and the two
 // device names. Without a PC speaker the speaker key is not read and the flag
 // is forced off.
 void loadWindowSettings(const IniDocument& doc, WindowSettings& window, bool speakerAvailable);

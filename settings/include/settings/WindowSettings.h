@@ -13,6 +13,7 @@ struct WindowSettings {
     int32_t speakerMustPlay = 0;// "SpeakerMustPlay": notes go to the PC speaker
     int32_t startWaveIn = 1;    // "Start Wave In": capture starts with the program
     int32_t loop = 0;           // "Loop": the Loop button is on
+    int32_t alignOnsets = 0;    // "Align Onsets": recordings place notes where their sound began
 
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

@@ -1,0 +1,39 @@
+#pragma once
+// Scoring of transcribed notes against the true notes of a melody.
+// A transcribed note is right when it has the same pitch as a true note and
+// starts within OnsetTolerance of it; each note is matched at most once
+// (maximum matching). Onset errors are measured on a separate matching of
+// the same pitch within ErrorWindow, so that notes placed late still show
+// how late they are.
+#include <cstddef>
+#include <vector>
+
+#include "eval/NoteList.h"
+
+namespace reviv::eval {
+
+inline constexpr double OnsetTolerance = 0.050;  // seconds
+inline constexpr double ErrorWindow = 0.250;     // seconds
+
+struct ScoreCounts {
+    std::size_t reference = 0;     // true notes
+    std::size_t estimated = 0;     // transcribed notes
+    std::size_t noteMatches = 0;   // same pitch, onset within tolerance
+    std::size_t onsetMatches = 0;  // any pitch, onset within tolerance
+    std::size_t octaveErrors = 0;  // unmatched transcribed notes a whole number of octaves off a true note nearby
+    std::vector<double> onsetErrors;  // transcribed minus true onset, seconds, same pitch within ErrorWindow
+
+    void add(const ScoreCounts& other);
+};
+
+ScoreCounts scoreNotes(const std::vector<Note>& reference, const std::vector<Note>& estimated);
+
+// F-measure of matches among `reference` true and `estimated` transcribed notes; 0 without notes.
+double precision(std::size_t matches, std::size_t estimated);
+double recall(std::size_t matches, std::size_t reference);
+double fMeasure(std::size_t matches, std::size_t reference, std::size_t estimated);
+// Median and mean absolute value, in seconds; 0 for an empty list.
+double median(std::vector<double> values);
+double meanAbsolute(const std::vector<double>& values);
+
+}  // namespace reviv::eval

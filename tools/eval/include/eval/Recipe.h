@@ -1,0 +1,35 @@
+#pragma once
+// The recipe of the evaluation set: one melody per line,
+//   name family program font seed notes bpm low high noise detune
+// font: "fluid" or "tim" (the General MIDI SoundFont to render with);
+// noise: signal-to-noise ratio in dB of added white noise, or "-" for none;
+// detune: cents of pitch bend on the whole melody (0 for none).
+// Blank lines and lines starting with '#' are skipped.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reviv::eval {
+
+struct RecipeEntry {
+    std::string name;
+    std::string family;
+    int program = 0;
+    std::string font;
+    unsigned seed = 0;
+    int notes = 0;
+    double bpm = 120;
+    int low = 60;   // lowest and highest MIDI key of the melody
+    int high = 72;
+    std::optional<double> snrDb;
+    double detuneCents = 0;
+};
+
+struct Recipe {
+    std::vector<RecipeEntry> entries;
+    std::string error;  // the first bad line, when there is one
+};
+
+Recipe parseRecipe(const std::string& text);
+
+}  // namespace reviv::eval

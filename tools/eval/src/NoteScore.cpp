@@ -1,0 +1,124 @@
+#include "eval/NoteScore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace reviv::eval {
+namespace {
+
+// Maximum bipartite matching (augmenting paths) between the true notes and
+// the transcribed notes that `fits`. Gives, per transcribed note, the index
+// of its true note or -1.
+std::vector<int> maximumMatching(const std::vector<Note>& reference, const std::vector<Note>& estimated,
+                                 const std::function<bool(const Note&, const Note&)>& fits) {
+    std::vector<std::vector<int>> candidates(reference.size());
+    for (std::size_t r = 0; r < reference.size(); ++r) {
+        for (std::size_t e = 0; e < estimated.size(); ++e) {
+            if (fits(reference[r], estimated[e])) candidates[r].push_back(static_cast<int>(e));
+        }
+        // Closest first, so that among equal-sized matchings the nearer pairs win.
+        std::sort(candidates[r].begin(), candidates[r].end(), [&](int a, int b) {
+            return std::fabs(estimated[a].onset - reference[r].onset) <
+                   std::fabs(estimated[b].onset - reference[r].onset);
+        });
+    }
+    std::vector<int> ownerOf(estimated.size(), -1);
+    std::vector<char> seen;
+    std::function<bool(int)> augment = [&](int r) {
+        for (int e : candidates[r]) {
+            if (seen[e]) continue;
+            seen[e] = 1;
+            if (ownerOf[e] < 0 || augment(ownerOf[e])) {
+                ownerOf[e] = r;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t r = 0; r < reference.size(); ++r) {
+        seen.assign(estimated.size(), 0);
+        augment(static_cast<int>(r));
+    }
+    return ownerOf;
+}
+
+std::size_t countMatched(const std::vector<int>& ownerOf) {
+    return static_cast<std::size_t>(std::count_if(ownerOf.begin(), ownerOf.end(), [](int r) { return r >= 0; }));
+}
+
+}  // namespace
+
+void ScoreCounts::add(const ScoreCounts& other) {
+    reference += other.reference;
+    estimated += other.estimated;
+    noteMatches += other.noteMatches;
+    onsetMatches += other.onsetMatches;
+    octaveErrors += other.octaveErrors;
+    onsetErrors.insert(onsetErrors.end(), other.onsetErrors.begin(), other.onsetErrors.end());
+}
+
+ScoreCounts scoreNotes(const std::vector<Note>& reference, const std::vector<Note>& estimated) {
+    ScoreCounts s;
+    s.reference = reference.size();
+    s.estimated = estimated.size();
+    const auto near = [](const Note& r, const Note& e, double window) {
+        return std::fabs(e.onset - r.onset) <= window + 1e-9;
+    };
+
+    const std::vector<int> notes = maximumMatching(reference, estimated, [&](const Note& r, const Note& e) {
+        return r.pitch == e.pitch && near(r, e, OnsetTolerance);
+    });
+    s.noteMatches = countMatched(notes);
+    s.onsetMatches = countMatched(
+        maximumMatching(reference, estimated, [&](const Note& r, const Note& e) { return near(r, e, OnsetTolerance); }));
+
+    const std::vector<int> wide = maximumMatching(reference, estimated, [&](const Note& r, const Note& e) {
+        return r.pitch == e.pitch && near(r, e, ErrorWindow);
+    });
+    for (std::size_t e = 0; e < estimated.size(); ++e) {
+        if (wide[e] >= 0) s.onsetErrors.push_back(estimated[e].onset - reference[wide[e]].onset);
+    }
+
+    for (std::size_t e = 0; e < estimated.size(); ++e) {
+        if (notes[e] >= 0) continue;
+        for (const Note& r : reference) {
+            const int apart = std::abs(estimated[e].pitch - r.pitch);
+            if (apart != 0 && apart % 12 == 0 && near(r, estimated[e], ErrorWindow)) {
+                ++s.octaveErrors;
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+double precision(std::size_t matches, std::size_t estimated) {
+    return estimated == 0 ? 0.0 : static_cast<double>(matches) / static_cast<double>(estimated);
+}
+
+double recall(std::size_t matches, std::size_t reference) {
+    return reference == 0 ? 0.0 : static_cast<double>(matches) / static_cast<double>(reference);
+}
+
+double fMeasure(std::size_t matches, std::size_t reference, std::size_t estimated) {
+    const std::size_t total = reference + estimated;
+    return total == 0 ? 0.0 : 2.0 * static_cast<double>(matches) / static_cast<double>(total);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+double meanAbsolute(const std::vector<double>& values) {
+    if (values.empty()) return 0;
+    double sum = 0;
+    for (double v : values) sum += std::fabs(v);
+    return sum / static_cast<double>(values.size());
+}
+
+}  // namespace reviv::eval

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "eval/NoteList.h"
+#include "eval/NoteScore.h"
+#include "testsupport/SmfBuilder.h"
+
+namespace reviv::eval {
+namespace {
+
+using test::TrackBuilder;
+
+struct ScoreCase {
+    const char* what;
+    std::vector<Note> reference;
+    std::vector<Note> estimated;
+    std::size_t noteMatches;
+    std::size_t onsetMatches;
+    std::size_t octaveErrors;
+    std::size_t errorsMeasured;
+};
+
+TEST(NoteScore, MatchesByPitchAndOnsetWindow) {
+    const std::vector<ScoreCase> cases = {
+        {"exact", {{60, 1.0, 1.5}}, {{60, 1.0, 1.2}}, 1, 1, 0, 1},
+        {"49 ms late still counts", {{60, 1.0, 1.5}}, {{60, 1.049, 1.5}}, 1, 1, 0, 1},
+        {"51 ms late is wrong but measured", {{60, 1.0, 1.5}}, {{60, 1.051, 1.5}}, 0, 0, 0, 1},
+        {"wrong pitch: onset only", {{60, 1.0, 1.5}}, {{61, 1.0, 1.5}}, 0, 1, 0, 0},
+        {"octave error", {{60, 1.0, 1.5}}, {{72, 1.1, 1.5}}, 0, 0, 1, 0},
+        {"two octaves below", {{60, 1.0, 1.5}}, {{36, 1.0, 1.5}}, 0, 1, 1, 0},
+        {"a true note is matched once", {{60, 1.0, 1.5}}, {{60, 1.0, 1.1}, {60, 1.02, 1.5}}, 1, 1, 0, 1},
+        {"nothing found", {{60, 1.0, 1.5}, {62, 2.0, 2.5}}, {}, 0, 0, 0, 0},
+        {"beyond the error window", {{60, 1.0, 1.5}}, {{60, 1.3, 1.5}}, 0, 0, 0, 0},
+    };
+    for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScoreCounts s = scoreNotes(c.reference, c.estimated);
+        EXPECT_EQ(s.reference, c.reference.size());
+        EXPECT_EQ(s.estimated, c.estimated.size());
+        EXPECT_EQ(s.noteMatches, c.noteMatches);
+        EXPECT_EQ(s.onsetMatches, c.onsetMatches);
+        EXPECT_EQ(s.octaveErrors, c.octaveErrors);
+        EXPECT_EQ(s.onsetErrors.size(), c.errorsMeasured);
+    }
+}
+
+// A greedy pairing of the first candidates would leave one pair out: the
+// maximum matching finds both.
+TEST(NoteScore, FindsTheLargestMatching) {
+    const std::vector<Note> reference = {{60, 1.00, 1.1}, {60, 1.06, 1.2}};
+    const std::vector<Note> estimated = {{60, 1.03, 1.1}, {60, 0.96, 1.2}};
+    const ScoreCounts s = scoreNotes(reference, estimated);
+    EXPECT_EQ(s.noteMatches, 2u);
+    EXPECT_DOUBLE_EQ(fMeasure(s.noteMatches, s.reference, s.estimated), 1.0);
+}
+
+TEST(NoteScore, SummaryFigures) {
+    EXPECT_DOUBLE_EQ(fMeasure(3, 4, 6), 0.6);
+    EXPECT_DOUBLE_EQ(precision(3, 6), 0.5);
+    EXPECT_DOUBLE_EQ(recall(3, 4), 0.75);
+    EXPECT_DOUBLE_EQ(fMeasure(0, 0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(median({0.03, -0.01, 0.02}), 0.02);
+    EXPECT_DOUBLE_EQ(median({0.01, 0.03}), 0.02);
+    EXPECT_DOUBLE_EQ(meanAbsolute({-0.02, 0.04}), 0.03);
+    ScoreCounts a = scoreNotes({{60, 1, 2}}, {{60, 1.01, 2}});
+    a.add(scoreNotes({{62, 3, 4}}, {}));
+    EXPECT_EQ(a.reference, 2u);
+    EXPECT_EQ(a.noteMatches, 1u);
+    EXPECT_EQ(a.onsetErrors.size(), 1u);
+}
+
+// Times through a tempo change; a zero-velocity note-on ends a note; notes of
+// every track count (the converter writes format 1 with the notes in track 2).
+TEST(NoteList, ReadsNotesThroughTheTempoMap) {
+    TrackBuilder conductor;
+    conductor.tempo(0, 500000).tempo(960, 1000000);  // 2 quarters at 0.5 s, then 1 s a quarter
+    TrackBuilder notes;
+    notes.event(480, {0x90, 60, 100}).event(480, {0x90, 60, 0}).event(480, {0x91, 64, 90}).event(480, {0x81, 64, 0});
+    const auto bytes = test::smfFile(1, 480, {conductor.end(), notes.end()});
+    const auto read = notesFromSmf(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].pitch, 60);
+    EXPECT_DOUBLE_EQ((*read)[0].onset, 0.5);
+    EXPECT_DOUBLE_EQ((*read)[0].offset, 1.0);
+    EXPECT_EQ((*read)[1].pitch, 64);
+    EXPECT_DOUBLE_EQ((*read)[1].onset, 2.0);
+    EXPECT_DOUBLE_EQ((*read)[1].offset, 3.0);
+    EXPECT_FALSE(notesFromSmf({'M', 'T', 'h', 'd'}));
+}
+
+}  // namespace
+}  // namespace reviv::eval
