@@ -260,6 +260,33 @@ TEST_F(ConverterWindow, AConversionSavedFromTheWindowMatchesTheConverter) {
     EXPECT_EQ(bytes(out), bytes(std::string(REVIV_GOLDEN_DIR) + "/melody-22050-fallback.mid"));
 }
 
+// Closing the window during a conversion aborts it; the window closes once the
+// worker has ended (asking about the partial record first), and the profile is written.
+TEST_F(ConverterWindow, ClosingDuringAConversionAbortsItAndThenCloses) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    std::vector<test::MelodyNote> melody;
+    for (int i = 0; i < 600; ++i) melody.push_back({60 + i % 12, 200 + i * 500, 400});  // five minutes
+    const std::string wave = (folder_ / "long.wav").string();
+    ASSERT_TRUE(test::writeWave(wave, test::renderMelody(melody, 301000, 11025, 12000), 11025));
+    std::filesystem::remove(profilePath());
+
+    Session& s = w.session();
+    ASSERT_EQ(s.startConversion(wave, false), StartResult::Started);
+    EXPECT_FALSE(w.close());  // not yet: the conversion is aborted first
+    answerNextMessage(QMessageBox::No);  // "Save MIDI Record?" for what was converted, if anything
+    for (int i = 0; i < 2000 && w.isVisible(); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(s.converting());
+    EXPECT_TRUE(fs::exists(profilePath())) << "closing wrote the profile";
+    // Aborted, not finished: the document is far shorter than the file.
+    EXPECT_LT(s.player().state() == PlayerState::Closed ? 0u : s.player().ticksToMs(s.player().lengthTicks()),
+              250000u);
+}
+
 // Moving a playing file to an output that cannot open: the window says so
 // and shows the stopped player; live notes keep working.
 TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
