@@ -1,0 +1,66 @@
+#include "audio/SoundFile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+
+namespace reviv {
+
+SoundFile::~SoundFile() { close(); }
+
+void SoundFile::close() {
+    if (file_) sf_close(file_);
+    file_ = nullptr;
+}
+
+bool SoundFile::open(int fd) {
+    close();
+    failure_.clear();
+    SF_INFO info{};
+    file_ = sf_open_fd(fd, SFM_READ, &info, /*close_desc=*/SF_FALSE);
+    if (!file_) {
+        failure_ = sf_strerror(nullptr);
+        return false;
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        failure_ = "the file holds no audio channels";
+        close();
+        return false;
+    }
+    sampleRate_ = info.samplerate;
+    channels_ = info.channels;
+    // Some formats cannot tell their length and give the largest count.
+    claimedFrames_ = (info.frames > 0 && info.frames < SF_COUNT_MAX) ? info.frames : -1;
+    SF_FORMAT_INFO format{};
+    format.format = info.format & SF_FORMAT_TYPEMASK;
+    if (sf_command(file_, SFC_GET_FORMAT_INFO, &format, sizeof format) == 0 && format.name) formatName_ = format.name;
+    interleaved_.assign(BlockFrames * static_cast<size_t>(channels_), 0.0f);
+    return true;
+}
+
+size_t SoundFile::readMono(float* out, size_t frames) {
+    if (!file_) return 0;
+    frames = std::min(frames, BlockFrames);
+    const sf_count_t got = sf_readf_float(file_, interleaved_.data(), static_cast<sf_count_t>(frames));
+    if (got <= 0) {
+        if (sf_error(file_) != SF_ERR_NO_ERROR) failure_ = sf_strerror(file_);
+        return 0;
+    }
+    // The library's floats are full scale at 1.0: 16-bit values come back exactly.
+    const auto n = static_cast<size_t>(got);
+    const auto ch = static_cast<size_t>(channels_);
+    const float scale = 32768.0f / static_cast<float>(ch);
+    const float* in = interleaved_.data();
+    if (ch == 1) {
+        for (size_t i = 0; i < n; ++i) out[i] = in[i] * 32768.0f;
+    } else {
+        for (size_t i = 0; i < n; ++i, in += ch) {
+            float sum = 0;
+            for (size_t c = 0; c < ch; ++c) sum += in[c];
+            out[i] = sum * scale;
+        }
+    }
+    return n;
+}
+
+}  // namespace reviv
