@@ -13,31 +13,38 @@ namespace {
 
 ParseResult usageError(std::string message) { return ParseResult{std::nullopt, std::move(message)}; }
 
-std::optional<int> parseHeight(std::string_view text) {
+std::optional<int> parseWhole(std::string_view text, int min, int max) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (value < MinSpectrumHeight || value > MaxSpectrumHeight) return std::nullopt;
+    if (value < min || value > max) return std::nullopt;
     return value;
 }
 
 }  // namespace
 
 const char* usageText() {
-    return "Usage: revivaruvivodi-convert [--settings FILE.stx] [--spectrum-height N] INPUT.wav OUTPUT.mid\n"
+    return "Usage: revivaruvivodi-convert [--settings FILE.stx] [--spectrum-height N] INPUT OUTPUT.mid\n"
+           "       revivaruvivodi-convert [options] [--force] [--jobs N] INPUT... [-r FOLDER]... --out-dir DIR\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
            "       revivaruvivodi-convert --help | --version\n"
            "\n"
-           "Converts the notes sung or played in a WAV file (PCM, mono or stereo, 8 or 16 bit,\n"
-           "11025, 22050 or 44100 Hz) into a MIDI file; an output name ending in .rmi gives a\n"
-           "RIFF MIDI file.\n"
+           "Converts the notes sung or played in an audio file into a MIDI file; an output name\n"
+           "ending in .rmi gives a RIFF MIDI file. WAV files (PCM, mono or stereo, 8 or 16 bit,\n"
+           "11025, 22050 or 44100 Hz) are read as they are; any other WAV, FLAC, Ogg Vorbis, Opus\n"
+           "or MP3 file is decoded, mixed to mono and resampled to 11025 Hz.\n"
            "\n"
            "  --settings FILE.stx    analysis settings from a settings file (default: the fallbacks)\n"
            "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
+           "  --out-dir DIR          convert every INPUT into DIR, one NAME.mid per input, one per core\n"
+           "  -r FOLDER              also every audio file in FOLDER and its sub-folders (kept in DIR)\n"
+           "  --force                replace MIDI files that exist in DIR (default: such inputs fail)\n"
+           "  --jobs N               conversions at once, 1..256 (default: the number of cores)\n"
            "  inspect FILE.mid       print the header, the tempo map, the length and the events\n"
            "\n"
-           "Exit status: 0 file written, 1 conversion or reading error, 2 usage error,\n"
-           "3 no note recorded (no file written).\n";
+           "Exit status: 0 file written (every file, with --out-dir), 1 conversion or reading error\n"
+           "(any, with --out-dir), 2 usage error, 3 no note recorded (no file written; with\n"
+           "--out-dir: in no file, and none failed).\n";
 }
 
 ParseResult parseCommandLine(std::span<const char* const> args) {
@@ -45,6 +52,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     options.command = Command::Convert;
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    bool batchOnly = false;  // an option that means something only with --out-dir
     for (size_t k = 0; k < args.size(); ++k) {
         const std::string_view arg = args[k];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -59,13 +67,30 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         } else if (arg == "--version") {
             options.command = Command::Version;
             return ParseResult{options, {}};
-        } else if (arg == "--settings" || arg == "--spectrum-height") {
+        } else if (arg == "--force") {
+            options.force = true;
+            batchOnly = true;
+        } else if (arg == "--settings" || arg == "--spectrum-height" || arg == "--out-dir" || arg == "-r" ||
+                   arg == "--jobs") {
             if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
             const std::string_view value = args[++k];
             if (arg == "--settings") {
                 options.settingsPath = value;
+            } else if (arg == "--out-dir") {
+                if (value.empty()) return usageError("--out-dir needs a folder");
+                options.outDir = value;
+            } else if (arg == "-r") {
+                options.folders.emplace_back(value);
+                batchOnly = true;
+            } else if (arg == "--jobs") {
+                const auto jobs = parseWhole(value, 1, MaxJobs);
+                if (!jobs)
+                    return usageError("--jobs takes a whole number from 1 to " + std::to_string(MaxJobs) +
+                                      ", not \"" + std::string(value) + "\"");
+                options.jobs = *jobs;
+                batchOnly = true;
             } else {
-                options.spectrumHeight = parseHeight(value);
+                options.spectrumHeight = parseWhole(value, MinSpectrumHeight, MaxSpectrumHeight);
                 if (!options.spectrumHeight)
                     return usageError("--spectrum-height takes a whole number from 1 to " +
                                       std::to_string(MaxSpectrumHeight) + ", not \"" +
@@ -76,15 +101,23 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         }
     }
 
-    if (!positional.empty() && positional[0] == "inspect") {
+    if (!positional.empty() && positional[0] == "inspect" && options.outDir.empty()) {
         if (positional.size() != 2) return usageError("inspect takes one MIDI file");
-        if (!options.settingsPath.empty() || options.spectrumHeight)
+        if (!options.settingsPath.empty() || options.spectrumHeight || batchOnly)
             return usageError("inspect takes no conversion options");
         options.command = Command::Inspect;
         options.input = positional[1];
         return ParseResult{options, {}};
     }
-    if (positional.size() != 2) return usageError("expected an input WAV file and an output MIDI file");
+    if (!options.outDir.empty()) {
+        if (positional.empty() && options.folders.empty())
+            return usageError("--out-dir needs input files or -r FOLDER");
+        options.command = Command::Batch;
+        options.inputs = std::move(positional);
+        return ParseResult{options, {}};
+    }
+    if (batchOnly) return usageError("-r, --force and --jobs go with --out-dir");
+    if (positional.size() != 2) return usageError("expected an input audio file and an output MIDI file");
     options.input = positional[0];
     options.output = positional[1];
     return ParseResult{options, {}};
