@@ -4,6 +4,17 @@
 
 namespace reviv {
 
+namespace {
+
+// The filter overshoots a little at sharp edges near full scale; the engine
+// takes the 16-bit range only.
+size_t clampToSixteenBits(float* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i) samples[i] = std::clamp(samples[i], -32768.0f, 32767.0f);
+    return count;
+}
+
+}  // namespace
+
 bool AudioFileDecoder::open(int fd) {
     resampler_.reset();
     monoUsed_ = monoCount_ = 0;
@@ -50,11 +61,11 @@ size_t AudioFileDecoder::read(float* out, size_t capacity) {
             inputEnded_ = monoCount_ == 0;
         }
         // After a decoding error nothing more comes out.
-        if (inputEnded_) return file_.failed() ? 0 : resampler_->drain(out, capacity);
+        if (inputEnded_) return file_.failed() ? 0 : clampToSixteenBits(out, resampler_->drain(out, capacity));
         size_t used = 0;
         const size_t n = resampler_->process(mono_.data() + monoUsed_, monoCount_ - monoUsed_, used, out, capacity);
         monoUsed_ += used;
-        if (n > 0) return n;
+        if (n > 0) return clampToSixteenBits(out, n);
         if (!resampler_->failure().empty()) return 0;
         if (used == 0) {  // never expected: stop rather than spin
             stalled_ = true;

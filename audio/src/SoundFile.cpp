@@ -6,6 +6,18 @@
 
 namespace reviv {
 
+namespace {
+
+// Float files may hold values past full scale, or not numbers at all: the
+// engine takes the 16-bit range only, and one NaN would stay in its filters.
+float toSixteenBitRange(float v) {
+    if (v >= -32768.0f && v <= 32767.0f) return v;
+    if (v > 32767.0f) return 32767.0f;
+    return v < -32768.0f ? -32768.0f : 0.0f;  // NaN
+}
+
+}  // namespace
+
 SoundFile::~SoundFile() { close(); }
 
 void SoundFile::close() {
@@ -52,12 +64,12 @@ size_t SoundFile::readMono(float* out, size_t frames) {
     const float scale = 32768.0f / static_cast<float>(ch);
     const float* in = interleaved_.data();
     if (ch == 1) {
-        for (size_t i = 0; i < n; ++i) out[i] = in[i] * 32768.0f;
+        for (size_t i = 0; i < n; ++i) out[i] = toSixteenBitRange(in[i] * 32768.0f);
     } else {
         for (size_t i = 0; i < n; ++i, in += ch) {
             float sum = 0;
             for (size_t c = 0; c < ch; ++c) sum += in[c];
-            out[i] = sum * scale;
+            out[i] = toSixteenBitRange(sum * scale);
         }
     }
     return n;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,27 @@ TEST(DecodedFile, AtTheEngineRateValuesPassUnchanged) {
     Fixture f;
     EXPECT_EQ(f.run(dir.path("exact.flac")), ConversionOutcome::Completed);
     EXPECT_EQ(f.sink.fed, expected);
+}
+
+// Float files may hold values far past full scale, infinities and NaN: the
+// engine gets finite samples in the 16-bit range, at any rate.
+TEST(DecodedFile, FloatValuesPastFullScaleAreClamped) {
+    TempDir dir;
+    for (const int rate : {11025, 44100}) {
+        SCOPED_TRACE(rate);
+        std::vector<float> wild = sine(440, rate, 1, 0.5);
+        for (size_t k = 0; k < wild.size(); ++k) wild[k] *= 8.0f;
+        wild[100] = std::numeric_limits<float>::quiet_NaN();
+        wild[200] = std::numeric_limits<float>::infinity();
+        wild[300] = -std::numeric_limits<float>::infinity();
+        const std::string file = dir.path("wild" + std::to_string(rate) + ".wav");
+        ASSERT_TRUE(writeSoundFile(file, SoundFormat::WavFloat, rate, 1, wild));
+        Fixture f;
+        EXPECT_EQ(f.run(file), ConversionOutcome::Completed);
+        ASSERT_GT(f.sink.fed.size(), 5000u);
+        for (const float v : f.sink.fed) ASSERT_TRUE(v >= -32768.0f && v <= 32767.0f) << v;
+        EXPECT_EQ(*std::max_element(f.sink.fed.begin(), f.sink.fed.end()), 32767.0f);
+    }
 }
 
 struct RefusalCase {
