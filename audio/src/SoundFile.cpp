@@ -46,21 +46,53 @@ bool SoundFile::open(int fd) {
     SF_FORMAT_INFO format{};
     format.format = info.format & SF_FORMAT_TYPEMASK;
     if (sf_command(file_, SFC_GET_FORMAT_INFO, &format, sizeof format) == 0 && format.name) formatName_ = format.name;
-    interleaved_.assign(BlockFrames * static_cast<size_t>(channels_), 0.0f);
+    switch (info.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_PCM_16:
+        case SF_FORMAT_PCM_24:
+        case SF_FORMAT_PCM_32: readIntegers_ = true; break;
+        default: readIntegers_ = false; break;
+    }
+    const size_t values = BlockFrames * static_cast<size_t>(channels_);
+    if (readIntegers_) {
+        interleavedIntegers_.assign(values, 0);
+        interleaved_.clear();
+    } else {
+        interleaved_.assign(values, 0.0f);
+        interleavedIntegers_.clear();
+    }
     return true;
 }
 
 size_t SoundFile::readMono(float* out, size_t frames) {
     if (!file_) return 0;
     frames = std::min(frames, BlockFrames);
-    const sf_count_t got = sf_readf_float(file_, interleaved_.data(), static_cast<sf_count_t>(frames));
+    const sf_count_t got =
+        readIntegers_ ? sf_readf_int(file_, interleavedIntegers_.data(), static_cast<sf_count_t>(frames))
+                      : sf_readf_float(file_, interleaved_.data(), static_cast<sf_count_t>(frames));
     if (got <= 0) {
         if (sf_error(file_) != SF_ERR_NO_ERROR) failure_ = sf_strerror(file_);
         return 0;
     }
-    // The library's floats are full scale at 1.0: 16-bit values come back exactly.
     const auto n = static_cast<size_t>(got);
     const auto ch = static_cast<size_t>(channels_);
+    if (readIntegers_) {
+        // Full scale is 2^31: 16-bit values are the top 16 bits, exactly.
+        const double scale = 1.0 / (65536.0 * static_cast<double>(ch));
+        const int32_t* in = interleavedIntegers_.data();
+        if (ch == 1) {
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(in[i] * (1.0 / 65536.0));
+        } else {
+            for (size_t i = 0; i < n; ++i, in += ch) {
+                int64_t sum = 0;
+                for (size_t c = 0; c < ch; ++c) sum += in[c];
+                out[i] = static_cast<float>(static_cast<double>(sum) * scale);
+            }
+        }
+        return n;
+    }
+    // The library's floats are full scale at 1.0.
     const float scale = 32768.0f / static_cast<float>(ch);
     const float* in = interleaved_.data();
     if (ch == 1) {

@@ -49,7 +49,11 @@ private:
     int64_t claimedFrames_ = -1;
     std::string formatName_;
     std::string failure_;
+    // Integer formats are read as 32-bit integers, which is exact and
+    // quicker; float and lossy formats as floats.
+    bool readIntegers_ = false;
     std::vector<float> interleaved_;
+    std::vector<int32_t> interleavedIntegers_;
 };
 
 }  // namespace reviv
