@@ -1,12 +1,13 @@
 #include "cli/BatchPlan.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <string_view>
 #include <system_error>
+
+#include "audio/AudioFileTypes.h"
 
 namespace reviv::cli {
 
@@ -27,10 +28,10 @@ struct Found {
 }  // namespace
 
 bool isAudioFileName(const std::string& name) {
-    static constexpr std::array<std::string_view, 12> extensions = {
-        ".wav", ".wave", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".aif", ".aiff", ".aifc", ".w64", ".rf64"};
     const std::string ext = lower(fs::path(name).extension().string());
-    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+    if (ext.size() < 2) return false;
+    const std::string_view bare = std::string_view(ext).substr(1);
+    return std::find(AudioFileExtensions.begin(), AudioFileExtensions.end(), bare) != AudioFileExtensions.end();
 }
 
 BatchPlan planBatch(const Options& options) {

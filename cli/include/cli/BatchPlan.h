@@ -25,7 +25,7 @@ struct BatchPlan {
 
 BatchPlan planBatch(const Options& options);
 
-// The extensions -r looks for, lower case with the dot.
+// A name -r takes: one of the audio file extensions, in any case.
 bool isAudioFileName(const std::string& name);
 
 }  // namespace reviv::cli
