@@ -37,6 +37,13 @@ const std::string& AudioFileDecoder::failure() const {
     return file_.failure();
 }
 
+bool AudioFileDecoder::endedShort() const {
+    const int64_t claimed = file_.claimedFrames();
+    if (claimed < 0) return false;
+    const int64_t allowance = file_.claimIsEstimate() ? claimed / 50 : 0;
+    return framesRead_ + allowance < claimed;
+}
+
 int32_t AudioFileDecoder::claimedLengthMs() const {
     const int64_t frames = file_.claimedFrames();
     if (frames < 0 || file_.sampleRate() <= 0) return -1;

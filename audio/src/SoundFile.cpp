@@ -43,6 +43,7 @@ bool SoundFile::open(int fd) {
     channels_ = info.channels;
     // Some formats cannot tell their length and give the largest count.
     claimedFrames_ = (info.frames > 0 && info.frames < SF_COUNT_MAX) ? info.frames : -1;
+    claimIsEstimate_ = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
     SF_FORMAT_INFO format{};
     format.format = info.format & SF_FORMAT_TYPEMASK;
     if (sf_command(file_, SFC_GET_FORMAT_INFO, &format, sizeof format) == 0 && format.name) formatName_ = format.name;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -134,6 +135,10 @@ struct FormatCase {
     int channels;
     bool silentRight;  // the mean of a sine and silence: half the level
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.format.name << ' ' << c.rate << " Hz, " << c.channels << " channel(s)";
+}
 
 std::string caseName(const ::testing::TestParamInfo<FormatCase>& p) {
     return std::string(p.param.format.name) + "_" + std::to_string(p.param.rate) + "_" +

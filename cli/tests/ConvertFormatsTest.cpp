@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@
 #include "testsupport/Melody.h"
 #include "testsupport/SoundFiles.h"
 #include "testsupport/WaveFiles.h"
+
+namespace reviv::test {
+// Test names and messages show the format's name.
+void PrintTo(const SoundFormatInfo& format, std::ostream* out) { *out << format.name; }
+}  // namespace reviv::test
 
 namespace reviv {
 namespace {

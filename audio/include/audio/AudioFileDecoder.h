@@ -33,8 +33,9 @@ public:
     bool failed() const { return stalled_ || file_.failed() || (resampler_ && !resampler_->failure().empty()); }
     const std::string& failure() const;
     // After the end: the file held fewer frames than it claims (cut off, or
-    // a header that promises more than there is).
-    bool endedShort() const { return file_.claimedFrames() >= 0 && framesRead_ < file_.claimedFrames(); }
+    // a header that promises more than there is). An estimated length may
+    // be up to 2 % too long.
+    bool endedShort() const;
     int64_t framesRead() const { return framesRead_; }
     int64_t claimedFrames() const { return file_.claimedFrames(); }
 

@@ -28,6 +28,9 @@ public:
     int channels() const { return channels_; }
     // The frames the file says it holds; -1 when it does not say.
     int64_t claimedFrames() const { return claimedFrames_; }
+    // The claim may be an estimate from the file's size (MPEG files without
+    // a length header), a little off either way.
+    bool claimIsEstimate() const { return claimIsEstimate_; }
     // The library's name of the format, e.g. "FLAC (Free Lossless Audio Codec)".
     const std::string& formatName() const { return formatName_; }
 
@@ -47,6 +50,7 @@ private:
     int sampleRate_ = 0;
     int channels_ = 0;
     int64_t claimedFrames_ = -1;
+    bool claimIsEstimate_ = false;
     std::string formatName_;
     std::string failure_;
     // Integer formats are read as 32-bit integers, which is exact and
