@@ -222,6 +222,16 @@ void CConverterDlg::showError(std::string_view text) {
     onGuiThread([this, message] { QMessageBox::critical(this, QString::fromLatin1(Title), message); });
 }
 
+void CConverterDlg::showReadFailure(std::string_view text, std::string_view detail) {
+    const QString message = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    const QString cause = QString::fromUtf8(detail.data(), static_cast<int>(detail.size()));
+    onGuiThread([this, message, cause] {
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Title), message, QMessageBox::Ok, this);
+        box.setInformativeText(cause);
+        box.exec();
+    });
+}
+
 void CConverterDlg::redrawSpectrum() {
     onGuiThread([this] { c_->spectrum->redraw(); });
 }

@@ -1,11 +1,13 @@
-// The window's files: the WAV file to convert, settings files and the
+// The window's files: the audio file to convert, settings files and the
 // equalizer, harmonic model and filter files, each dialog starting in its
 // remembered working folder.
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSlider>
+#include <QStringList>
 
 #include "app/CConverterDlg.h"
+#include "audio/AudioFileTypes.h"
 #include "app/ConverterControls.h"
 #include "controls/CEqualizerCtrl.h"
 #include "controls/CFilterCtrl.h"
@@ -23,6 +25,16 @@
 namespace reviv {
 
 namespace {
+
+// The Wave File button's filters: the WAV files the reader takes as they
+// are, every audio file a decoder reads, and anything.
+QString waveFileFilters() {
+    QStringList patterns;
+    for (const std::string_view ext : AudioFileExtensions)
+        patterns << QStringLiteral("*.") + QString::fromLatin1(ext.data(), static_cast<int>(ext.size()));
+    return QStringLiteral("Wave Files (*.wav);;Audio files (") + patterns.join(QLatin1Char(' ')) +
+           QStringLiteral(");;All Files (*)");
+}
 
 void plainMessage(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(CConverterDlg::Title), text, QMessageBox::Ok, parent);
@@ -54,8 +66,7 @@ void CConverterDlg::onWaveFile() {
     }
     if (session_.recording() || session_.recordingArmed()) return;
     if (!askSaveRecord()) return;
-    const QString path = browse(WaveFilesFolder, false, QStringLiteral("Wave Files (*.wav);;All Files (*)"),
-                                QStringLiteral("wav"));
+    const QString path = browse(WaveFilesFolder, false, waveFileFilters(), QStringLiteral("wav"));
     if (path.isEmpty()) return;
     if (!stopPlayback() || !closeDocument()) {
         updateControls();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,6 +33,7 @@
 #include "settings/SettingsIo.h"
 #include "testsupport/Melody.h"
 #include "testsupport/SmfBuilder.h"
+#include "testsupport/SoundFiles.h"
 #include "testsupport/WaveFiles.h"
 
 namespace reviv {
@@ -320,6 +322,71 @@ TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
     EXPECT_EQ(s.player().state(), PlayerState::Loaded);
     EXPECT_EQ(s.player().deviceId(), 0);
     EXPECT_FALSE(w.controls().stop->isEnabled());
+}
+
+// The Wave File button's dialog offers the WAV files and every audio file;
+// a file no decoder reads is refused with the WAV message and the reason
+// under it, and a FLAC file becomes the document.
+TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    Session& s = w.session();
+    const std::string letter = (folder_ / "letter.mp3").string();
+    std::ofstream(letter) << "Not a song.\n";
+    const std::string flac = (folder_ / "melody.flac").string();
+    const std::vector<test::MelodyNote> melody = {{60, 200, 400}, {64, 700, 400}, {67, 1200, 400}, {72, 1700, 400}};
+    const std::vector<int16_t> samples = test::renderMelody(melody, 2400, 44100, 12000);
+    ASSERT_TRUE(test::writeSoundFile(flac, test::SoundFormat::Flac, 44100, 1, std::span<const int16_t>(samples)));
+
+    // Polls for the file dialog and answers it with `choice`, and for a
+    // message box, whose texts it keeps before closing it.
+    QStringList filters;
+    QString text, informative;
+    std::string choice;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) continue;
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && !choice.empty()) {
+                filters = dialog->nameFilters();
+                dialog->selectFile(QString::fromStdString(choice));
+                choice.clear();
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                text = box->text();
+                informative = box->informativeText();
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    answer.start();
+    const auto waitForTheEnd = [&] {
+        for (int i = 0; i < 2000 && (s.converting() || i < 20); ++i) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+    };
+
+    choice = letter;
+    w.controls().waveFile->click();
+    waitForTheEnd();
+    EXPECT_EQ(filters.value(0), "Wave Files (*.wav)");
+    EXPECT_TRUE(filters.value(1).startsWith("Audio files (")) << filters.join("|").toStdString();
+    for (const char* pattern : {"*.wav", "*.flac", "*.ogg", "*.opus", "*.mp3"})
+        EXPECT_TRUE(filters.value(1).contains(QString::fromLatin1(pattern))) << pattern;
+    EXPECT_EQ(filters.value(2), "All Files (*)");
+    EXPECT_EQ(text.toStdString(),
+              "Bad wave file format. Supported formats: PCM, Mono|Stereo, 8|16-bit, 11025|22050|44100 Hz.");
+    EXPECT_TRUE(informative.startsWith(QString::fromStdString(letter + ": "))) << informative.toStdString();
+    EXPECT_EQ(s.player().state(), PlayerState::Closed) << "nothing recorded, no document";
+
+    choice = flac;
+    w.controls().waveFile->click();
+    waitForTheEnd();
+    ASSERT_FALSE(s.converting());
+    EXPECT_NE(s.player().state(), PlayerState::Closed) << "the recording became the document";
+    EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "audio/WaveFileReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "audio/AudioFileDecoder.h"
 #include "audio/SampleDecoder.h"
 #include "audio/WaveFile.h"
 #include "audio/WaveHeader.h"
@@ -106,11 +108,7 @@ ConversionOutcome WaveFileReader::convert() {
     };
     if (!file.open(wavePath_)) return readFailed({});
     const WaveHeader header = WaveHeader::parse(file);
-    if (header.status == WaveStatus::ReadFailed) return readFailed("the file ends inside its header");
-    if (header.status == WaveStatus::BadFormat) {
-        host_.showError(wave_messages::BadFormat);
-        return ConversionOutcome::BadFormat;
-    }
+    if (header.status != WaveStatus::Ok) return convertDecoded(file, header.status);
     host_.setLengthMs(header.lengthMs());
 
     size_t countdown = ProgressInterval;
@@ -127,20 +125,86 @@ ConversionOutcome WaveFileReader::convert() {
         position += static_cast<uint64_t>(got);
         remaining -= static_cast<uint64_t>(got);
         const size_t count = decoder.decode(bytes_.data(), static_cast<size_t>(got), samples_.data());
-        // Hand the samples over in pieces that end exactly at progress points.
-        for (size_t done = 0; done < count;) {
-            const size_t take = std::min(count - done, countdown);
-            sink_.processSamples(samples_.data() + done, take);
-            done += take;
-            countdown -= take;
-            if (countdown == 0) {
-                host_.periodicUpdate();
-                if (abortRequested_.load()) return ConversionOutcome::Aborted;
-                countdown = ProgressInterval;
-            }
-        }
+        if (!feed(samples_.data(), count, countdown)) return ConversionOutcome::Aborted;
     }
     return ConversionOutcome::Completed;
+}
+
+namespace {
+
+std::string seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", s);
+    return text;
+}
+
+}  // namespace
+
+ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus headerStatus) {
+    // A refusal before any sample: the WAV check's own message, then the reason.
+    const bool unreadable = headerStatus == WaveStatus::ReadFailed;
+    const auto refuse = [&](const std::string& reason) {
+        host_.showReadFailure(unreadable ? wave_messages::ReadFailed : wave_messages::BadFormat,
+                              wavePath_ + ": " + reason);
+        return unreadable ? ConversionOutcome::ReadFailed : ConversionOutcome::BadFormat;
+    };
+    const uint64_t fileSize = file.size();
+    if (fileSize == 0) return refuse("the file is empty");
+
+    AudioFileDecoder decoder;
+    if (!decoder.open(file.descriptor())) {
+        return refuse(std::string(unreadable ? "the file ends inside its header, and no decoder reads it: "
+                                             : "neither a supported WAV file nor one a decoder reads: ") +
+                      decoder.failure());
+    }
+    // A WAV header that promises more data than the file holds: the decoder
+    // would quietly stop at the end of the file.
+    const uint64_t declaredEnd = WaveHeader::declaredDataEnd(file);
+    if (declaredEnd > fileSize) {
+        host_.showReadFailure(wave_messages::ReadFailed,
+                              wavePath_ + ": the file ends " + std::to_string(declaredEnd - fileSize) +
+                                  " bytes before the end of the sample data its header claims");
+        return ConversionOutcome::ReadFailed;
+    }
+    host_.setLengthMs(std::max(decoder.claimedLengthMs(), 0));
+
+    size_t countdown = ProgressInterval;
+    host_.periodicUpdate();
+    if (abortRequested_.load()) return ConversionOutcome::Aborted;
+
+    for (;;) {
+        const size_t count = decoder.read(samples_.data(), samples_.size());
+        if (count == 0) break;
+        if (!feed(samples_.data(), count, countdown)) return ConversionOutcome::Aborted;
+    }
+    std::string cause;
+    if (decoder.failed()) {
+        cause = decoder.failure();
+    } else if (decoder.endedShort()) {
+        const double rate = decoder.sampleRate();
+        cause = "the file ends after " + seconds(static_cast<double>(decoder.framesRead()) / rate) + " of the " +
+                seconds(static_cast<double>(decoder.claimedFrames()) / rate) + " of audio it claims";
+    }
+    if (!cause.empty()) {
+        host_.showReadFailure(wave_messages::ReadFailed, wavePath_ + ": " + cause);
+        return ConversionOutcome::DecodeFailed;
+    }
+    return ConversionOutcome::Completed;
+}
+
+bool WaveFileReader::feed(const float* samples, size_t count, size_t& countdown) {
+    for (size_t done = 0; done < count;) {
+        const size_t take = std::min(count - done, countdown);
+        sink_.processSamples(samples + done, take);
+        done += take;
+        countdown -= take;
+        if (countdown == 0) {
+            host_.periodicUpdate();
+            if (abortRequested_.load()) return false;
+            countdown = ProgressInterval;
+        }
+    }
+    return true;
 }
 
 void WaveFileReader::endOfConversion() {

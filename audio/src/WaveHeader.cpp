@@ -73,6 +73,15 @@ WaveHeader WaveHeader::parse(WaveFile& file) {
     return h;
 }
 
+uint64_t WaveHeader::declaredDataEnd(WaveFile& file) {
+    uint8_t head[12];
+    if (file.readAt(0, head, 12) != 12) return 0;
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return 0;
+    const Chunk data = findChunk(file, "data", 12, 8 + uint64_t{u32(head + 4)});
+    if (!data.found || data.size == StreamedDataSize) return 0;
+    return data.dataOffset + data.size;
+}
+
 int32_t WaveHeader::lengthMs() const {
     if (format.avgBytesPerSec == 0) return -1;
     // Rounded dataSize x 1000 / rate, in parts so that no size overflows.

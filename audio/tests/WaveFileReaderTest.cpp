@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Completed", waveFile(pcmFormat(1, 11025, 8), Bytes(1200, 128)), ConversionOutcome::Completed,
                  nullptr, 1200},
         PathCase{"MissingFile", std::nullopt, ConversionOutcome::ReadFailed, wave_messages::ReadFailed, 0},
-        PathCase{"UnsupportedRate", waveFile(pcmFormat(1, 48000, 16), Bytes(1200, 0)), ConversionOutcome::BadFormat,
-                 wave_messages::BadFormat, 0},
+        PathCase{"UnknownEncoding", waveFile(WaveFormat{0x1234, 1, 11025, 22050, 2, 16}, Bytes(1200, 0)),
+                 ConversionOutcome::BadFormat, wave_messages::BadFormat, 0},
         PathCase{"NotWave", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'}, ConversionOutcome::BadFormat,
                  wave_messages::BadFormat, 0},
         PathCase{"TruncatedHeader", Bytes{'R', 'I', 'F'}, ConversionOutcome::ReadFailed, wave_messages::ReadFailed,
@@ -353,7 +353,7 @@ TEST(WaveFileReader, ReadFailureNamesTheFileAndTheCause) {
     };
     for (const Case& c : {Case{fifo, "not a regular file"}, Case{folder, "Is a directory"},
                           Case{missing, "No such file or directory"},
-                          Case{holder.path(), "the file ends inside its header"}}) {
+                          Case{holder.path(), "the file is empty"}}) {
         SCOPED_TRACE(c.path);
         DetailFixture f;
         ASSERT_EQ(f.reader.start(c.path), StartResult::Started);

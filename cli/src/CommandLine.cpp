@@ -22,11 +22,11 @@ bool isPresetName(std::string_view name) {
 
 ParseResult usageError(std::string message) { return ParseResult{std::nullopt, std::move(message)}; }
 
-std::optional<int> parseHeight(std::string_view text) {
+std::optional<int> parseWhole(std::string_view text, int min, int max) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (value < MinSpectrumHeight || value > MaxSpectrumHeight) return std::nullopt;
+    if (value < min || value > max) return std::nullopt;
     return value;
 }
 
@@ -34,13 +34,15 @@ std::optional<int> parseHeight(std::string_view text) {
 
 const char* usageText() {
     return "Usage: revivaruvivodi-convert [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
-           "                              [--spectrum-height N] INPUT.wav OUTPUT.mid\n"
+           "                              [--spectrum-height N] INPUT OUTPUT.mid\n"
+           "       revivaruvivodi-convert [options] [--force] [--jobs N] INPUT... [-r FOLDER]... --out-dir DIR\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
            "       revivaruvivodi-convert --help | --version\n"
            "\n"
-           "Converts the notes sung or played in a WAV file (PCM, mono or stereo, 8 or 16 bit,\n"
-           "11025, 22050 or 44100 Hz) into a MIDI file; an output name ending in .rmi gives a\n"
-           "RIFF MIDI file.\n"
+           "Converts the notes sung or played in an audio file into a MIDI file; an output name\n"
+           "ending in .rmi gives a RIFF MIDI file. WAV files (PCM, mono or stereo, 8 or 16 bit,\n"
+           "11025, 22050 or 44100 Hz) are read as they are; any other WAV, FLAC, Ogg Vorbis, Opus\n"
+           "or MP3 file is decoded, mixed to mono and resampled to 11025 Hz.\n"
            "\n"
            "  --settings FILE.stx    analysis settings from a settings file (default: the fallbacks)\n"
            "  --preset NAME          the shipped settings for voice, whistle, winds, bowed, plucked,\n"
@@ -48,10 +50,15 @@ const char* usageText() {
            "  --align-onsets         record each note from the estimated start of its sound rather\n"
            "                         than from the moment it was recognised\n"
            "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
+           "  --out-dir DIR          convert every INPUT into DIR, one NAME.mid per input, one per core\n"
+           "  -r FOLDER              also every audio file in FOLDER and its sub-folders (kept in DIR)\n"
+           "  --force                replace MIDI files that exist in DIR (default: such inputs fail)\n"
+           "  --jobs N               conversions at once, 1..256 (default: the number of cores)\n"
            "  inspect FILE.mid       print the header, the tempo map, the length and the events\n"
            "\n"
-           "Exit status: 0 file written, 1 conversion or reading error, 2 usage error,\n"
-           "3 no note recorded (no file written).\n";
+           "Exit status: 0 file written (every file, with --out-dir), 1 conversion or reading error\n"
+           "(any, with --out-dir), 2 usage error, 3 no note recorded (no file written; with\n"
+           "--out-dir: in no file, and none failed).\n";
 }
 
 ParseResult parseCommandLine(std::span<const char* const> args) {
@@ -59,6 +66,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     options.command = Command::Convert;
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    bool batchOnly = false;  // an option that means something only with --out-dir
     for (size_t k = 0; k < args.size(); ++k) {
         const std::string_view arg = args[k];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -75,7 +83,11 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
             return ParseResult{options, {}};
         } else if (arg == "--align-onsets") {
             options.alignOnsets = true;
-        } else if (arg == "--settings" || arg == "--spectrum-height" || arg == "--preset") {
+        } else if (arg == "--force") {
+            options.force = true;
+            batchOnly = true;
+        } else if (arg == "--settings" || arg == "--spectrum-height" || arg == "--preset" || arg == "--out-dir" ||
+                   arg == "-r" || arg == "--jobs") {
             if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
             const std::string_view value = args[++k];
             if (arg == "--settings") {
@@ -85,8 +97,21 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
                     return usageError("--preset takes a name of letters, digits and '-', not \"" +
                                       std::string(value) + "\"");
                 options.preset = value;
+            } else if (arg == "--out-dir") {
+                if (value.empty()) return usageError("--out-dir needs a folder");
+                options.outDir = value;
+            } else if (arg == "-r") {
+                options.folders.emplace_back(value);
+                batchOnly = true;
+            } else if (arg == "--jobs") {
+                const auto jobs = parseWhole(value, 1, MaxJobs);
+                if (!jobs)
+                    return usageError("--jobs takes a whole number from 1 to " + std::to_string(MaxJobs) +
+                                      ", not \"" + std::string(value) + "\"");
+                options.jobs = *jobs;
+                batchOnly = true;
             } else {
-                options.spectrumHeight = parseHeight(value);
+                options.spectrumHeight = parseWhole(value, MinSpectrumHeight, MaxSpectrumHeight);
                 if (!options.spectrumHeight)
                     return usageError("--spectrum-height takes a whole number from 1 to " +
                                       std::to_string(MaxSpectrumHeight) + ", not \"" +
@@ -99,16 +124,24 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
 
     if (!options.settingsPath.empty() && !options.preset.empty())
         return usageError("--settings and --preset both choose the settings: give one");
-    if (!positional.empty() && positional[0] == "inspect") {
+    if (!positional.empty() && positional[0] == "inspect" && options.outDir.empty()) {
         if (positional.size() != 2) return usageError("inspect takes one MIDI file");
         if (!options.settingsPath.empty() || options.spectrumHeight || !options.preset.empty() ||
-            options.alignOnsets)
+            options.alignOnsets || batchOnly)
             return usageError("inspect takes no conversion options");
         options.command = Command::Inspect;
         options.input = positional[1];
         return ParseResult{options, {}};
     }
-    if (positional.size() != 2) return usageError("expected an input WAV file and an output MIDI file");
+    if (!options.outDir.empty()) {
+        if (positional.empty() && options.folders.empty())
+            return usageError("--out-dir needs input files or -r FOLDER");
+        options.command = Command::Batch;
+        options.inputs = std::move(positional);
+        return ParseResult{options, {}};
+    }
+    if (batchOnly) return usageError("-r, --force and --jobs go with --out-dir");
+    if (positional.size() != 2) return usageError("expected an input audio file and an output MIDI file");
     options.input = positional[0];
     options.output = positional[1];
     return ParseResult{options, {}};

@@ -1,11 +1,17 @@
 #include "cli/ConsoleHost.h"
 
+#include <algorithm>
+
 #include "session/Session.h"
 
 namespace reviv::cli {
 
 void ConsoleHost::conversionProgress() {
-    if (session_) progress_.update(session_->recordClockMs(), lengthMs_.load());
+    if (!session_) return;
+    const long long done = session_->recordClockMs();
+    const long long total = lengthMs_.load();
+    progress_.update(done, total);
+    if (perMille_ && total > 0) perMille_->store(static_cast<int>(std::clamp(done, 0LL, total) * 1000 / total));
 }
 
 void ConsoleHost::conversionStateChanged(bool converting) {

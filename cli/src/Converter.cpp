@@ -13,24 +13,24 @@
 
 namespace reviv::cli {
 
-int convertFile(const Options& given, std::FILE* err, bool showProgress) {
-    Options options = given;
+bool resolveSettings(Options& options, std::FILE* err) {
     if (!options.preset.empty()) {
         const auto preset = findPreset(options.preset, runningProgramFolder());
         if (!preset) {
             std::fprintf(err, "revivaruvivodi-convert: no preset named %s\n", options.preset.c_str());
-            return ExitUsage;
+            return false;
         }
         options.settingsPath = preset->string();
     }
-    if (!options.settingsPath.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(options.settingsPath, ec)) {
-            std::fprintf(err, "revivaruvivodi-convert: cannot read the settings file %s\n",
-                         options.settingsPath.c_str());
-            return ExitUsage;
-        }
-    }
+    if (options.settingsPath.empty()) return true;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(options.settingsPath, ec)) return true;
+    std::fprintf(err, "revivaruvivodi-convert: cannot read the settings file %s\n", options.settingsPath.c_str());
+    return false;
+}
+
+JobResult convertOne(const Options& options, const std::string& input, const std::string& output, std::FILE* err,
+                     bool showProgress, bool replace, std::atomic<int>* perMille) {
     // Without a settings file every key takes its fallback: an empty path
     // reads as an empty file.
     Profile settingsFile(options.settingsPath);
@@ -41,26 +41,48 @@ int convertFile(const Options& given, std::FILE* err, bool showProgress) {
     ConsoleHost host(err, showProgress);
     Session session({devices.waveIn, devices.midiOut, devices.streams, devices.speaker}, settingsFile, host);
     host.attach(&session);
+    host.reportProgressTo(perMille);
     if (session.start(options.spectrumHeight.value_or(MainSpectrumHeight)) != 0) {
         host.message("Error for allocating buffers.");
-        return ExitFailed;
+        return JobResult::Failed;
     }
 
     session.recorder().setAlignOnsets(options.alignOnsets);
-    if (session.startConversion(options.input, false) != StartResult::Started) return ExitFailed;
+    if (session.startConversion(input, false) != StartResult::Started) return JobResult::Failed;
     session.waitForConversion();
 
+    // A decoded file that broke off gives no file: its notes are incomplete.
+    if (session.reader().outcome() == ConversionOutcome::DecodeFailed) {
+        host.message("Nothing was written: the audio is incomplete.");
+        return JobResult::Failed;
+    }
     const bool failed = host.errorShown();
     if (const char* refusal = SmfWriter::checkDocument(session.document())) {
         host.message(refusal);  // "No data for saving."
-        return failed ? ExitFailed : ExitNothingRecorded;
+        return failed ? JobResult::Failed : JobResult::NothingRecorded;
     }
-    const SaveResult saved = session.saveDocument(options.output);
+    std::error_code ec;
+    if (!replace && std::filesystem::exists(std::filesystem::symlink_status(output, ec))) {
+        host.message(output + " exists; --force replaces it");
+        return JobResult::Failed;
+    }
+    const SaveResult saved = session.saveDocument(output);
     if (!saved.ok) {
         host.message(saved.message);
-        return ExitFailed;
+        return JobResult::Failed;
     }
-    return failed ? ExitFailed : ExitWritten;
+    return failed ? JobResult::Failed : JobResult::Written;
+}
+
+int convertFile(const Options& given, std::FILE* err, bool showProgress) {
+    Options options = given;
+    if (!resolveSettings(options, err)) return ExitUsage;
+    switch (convertOne(options, options.input, options.output, err, showProgress, true)) {
+        case JobResult::Written: return ExitWritten;
+        case JobResult::NothingRecorded: return ExitNothingRecorded;
+        case JobResult::Failed: break;
+    }
+    return ExitFailed;
 }
 
 }  // namespace reviv::cli

@@ -1,10 +1,11 @@
-// revivaruvivodi-convert: converts a WAV file into a MIDI file with the
+// revivaruvivodi-convert: converts audio files into MIDI files with the
 // analysis of Revivaruvivodi Converter, or shows what a MIDI file holds.
 #include <csignal>
 #include <cstdio>
 #include <span>
 #include <unistd.h>
 
+#include "cli/BatchConverter.h"
 #include "cli/CommandLine.h"
 #include "cli/Converter.h"
 #include "cli/MidiFileListing.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
             return 0;
         case Command::Inspect:
             return inspectMidiFile(options.input, stdout, stderr);
+        case Command::Batch:
+            return convertBatch(options, stderr, isatty(STDERR_FILENO) != 0);
         case Command::Convert:
             break;
     }

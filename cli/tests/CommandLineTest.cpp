@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
@@ -110,6 +111,43 @@ TEST(Presets, FoundBesideTheProgramOrInTheDataFolder) {
     EXPECT_FALSE(findPreset("winds", root / "bin"));
     EXPECT_FALSE(findPreset("bowed", root / "bin"));
     fs::remove_all(root);
+}
+
+TEST(CommandLine, ReadsBatches) {
+    const ParseResult r = parse({"--settings", "a.stx", "a.flac", "-r", "takes", "b.mp3", "--out-dir", "midi",
+                                 "--force", "--jobs", "3", "-r", "more"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->command, Command::Batch);
+    EXPECT_EQ(r.options->settingsPath, "a.stx");
+    EXPECT_EQ(r.options->inputs, (std::vector<std::string>{"a.flac", "b.mp3"}));
+    EXPECT_EQ(r.options->folders, (std::vector<std::string>{"takes", "more"}));
+    EXPECT_EQ(r.options->outDir, "midi");
+    EXPECT_TRUE(r.options->force);
+    EXPECT_EQ(r.options->jobs, 3);
+
+    // One input is a batch too, when an output folder is given.
+    const ParseResult one = parse({"inspect", "--out-dir", "midi"});
+    ASSERT_TRUE(one.options) << one.error;
+    EXPECT_EQ(one.options->command, Command::Batch);
+    EXPECT_EQ(one.options->inputs, std::vector<std::string>{"inspect"});
+
+    const std::vector<std::vector<const char*>> refused = {
+        {"--out-dir", "midi"},                       // nothing to convert
+        {"--out-dir"},                               // no folder
+        {"--out-dir", "", "a.wav"},                  // an empty folder name
+        {"-r", "takes", "a.wav", "a.mid"},           // -r, --force and --jobs need --out-dir
+        {"--force", "a.wav", "a.mid"},
+        {"--jobs", "2", "a.wav", "a.mid"},
+        {"--jobs", "0", "a.wav", "--out-dir", "m"},  // 1..256
+        {"--jobs", "257", "a.wav", "--out-dir", "m"},
+        {"--jobs", "two", "a.wav", "--out-dir", "m"},
+        {"inspect", "a.mid", "--force"},
+    };
+    for (const auto& args : refused) {
+        const ParseResult bad = parse(args);
+        EXPECT_FALSE(bad.options) << args[0];
+        EXPECT_FALSE(bad.error.empty());
+    }
 }
 
 TEST(ProgressBar, FillsInProportion) {

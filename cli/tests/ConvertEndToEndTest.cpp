@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ConvertProgram.h"
 #include "playback/SmfReader.h"
 #include "testsupport/Melody.h"
 #include "testsupport/SmfBuilder.h"
@@ -25,88 +26,9 @@
 namespace reviv {
 namespace {
 
+using namespace cli_test;
 namespace fs = std::filesystem;
 using test::MelodyNote;
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class ConvertProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("reviv-cli-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    // `prefix` goes before the program: a time limit, another user.
-    ProgramRun run(const std::string& args, const std::string& prefix = "") const {
-        const std::string command = prefix + " '" + REVIV_CONVERT_EXE + "' " + args + " >'" + path("stdout") +
-                                    "' 2>'" + path("stderr") + "'";
-        const int raw = std::system(command.c_str());
-        ProgramRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readText(path("stdout"));
-        r.err = readText(path("stderr"));
-        return r;
-    }
-
-    fs::path dir_;
-};
-
-struct NoteEvent {
-    uint32_t tick;
-    int note;
-    bool on;
-};
-
-struct ReadBack {
-    uint32_t format = 0, tracks = 0, division = 0;
-    std::vector<NoteEvent> notes;
-    std::vector<int> programs;
-};
-
-ReadBack readMidi(const std::string& file) {
-    std::unique_ptr<SmfReader> reader;
-    ReadBack r;
-    EXPECT_EQ(SmfReader::openFile(file, reader), SmfResult::ReadOk) << file;
-    if (!reader) return r;
-    r.format = reader->format();
-    r.tracks = reader->trackCount();
-    r.division = reader->division();
-    reader->resetTracks();
-    SmfEvent e;
-    while (reader->nextEvent(SmfReader::NoLimit, e) == SmfResult::ReadOk) {
-        const int kind = e.status & 0xF0;
-        if (kind == 0x90 || kind == 0x80)
-            r.notes.push_back({reader->position(), e.data1, kind == 0x90 && e.data2 > 0});
-        if (kind == 0xC0) r.programs.push_back(e.data1);
-    }
-    return r;
-}
-
-// Four tones of 400 ms, 100 ms apart. One tick of the new document is 5 ms.
-const std::vector<MelodyNote> kMelody = {{60, 200, 400}, {64, 700, 400}, {67, 1200, 400}, {72, 1700, 400}};
-constexpr int kMelodyMs = 2400;
-
-void writeMelody(const std::string& file, int rate = 22050) {
-    ASSERT_TRUE(test::writeWave(file, test::renderMelody(kMelody, kMelodyMs, rate, 12000), rate));
-}
 
 TEST_F(ConvertProgram, MelodyBecomesItsNotesAtTheirTimes) {
     writeMelody(path("melody.wav"));
@@ -118,22 +40,7 @@ TEST_F(ConvertProgram, MelodyBecomesItsNotesAtTheirTimes) {
     EXPECT_EQ(midi.tracks, 2u);
     EXPECT_EQ(midi.division, 120u);
     EXPECT_EQ(midi.programs, std::vector<int>{0});
-    std::vector<NoteEvent> ons, offs;
-    for (const NoteEvent& e : midi.notes) (e.on ? ons : offs).push_back(e);
-    ASSERT_EQ(ons.size(), kMelody.size()) << r.err;
-    ASSERT_EQ(offs.size(), kMelody.size());
-    for (size_t k = 0; k < kMelody.size(); ++k) {
-        SCOPED_TRACE("note " + std::to_string(k));
-        EXPECT_EQ(ons[k].note, kMelody[k].midiNote);
-        EXPECT_EQ(offs[k].note, kMelody[k].midiNote);
-        // The analysis needs some 50 ms (ten ticks) to see an onset or an end.
-        const int startTick = kMelody[k].startMs / 5;
-        const int endTick = (kMelody[k].startMs + kMelody[k].durationMs) / 5;
-        EXPECT_GE(static_cast<int>(ons[k].tick), startTick);
-        EXPECT_LE(static_cast<int>(ons[k].tick), startTick + 14);
-        EXPECT_GE(static_cast<int>(offs[k].tick), endTick);
-        EXPECT_LE(static_cast<int>(offs[k].tick), endTick + 14);
-    }
+    expectMelodyNotes(midi);
 }
 
 // With --align-onsets every note-on lands within a few ms of its tone's
@@ -387,8 +294,6 @@ TEST_F(ConvertProgram, InspectPrintsHeaderTempoLengthAndRecords) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("Open of MIDI file failed: " + path("text.mid")), std::string::npos) << bad.err;
 }
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // Only regular files are converted. Anything else, a FIFO without a writer
 // included, fails at once; the message names the file and the cause on the

@@ -83,6 +83,8 @@ public:
 
     // SessionHost
     void showError(std::string_view text) override;
+    // The message, with the file and the cause (the decoder's reason) under it.
+    void showReadFailure(std::string_view message, std::string_view detail) override;
     void redrawSpectrum() override;
     void redrawKeyboard() override;
     void showWaveInButton(bool on) override;

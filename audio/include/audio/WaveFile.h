@@ -18,6 +18,8 @@ public:
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    // The descriptor, for a library that reads the file itself; still owned here.
+    int descriptor() const { return fd_; }
 
     // Reads up to n bytes at offset. Returns the count read (less than n only
     // at the end of the file) or -1 on a read error.

@@ -1,5 +1,5 @@
 #pragma once
-// Converts a PCM WAV file into notes on a worker thread: the file's samples
+// Converts an audio file into notes on a worker thread: the file's samples
 // go to the note detector (through a SampleSink) as fast as it runs, the
 // recorder collects the notes, and every 551 engine samples (50 ms of audio)
 // the host's periodic update runs and an abort request is honoured.
@@ -9,6 +9,12 @@
 // sink, the periodic update and the end of the conversion. The flags are
 // atomics; the recorder is started and `recording` set before the worker
 // exists, so the first sample always finds them in place.
+//
+// The PCM WAV layouts that WaveHeader accepts are read by this class byte by
+// byte; every other file goes through AudioFileDecoder (mono, resampled to
+// 11025 per second) to the same sink, with the same progress points and
+// abort. A file neither reads is refused with the message the WAV check
+// gave, followed by the decoder's reason.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -18,8 +24,11 @@
 #include "audio/ConversionHost.h"
 #include "audio/ConversionRecorder.h"
 #include "audio/SampleSink.h"
+#include "audio/WaveHeader.h"
 
 namespace reviv {
+
+class WaveFile;
 
 enum class ConversionOutcome {
     None,        // no conversion has ended yet
@@ -27,6 +36,10 @@ enum class ConversionOutcome {
     Aborted,     // stopped at a progress point on request
     ReadFailed,  // "Read wave file failed." was shown
     BadFormat,   // the bad-format message was shown; nothing was fed
+    // A decoded file failed or ended before the length it claims after
+    // samples were fed: "Read wave file failed." was shown with the cause.
+    // What was found is incomplete and is not to be saved.
+    DecodeFailed,
 };
 
 enum class StartResult { Started, Busy, TimerFailed, ThreadFailed };
@@ -71,6 +84,11 @@ protected:
 
 private:
     ConversionOutcome convert();
+    // A file the WAV check refused (with `headerStatus`): through the decoder.
+    ConversionOutcome convertDecoded(WaveFile& file, WaveStatus headerStatus);
+    // Hands samples to the sink in pieces that end exactly at progress
+    // points; false when an abort request stopped it at one.
+    bool feed(const float* samples, size_t count, size_t& countdown);
     void endOfConversion();
 
     SampleSink& sink_;

@@ -32,6 +32,10 @@ struct WaveHeader {
     static constexpr uint32_t StreamedDataSize = 0xFFFFFFFF;
 
     static WaveHeader parse(WaveFile& file);
+    // For a RIFF/WAVE file in any format: the file offset where its "data"
+    // chunk says the sample data ends; 0 for no such file or chunk, or for
+    // the streamed size 0xFFFFFFFF.
+    static uint64_t declaredDataEnd(WaveFile& file);
 
     // Playing time of the data: dataSize x 1000 / byte rate, rounded to nearest.
     int32_t lengthMs() const;

@@ -3,10 +3,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace reviv::cli {
 
-enum class Command { Convert, Inspect, Help, Version };
+enum class Command { Convert, Batch, Inspect, Help, Version };
 
 struct Options {
     Command command = Command::Help;
@@ -16,6 +17,12 @@ struct Options {
     std::optional<int> spectrumHeight;     // overrides the window's height
     std::string input;                     // WAV file, or the MIDI file to inspect
     std::string output;                    // MIDI file to write
+    // Batch: many files into one folder, a MIDI file per input.
+    std::vector<std::string> inputs;       // audio files named on the command line
+    std::vector<std::string> folders;      // -r: folders searched for audio files
+    std::string outDir;                    // --out-dir: where the MIDI files go
+    bool force = false;                    // --force: replace existing outputs
+    int jobs = 0;                          // --jobs: conversions at once; 0: one per core
 };
 
 struct ParseResult {
@@ -35,5 +42,6 @@ inline constexpr int MinSpectrumHeight = 1;
 // The amplitude scale is the spectrum display's height in pixels: no display
 // is taller than this.
 inline constexpr int MaxSpectrumHeight = 16384;
+inline constexpr int MaxJobs = 256;
 
 }  // namespace reviv::cli

@@ -20,6 +20,8 @@ public:
 
     // The session whose record clock the progress bar shows.
     void attach(const Session* session) { session_ = session; }
+    // Where the progress also goes, in per mille of the file (a batch's bar).
+    void reportProgressTo(std::atomic<int>* perMille) { perMille_ = perMille; }
 
     void showError(std::string_view text) override;
     void redrawSpectrum() override {}
@@ -54,6 +56,7 @@ private:
     std::FILE* err_;
     ProgressBar progress_;
     const Session* session_ = nullptr;
+    std::atomic<int>* perMille_ = nullptr;
     std::atomic<int32_t> lengthMs_{0};
     std::atomic<bool> errorShown_{false};
 };

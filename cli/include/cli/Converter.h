@@ -1,8 +1,10 @@
 #pragma once
 // The conversion of the command line: the engine started as the window starts
-// it, one WAV file converted through the Wave File button's path, the
+// it, one audio file converted through the Wave File button's path, the
 // recording saved as a MIDI file.
+#include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "cli/CommandLine.h"
 
@@ -15,6 +17,20 @@ enum ExitStatus : int {
     ExitNothingRecorded = 3,  // no note was recorded: no file
 };
 
+enum class JobResult { Written, NothingRecorded, Failed };
+
+// One conversion on a session of its own (no devices, single-threaded apart
+// from its worker), with the settings and amplitude scale of `options`.
+// Messages go to `err`; `perMille`, when given, follows the progress. With
+// `replace` false an output that exists is left alone and the job fails.
+JobResult convertOne(const Options& options, const std::string& input, const std::string& output, std::FILE* err,
+                     bool showProgress, bool replace, std::atomic<int>* perMille = nullptr);
+
+// The single conversion of the command line: its exit status.
 int convertFile(const Options& options, std::FILE* err, bool showProgress);
+
+// Points the settings path at the preset the options name, if any, and checks
+// that it is a file to read; false, after the message, when it is not.
+bool resolveSettings(Options& options, std::FILE* err);
 
 }  // namespace reviv::cli

@@ -1,0 +1,61 @@
+#pragma once
+// What the program tests share: a fixture that runs the built converter in a
+// temporary folder, the MIDI file it wrote read back with the program's own
+// reader, and the test melody.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport/Melody.h"
+
+namespace reviv::cli_test {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readText(const std::filesystem::path& path);
+std::string quoted(const std::string& s);
+
+class ConvertProgram : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    // `prefix` goes before the program: a time limit, another user.
+    ProgramRun run(const std::string& args, const std::string& prefix = "") const;
+
+    std::filesystem::path dir_;
+};
+
+struct NoteEvent {
+    uint32_t tick;
+    int note;
+    bool on;
+};
+
+struct ReadBack {
+    uint32_t format = 0, tracks = 0, division = 0;
+    std::vector<NoteEvent> notes;
+    std::vector<int> programs;
+};
+
+ReadBack readMidi(const std::string& file);
+
+// Four tones of 400 ms, 100 ms apart. One tick of the new document is 5 ms.
+inline const std::vector<test::MelodyNote> kMelody = {{60, 200, 400}, {64, 700, 400}, {67, 1200, 400}, {72, 1700, 400}};
+inline constexpr int kMelodyMs = 2400;
+
+// The melody as a mono 16-bit WAV file.
+void writeMelody(const std::string& file, int rate = 22050);
+
+// The notes of `midi` are the melody's, each found within `lateTicks` of its
+// start and of its end (the analysis needs some 50 ms, ten ticks).
+void expectMelodyNotes(const ReadBack& midi, int lateTicks = 14);
+
+}  // namespace reviv::cli_test
