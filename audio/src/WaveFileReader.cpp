@@ -11,6 +11,7 @@
 #include "audio/WaveFile.h"
 #include "audio/WaveHeader.h"
 #include "audio/WaveMessages.h"
+#include "DecodeAhead.h"
 
 namespace reviv {
 
@@ -132,6 +133,8 @@ ConversionOutcome WaveFileReader::convert() {
 
 namespace {
 
+constexpr size_t DecodeBlockSamples = 16384;
+
 std::string seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", s);
@@ -172,10 +175,11 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
     host_.periodicUpdate();
     if (abortRequested_.load()) return ConversionOutcome::Aborted;
 
-    for (;;) {
-        const size_t count = decoder.read(samples_.data(), samples_.size());
-        if (count == 0) break;
-        if (!feed(samples_.data(), count, countdown)) return ConversionOutcome::Aborted;
+    {
+        // Decoding runs beside the engine: for compressed files it costs as much.
+        DecodeAhead ahead(decoder, DecodeBlockSamples);
+        for (std::span<const float> block = ahead.next(); !block.empty(); block = ahead.next())
+            if (!feed(block.data(), block.size(), countdown)) return ConversionOutcome::Aborted;
     }
     std::string cause;
     if (decoder.failed()) {
