@@ -4,17 +4,26 @@
 #   tools/eval/run.sh [CONVERTER OPTIONS...]
 # e.g. tools/eval/run.sh --align-onsets, tools/eval/run.sh --preset voice.
 # Environment: BUILD (build folder, default build/ci), SET (rendered set,
-# default $BUILD/eval/set; rendered once and kept), FAMILY (only that family),
-# RECIPE (another recipe), SKIP_BUILD=1 (use the programs as they are).
+# default $BUILD/eval/set; rendered once and kept), FAMILY (only that family,
+# or several separated by spaces), RECIPE (another recipe), SKIP_BUILD=1 (use
+# the programs as they are).
+# The sung set (recipe-voice.txt, family "espeak", rendered with espeak-ng into
+# $BUILD/eval/voice) joins the default set; VOICE_RECIPE names another recipe
+# for it (also beside RECIPE), VOICE_RECIPE=none leaves it out. Without
+# espeak-ng it is left out with a warning.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${BUILD:-$root/build/ci}"
 recipe="${RECIPE:-$here/recipe.txt}"
 set_dir="${SET:-$build/eval/set}"
+voice_recipe="${VOICE_RECIPE:-}"
+[[ -z "$voice_recipe" && -z "${RECIPE:-}" ]] && voice_recipe="$here/recipe-voice.txt"
+[[ "$voice_recipe" == none ]] && voice_recipe=""
+voice_dir="${VOICE_SET:-$build/eval/voice}"
 
 if [[ "${SKIP_BUILD:-0}" != 1 ]]; then
-  cmake --build "$build" --target revivaruvivodi-convert reviv_eval_render reviv_eval_score -j2 >/dev/null
+  cmake --build "$build" --target revivaruvivodi-convert reviv_eval_render reviv_eval_voice reviv_eval_score -j2 >/dev/null
 fi
 convert="$build/cli/revivaruvivodi-convert"
 
@@ -22,17 +31,31 @@ if [[ ! -f "$set_dir/index.txt" || "$recipe" -nt "$set_dir/index.txt" ]]; then
   echo "rendering the set into $set_dir" >&2
   "$build/tools/eval/reviv_eval_render" "$recipe" "$set_dir"
 fi
+sets=("$set_dir")
+if [[ -n "$voice_recipe" ]]; then
+  if ! command -v espeak-ng >/dev/null; then
+    echo "espeak-ng is missing: the sung set is left out (apt-get install espeak-ng)" >&2
+  else
+    if [[ ! -f "$voice_dir/index.txt" || "$voice_recipe" -nt "$voice_dir/index.txt" ]]; then
+      echo "singing the sung set into $voice_dir" >&2
+      "$build/tools/eval/reviv_eval_voice" "$voice_recipe" "$voice_dir"
+    fi
+    sets+=("$voice_dir")
+  fi
+fi
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 list="$out/list.txt"
 start=$(date +%s%N)
-while read -r name family; do
-  [[ -n "${FAMILY:-}" && "$family" != "$FAMILY" ]] && continue
-  # Exit status 3 (no note) leaves no file: the scorer counts it as empty.
-  "$convert" "$@" "$set_dir/$name.wav" "$out/$name.mid" 2>/dev/null || true
-  echo "$family $set_dir/$name.mid $out/$name.mid" >>"$list"
-done <"$set_dir/index.txt"
+for dir in "${sets[@]}"; do
+  while read -r name family; do
+    [[ -n "${FAMILY:-}" && " $FAMILY " != *" $family "* ]] && continue
+    # Exit status 3 (no note) leaves no file: the scorer counts it as empty.
+    "$convert" "$@" "$dir/$name.wav" "$out/$name.mid" 2>/dev/null || true
+    echo "$family $dir/$name.mid $out/$name.mid" >>"$list"
+  done <"$dir/index.txt"
+done
 end=$(date +%s%N)
 "$build/tools/eval/reviv_eval_score" --list "$list"
 printf "conversion of the set: %d.%03d s\n" $(( (end - start) / 1000000000 )) $(( (end - start) / 1000000 % 1000 ))

@@ -4,7 +4,9 @@
 # selectivity, sharpness, minimal duration and harmonic model, scored by the
 # note F1 of the aligned conversion (tools/eval/run.sh --align-onsets).
 #   tools/eval/tune.sh FAMILY [OUT.stx]     (default resources/presets/FAMILY.stx)
-# Environment as for run.sh (BUILD, SET); PASSES (default 2).
+# Environment as for run.sh (BUILD, SET); PASSES (default 2); FAMILIES (the
+# families scored together, default FAMILY alone: e.g. FAMILIES="voice espeak"
+# tunes the voice preset on synthesized and sung voices at once).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -43,10 +45,10 @@ write_stx() {  # FILE
 
 score() {  # F1 of the family with the current values
   write_stx "$work/try.stx"
-  FAMILY="$family" SKIP_BUILD=1 "$here/run.sh" --align-onsets --settings "$work/try.stx" | awk '$1 == "all" { print $7 }'
+  FAMILY="${FAMILIES:-$family}" SKIP_BUILD=1 "$here/run.sh" --align-onsets --settings "$work/try.stx" | awk '$1 == "all" { print $7 }'
 }
 
-cmake --build "${BUILD:-$root/build/ci}" --target revivaruvivodi-convert reviv_eval_render reviv_eval_score -j2 >/dev/null
+cmake --build "${BUILD:-$root/build/ci}" --target revivaruvivodi-convert reviv_eval_render reviv_eval_voice reviv_eval_score -j2 >/dev/null
 best=$(score)
 echo "$family: default F1 $best" >&2
 for ((pass = 1; pass <= passes; ++pass)); do
