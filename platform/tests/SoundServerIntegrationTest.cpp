@@ -103,8 +103,10 @@ TEST_F(SoundServer, OutputsSoundAgainAfterTheServerComesBack) {
 
     server_.stop(true);
     ASSERT_TRUE(waitFor([&] { return !speaker.streaming(); }, 5s));
+    // Each output learns of the loss on its own connection; once the
+    // synthesizer's has, an open says so.
     std::unique_ptr<MidiOutPort> port;
-    EXPECT_EQ(system.open(MidiMapperId, port), 68u);
+    EXPECT_TRUE(waitFor([&] { return system.open(MidiMapperId, port) == 68u; }, 5s));
 
     ASSERT_TRUE(server_.start());
     ASSERT_TRUE(waitFor([&] { return speaker.streaming(); }, 10s)) << "the speaker did not reconnect";
