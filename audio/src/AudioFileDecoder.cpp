@@ -53,18 +53,23 @@ int32_t AudioFileDecoder::claimedLengthMs() const {
     return static_cast<int32_t>(std::min<uint64_t>(ms, INT32_MAX));
 }
 
+size_t AudioFileDecoder::readFrames(float* out, size_t capacity) {
+    const size_t n = file_.readMono(out, capacity);
+    framesRead_ += static_cast<int64_t>(n);
+    return n;
+}
+
 size_t AudioFileDecoder::read(float* out, size_t capacity) {
+    return read(out, capacity, [this](float* frames, size_t count) { return readFrames(frames, count); });
+}
+
+size_t AudioFileDecoder::read(float* out, size_t capacity, const FrameSource& source) {
     if (capacity == 0) return 0;
-    if (!resampler_) {
-        const size_t n = file_.readMono(out, capacity);
-        framesRead_ += static_cast<int64_t>(n);
-        return n;
-    }
+    if (!resampler_) return source(out, capacity);
     for (;;) {
         if (monoUsed_ == monoCount_ && !inputEnded_) {
-            monoCount_ = file_.readMono(mono_.data(), mono_.size());
+            monoCount_ = source(mono_.data(), mono_.size());
             monoUsed_ = 0;
-            framesRead_ += static_cast<int64_t>(monoCount_);
             inputEnded_ = monoCount_ == 0;
         }
         // After a decoding error nothing more comes out.

@@ -1,11 +1,12 @@
 #include "DecodeAhead.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace reviv {
 
-DecodeAhead::DecodeAhead(AudioFileDecoder& decoder, size_t blockSamples)
-    : decoder_(decoder), blocks_(BlockCount, std::vector<float>(blockSamples)), counts_(BlockCount, 0) {
+DecodeAhead::DecodeAhead(AudioFileDecoder::FrameSource produce, size_t blockSamples)
+    : produce_(std::move(produce)), blocks_(BlockCount, std::vector<float>(blockSamples)), counts_(BlockCount, 0) {
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -24,7 +25,7 @@ DecodeAhead::~DecodeAhead() {
 
 std::span<const float> DecodeAhead::next() {
     if (inLine_) {
-        const size_t n = decoder_.read(blocks_[0].data(), blocks_[0].size());
+        const size_t n = produce_(blocks_[0].data(), blocks_[0].size());
         return {blocks_[0].data(), n};
     }
     std::unique_lock lock(mutex_);
@@ -40,6 +41,13 @@ std::span<const float> DecodeAhead::next() {
     return {blocks_[head_].data(), counts_[head_]};
 }
 
+size_t DecodeAhead::copyNext(float* out, size_t capacity) {
+    const std::span<const float> block = next();
+    const size_t n = std::min(block.size(), capacity);
+    std::copy_n(block.data(), n, out);
+    return n;
+}
+
 void DecodeAhead::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -48,7 +56,7 @@ void DecodeAhead::run() {
         const size_t slot = tail_;
         lock.unlock();
         // The slot is neither filled nor held: the converter does not touch it meanwhile.
-        const size_t n = decoder_.read(blocks_[slot].data(), blocks_[slot].size());
+        const size_t n = produce_(blocks_[slot].data(), blocks_[slot].size());
         lock.lock();
         if (n == 0) break;
         counts_[slot] = n;

@@ -133,8 +133,6 @@ ConversionOutcome WaveFileReader::convert() {
 
 namespace {
 
-constexpr size_t DecodeBlockSamples = 16384;
-
 std::string seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", s);
@@ -176,10 +174,16 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
     if (abortRequested_.load()) return ConversionOutcome::Aborted;
 
     {
-        // Decoding runs beside the engine: for compressed files it costs as much.
-        DecodeAhead ahead(decoder, DecodeBlockSamples);
-        for (std::span<const float> block = ahead.next(); !block.empty(); block = ahead.next())
-            if (!feed(block.data(), block.size(), countdown)) return ConversionOutcome::Aborted;
+        // Decoding runs beside the engine and the resampler: for compressed
+        // files it costs as much as they do.
+        DecodeAhead ahead([&decoder](float* out, size_t n) { return decoder.readFrames(out, n); },
+                          AudioFileDecoder::BlockFrames);
+        const AudioFileDecoder::FrameSource decoded = [&ahead](float* out, size_t n) { return ahead.copyNext(out, n); };
+        for (;;) {
+            const size_t count = decoder.read(samples_.data(), samples_.size(), decoded);
+            if (count == 0) break;
+            if (!feed(samples_.data(), count, countdown)) return ConversionOutcome::Aborted;
+        }
     }
     std::string cause;
     if (decoder.failed()) {

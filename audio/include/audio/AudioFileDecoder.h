@@ -5,6 +5,7 @@
 // nothing.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +27,21 @@ public:
     const std::string& formatName() const { return file_.formatName(); }
     int sampleRate() const { return file_.sampleRate(); }
 
+    // Gives up to `capacity` of the file's frames, mixed to mono, at the file's rate.
+    using FrameSource = std::function<size_t(float* out, size_t capacity)>;
+    // The largest block readFrames gives.
+    static constexpr size_t BlockFrames = SoundFile::BlockFrames;
+
+    // The file's own frames mixed to mono (no resampling); 0 at the end.
+    // May run on another thread than read(), one call at a time.
+    size_t readFrames(float* out, size_t capacity);
+
     // Writes up to `capacity` engine samples; 0 once the audio is over or a
     // decoding error stopped it (failed() tells which).
     size_t read(float* out, size_t capacity);
+    // The same from frames `source` gives: readFrames' output, passed on
+    // whole and in order (for instance from a thread that decodes ahead).
+    size_t read(float* out, size_t capacity, const FrameSource& source);
 
     bool failed() const { return stalled_ || file_.failed() || (resampler_ && !resampler_->failure().empty()); }
     const std::string& failure() const;
