@@ -31,6 +31,9 @@ ctest --preset tsan -j2 -L concurrency -LE integration
 # The player's timing test measures note onsets to a tenth of a second; under
 # this sanitizer's slowdown the synthesizer's first note starts late. Its
 # threads are checked by the player's other tests; its timing by the stages above.
-ctest --preset tsan -L integration -E 'PlayerOnSynthesizer\.PlaysTheFilesNotesAtTheirPitchesAndTimes' --repeat until-pass:3
+# The evaluation's smoke test runs the tools as separate programs, which this
+# stage does not build (it has no threads of ours).
+ctest --preset tsan -L integration --repeat until-pass:3 \
+  -E 'PlayerOnSynthesizer\.PlaysTheFilesNotesAtTheirPitchesAndTimes|eval_pipeline_smoke'
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

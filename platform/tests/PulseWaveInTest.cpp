@@ -220,9 +220,10 @@ TEST_F(PulseWaveIn, FrozenServerHoldsNoCallForLong) {
     EXPECT_LT(timed([&] { EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, other), WaveInNoDriver); }),
               Bound);
 
+    // Thawed, the server first works through what came meanwhile.
     server.freeze(false);
-    EXPECT_GE(monitorId(system), 0);
-    EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, other), WaveInOk);
+    EXPECT_TRUE(eventually([&] { return monitorId(system) >= 0; }));
+    EXPECT_TRUE(eventually([&] { return system.open(WaveMapperId, Format, &collector, 0, other) == WaveInOk; }));
 }
 
 }  // namespace
