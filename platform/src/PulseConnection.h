@@ -18,12 +18,18 @@ namespace reviv {
 class PulseConnection {
 public:
     using Clock = std::chrono::steady_clock;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Builds with a sanitizer run several times slower; their waits grow alike.
+    static constexpr int WaitScale = 8;
+#else
+    static constexpr int WaitScale = 1;
+#endif
     // Connecting and opening a stream, together.
-    static constexpr std::chrono::milliseconds OpenTimeout{300};
+    static constexpr std::chrono::milliseconds OpenTimeout{300 * WaitScale};
     // Connecting and listing the devices, together.
-    static constexpr std::chrono::milliseconds ListTimeout{400};
+    static constexpr std::chrono::milliseconds ListTimeout{400 * WaitScale};
     // One operation on an open stream.
-    static constexpr std::chrono::milliseconds OperationTimeout{150};
+    static constexpr std::chrono::milliseconds OperationTimeout{150 * WaitScale};
 
     // What is left until `deadline`, never below zero.
     static std::chrono::milliseconds left(Clock::time_point deadline) {

@@ -204,8 +204,12 @@ TEST_F(PulseWaveIn, FrozenServerHoldsNoCallForLong) {
     ASSERT_TRUE(eventually([&] { return collector.done > 5; })) << "buffers circulate";
 
     server.freeze(true);
-    // Far below the seconds a hang would take.
+    // Far below the seconds a hang would take (sanitized builds wait longer, as they run slower).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr auto Bound = 8 * 1500ms;
+#else
     constexpr auto Bound = 1500ms;
+#endif
     const auto timed = [](auto&& call) {
         const auto start = std::chrono::steady_clock::now();
         call();
