@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <string>
 
 namespace reviv {
 
@@ -36,6 +37,13 @@ bool SoundFile::open(int fd) {
     }
     if (info.channels < 1 || info.samplerate < 1) {
         failure_ = "the file holds no audio channels";
+        close();
+        return false;
+    }
+    // Below this no note can sound, and a few bytes would stand for hours.
+    if (info.samplerate < MinSampleRate) {
+        failure_ = "its sample rate, " + std::to_string(info.samplerate) + " Hz, is below " +
+                   std::to_string(MinSampleRate) + " Hz";
         close();
         return false;
     }

@@ -273,7 +273,15 @@ TEST(DecodedFile, UnreadableFilesAreRefusedWithTheReason) {
             .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
 
+    // PCM at 1 Hz: a few bytes would stand for hours at the engine's rate.
+    {
+        const Bytes b = waveFile(pcmFormat(1, 1, 16), Bytes(6, 1));
+        std::ofstream(dir.path("one-hertz.wav"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+
     const RefusalCase cases[] = {
+        {"one-hertz.wav", ConversionOutcome::BadFormat, wave_messages::BadFormat, "sample rate, 1 Hz, is below 1000 Hz"},
         {"claims-hours.wav", ConversionOutcome::ReadFailed, wave_messages::ReadFailed, "before the end of the sample data"},
         {"empty.flac", ConversionOutcome::ReadFailed, wave_messages::ReadFailed, "the file is empty"},
         {"notes.mp3", ConversionOutcome::BadFormat, wave_messages::BadFormat, "neither a supported WAV file"},

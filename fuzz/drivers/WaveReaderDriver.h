@@ -15,7 +15,9 @@
 #include "audio/ConversionHost.h"
 #include "audio/ConversionRecorder.h"
 #include "audio/SampleSink.h"
+#include "audio/WaveFile.h"
 #include "audio/WaveFileReader.h"
+#include "audio/WaveHeader.h"
 
 namespace reviv::fuzz {
 
@@ -70,6 +72,12 @@ protected:
     }
 };
 
+// The file is one of the WAV layouts the reader takes as they are.
+inline bool acceptedWaveLayout(int fd) {
+    WaveFile file;
+    return file.open("/proc/self/fd/" + std::to_string(fd)) && WaveHeader::parse(file).status == WaveStatus::Ok;
+}
+
 inline void exerciseWaveReader(std::span<const uint8_t> bytes) {
     const int fd = ::memfd_create("wave", MFD_CLOEXEC);
     check(fd >= 0, "no file in memory");
@@ -92,8 +100,9 @@ inline void exerciseWaveReader(std::span<const uint8_t> bytes) {
         check(outcome == ConversionOutcome::Completed ? host.errors == 0 : host.errors == 1,
               "an ending with the wrong number of messages");
         if (outcome == ConversionOutcome::BadFormat) check(sink.fed == 0, "samples fed from a bad format");
-        // At least two bytes go into every engine sample except 8-bit mono.
-        check(sink.fed <= bytes.size(), "more samples than bytes");
+        // In the WAV layouts read as they are, at least one byte goes into
+        // every engine sample. Decoded files may be compressed or resampled up.
+        if (acceptedWaveLayout(fd)) check(sink.fed <= bytes.size(), "more samples than bytes");
     }
     check(recorder.started == 1 && recorder.finished == 1, "the recording was not started and finished once");
     check(inputActive.load() == 0, "input left active");

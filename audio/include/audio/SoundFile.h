@@ -44,6 +44,8 @@ public:
 
     // Frames per read of the interleaved buffer.
     static constexpr size_t BlockFrames = 4096;
+    // Files sampled more slowly are refused.
+    static constexpr int MinSampleRate = 1000;
 
 private:
     sf_private_tag* file_ = nullptr;
