@@ -112,8 +112,8 @@ void PulsePlayback::onContextState(pa_context* c, void* self) {
 }
 
 void PulsePlayback::createStreamLocked() {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, rate_, channels_};
-    stream_ = pa_stream_new(context_, streamName_.c_str(), &spec, nullptr);
+    const pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, rate_, channels_};
+    stream_ = pa_stream_new(context_, streamName_.c_str(), &sampleSpec, nullptr);
     if (!stream_) {
         failLocked();
         return;
@@ -122,7 +122,7 @@ void PulsePlayback::createStreamLocked() {
     pa_stream_set_write_callback(stream_, &PulsePlayback::onWrite, this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(latencyUs_, &spec));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(latencyUs_, &sampleSpec));
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
