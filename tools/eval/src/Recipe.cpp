@@ -4,8 +4,7 @@
 
 namespace reviv::eval {
 
-Recipe parseRecipe(const std::string& text) {
-    Recipe recipe;
+std::string readRecipeLines(const std::string& text, const RecipeLineReader& take) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -14,25 +13,33 @@ Recipe parseRecipe(const std::string& text) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         std::istringstream fields(line);
+        std::string reason;
+        if (!take(fields, reason)) return "line " + std::to_string(number) + ": " + (reason.empty() ? line : reason);
+    }
+    return {};
+}
+
+Recipe parseRecipe(const std::string& text) {
+    Recipe recipe;
+    recipe.error = readRecipeLines(text, [&recipe](std::istringstream& fields, std::string& reason) {
         RecipeEntry e;
         std::string noise;
         if (!(fields >> e.name >> e.family >> e.program >> e.font >> e.seed >> e.notes >> e.bpm >> e.low >> e.high >>
               noise >> e.detuneCents) ||
             e.program < 0 || e.program > 127 || e.notes < 1 || e.bpm <= 0 || e.low < 0 || e.high > 127 ||
-            e.low > e.high || (e.font != "fluid" && e.font != "tim")) {
-            recipe.error = "line " + std::to_string(number) + ": " + line;
-            return recipe;
-        }
+            e.low > e.high || (e.font != "fluid" && e.font != "tim"))
+            return false;
         if (noise != "-") {
             try {
                 e.snrDb = std::stod(noise);
             } catch (...) {
-                recipe.error = "line " + std::to_string(number) + ": bad noise " + noise;
-                return recipe;
+                reason = "bad noise " + noise;
+                return false;
             }
         }
         recipe.entries.push_back(e);
-    }
+        return true;
+    });
     return recipe;
 }
 

@@ -5,7 +5,9 @@
 // noise: signal-to-noise ratio in dB of added white noise, or "-" for none;
 // detune: cents of pitch bend on the whole melody (0 for none).
 // Blank lines and lines starting with '#' are skipped.
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,13 @@ struct Recipe {
     std::vector<RecipeEntry> entries;
     std::string error;  // the first bad line, when there is one
 };
+
+// Hands each line of `text` that is neither blank nor a comment to `take`
+// as fields. The first line it refuses (returning false, with an optional
+// reason) gives the error "line N: " and the reason or the line; empty when
+// every line was taken.
+using RecipeLineReader = std::function<bool(std::istringstream& fields, std::string& reason)>;
+std::string readRecipeLines(const std::string& text, const RecipeLineReader& take);
 
 Recipe parseRecipe(const std::string& text);
 
