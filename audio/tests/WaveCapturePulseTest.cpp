@@ -43,8 +43,7 @@ protected:
     void play(const std::vector<double>& tones, double seconds, int partials = 4) {
         const std::string wav = server.folder() + "/tones.wav";
         ASSERT_TRUE(test::writeWave(wav, test::toneSequence(tones, seconds, 44100, 12000, partials), 44100));
-        ASSERT_TRUE(server.waitPlayer(server.play(wav)));
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(server.playWhole(wav));
     }
 
     // Where the loud part of the capture begins.

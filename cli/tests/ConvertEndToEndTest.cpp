@@ -304,8 +304,7 @@ TEST_F(ConvertProgram, ReadFailuresNameTheFileAndTheCause) {
     writeMelody(path("locked.wav"));
     ASSERT_EQ(::chmod(path("locked.wav").c_str(), 0), 0);
     // Permissions bind an ordinary user only.
-    const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    const std::string asUser = asOtherUser();
     struct Case {
         std::string input;
         std::string cause;

@@ -1,6 +1,7 @@
 #include "ConvertProgram.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -36,7 +37,7 @@ void ConvertProgram::TearDown() {
 }
 
 ProgramRun ConvertProgram::run(const std::string& args, const std::string& prefix) const {
-    const std::string command = prefix + " '" + REVIV_CONVERT_EXE + "' " + args + " >'" + path("stdout") + "' 2>'" +
+    const std::string command = prefix + " " + quoted(program_) + " " + args + " >'" + path("stdout") + "' 2>'" +
                                 path("stderr") + "'";
     const int raw = std::system(command.c_str());
     ProgramRun r;
@@ -44,6 +45,38 @@ ProgramRun ConvertProgram::run(const std::string& args, const std::string& prefi
     r.out = readText(path("stdout"));
     r.err = readText(path("stderr"));
     return r;
+}
+
+std::string ConvertProgram::asOtherUser() {
+    if (::geteuid() != 0) return "";
+    const fs::path copy = dir_ / "program";
+    if (!fs::exists(copy)) fs::copy_file(REVIV_CONVERT_EXE, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir_, fs::perms::all);
+    program_ = copy.string();
+    std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups env";
+    // A sanitizer's options may name a suppression file inside the checkout.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr) continue;
+        std::istringstream words(value);
+        std::string options, word;
+        while (words >> word) {
+            const std::string key = "suppressions=";
+            if (word.rfind(key, 0) == 0) {
+                const fs::path file = word.substr(key.size());
+                const fs::path own = dir_ / (std::string(name) + ".supp");
+                std::error_code ec;
+                fs::copy_file(file, own, fs::copy_options::overwrite_existing, ec);
+                fs::permissions(own, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read, ec);
+                word = key + own.string();
+            }
+            options += (options.empty() ? "" : " ") + word;
+        }
+        prefix += " " + quoted(std::string(name) + "=" + options);
+    }
+    return prefix;
 }
 
 ReadBack readMidi(const std::string& file) {

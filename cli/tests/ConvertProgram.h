@@ -27,10 +27,16 @@ protected:
     void SetUp() override;
     void TearDown() override;
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    // `prefix` goes before the program: a time limit, another user.
+    // `prefix` goes before the program: a time limit, asOtherUser().
     ProgramRun run(const std::string& args, const std::string& prefix = "") const;
+    // A prefix that runs the program as the user "nobody" when the tests run
+    // as root (else nothing): from then on the program runs from a copy in the
+    // test's folder, with copies of the sanitizers' suppression files, so that
+    // the other user needs no access to the build or the checkout.
+    std::string asOtherUser();
 
     std::filesystem::path dir_;
+    std::string program_ = REVIV_CONVERT_EXE;
 };
 
 struct NoteEvent {

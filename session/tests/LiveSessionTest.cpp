@@ -49,8 +49,10 @@ TEST(LiveSession, AMelodyPlayedIntoTheServerIsHeardRecordedAndSaved) {
 
     const TransportPosition live{false, 0, 1000, false};
     ASSERT_TRUE(session.startRecording(live));
-    ASSERT_TRUE(server.waitPlayer(server.play(wav)));
-    std::this_thread::sleep_for(300ms);
+    // Played from the server's own memory: a client stream may fall behind on
+    // a busy machine and split a note in two.
+    ASSERT_TRUE(server.playWhole(wav));
+    std::this_thread::sleep_for(100ms);
     ASSERT_EQ(session.finishRecording(live).outcome, RecordOutcome::TrackAdded);
     const std::string saved = (folder / "sung.mid").string();
     ASSERT_TRUE(session.saveDocument(saved).ok);

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -47,7 +49,7 @@ PulseTestServer::~PulseTestServer() {
     }
 }
 
-pid_t PulseTestServer::spawn(const std::vector<std::string>& argsIn, bool quiet) {
+pid_t PulseTestServer::spawn(const std::vector<std::string>& argsIn, bool quiet, const std::string& output) {
     std::vector<std::string> args = argsIn;
     std::vector<char*> argv = argvOf(args);
     // The child gets a private home and runtime folder so nothing of a user's
@@ -70,7 +72,10 @@ pid_t PulseTestServer::spawn(const std::vector<std::string>& argsIn, bool quiet)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string log = folder_ + "/" + std::filesystem::path(args[0]).filename().string() + ".log";
-    if (quiet) {
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    } else if (quiet) {
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     }
@@ -141,6 +146,33 @@ void PulseTestServer::stop(bool crash) {
 
 pid_t PulseTestServer::play(const std::string& wavPath) {
     return spawn({"paplay", "--latency-msec=20", std::string("--device=") + SinkName, wavPath}, true);
+}
+
+std::string PulseTestServer::pactlOutput(const std::vector<std::string>& args) {
+    std::vector<std::string> command{"pactl"};
+    command.insert(command.end(), args.begin(), args.end());
+    const std::string output = folder_ + "/pactl.out";
+    if (!waitPlayer(spawn(command, true, output))) return {};
+    std::ifstream in(output);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool PulseTestServer::playWhole(const std::string& wavPath, int limitMs) {
+    const std::string name = "reviv-sample-" + std::to_string(++samples_);
+    if (!pactl({"upload-sample", wavPath, name})) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    if (!pactl({"play-sample", name, SinkName})) return false;
+    // The server plays a sample through a stream of its own, which goes once
+    // the sink has taken all of it; the sink may start it late, but never
+    // leaves a gap. Then a moment for the monitor to pass the last of it on.
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = pactlOutput({"list", "short", "sink-inputs"}).find("play-memblockq") == std::string::npos;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pactl({"remove-sample", name});
+    return ended;
 }
 
 bool PulseTestServer::pactl(const std::vector<std::string>& args) {

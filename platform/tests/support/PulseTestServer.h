@@ -36,14 +36,22 @@ public:
     const std::string& folder() const { return folder_; }
 
     // Plays a WAV file into the null sink with a small latency; returns the
-    // player's process id (waitPlayer waits for it) or -1.
+    // player's process id (waitPlayer waits for it) or -1. A client stream:
+    // on a busy machine the player may fall behind and leave gaps.
     pid_t play(const std::string& wavPath);
+    // Plays a WAV file from the server's own memory (uploaded as a sample
+    // first), so that no client can starve it, and returns once all of it
+    // has reached the sink; false when the server refused it or it did not
+    // end within `limitMs`.
+    bool playWhole(const std::string& wavPath, int limitMs = 30000);
     // Runs pactl with `args` against the server and waits for it; true when it succeeded.
     bool pactl(const std::vector<std::string>& args);
     bool waitPlayer(pid_t player);
 
 private:
-    pid_t spawn(const std::vector<std::string>& args, bool quiet);
+    pid_t spawn(const std::vector<std::string>& args, bool quiet, const std::string& output = {});
+    // What pactl with `args` printed; empty when it failed.
+    std::string pactlOutput(const std::vector<std::string>& args);
     bool answers();
 
     std::string folder_;
@@ -51,6 +59,7 @@ private:
     std::string savedServer_;
     bool hadServer_ = false;
     pid_t pid_ = -1;
+    int samples_ = 0;
     std::string why_;
 };
 
