@@ -47,7 +47,9 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 
     textLine(this, QStringLiteral("version"), version_, dlu::rect(33, 13, 184, 12));
     textLine(this, QStringLiteral("notice"), notice_, dlu::rect(33, 26, 184, 12));
-    textLine(this, QStringLiteral("webAddress"), webAddress_, dlu::rect(33, 39, 184, 12));
+    // The project's web page, when it has one.
+    if (!webAddress_.isEmpty())
+        textLine(this, QStringLiteral("webAddress"), webAddress_, dlu::rect(33, 39, 184, 12));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));

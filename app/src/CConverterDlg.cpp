@@ -3,6 +3,7 @@
 #include "app/CConverterDlg.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -65,9 +66,16 @@ CConverterDlg::~CConverterDlg() {
 int CConverterDlg::spectrumClientHeight() const { return c_->spectrum->clientSize().height(); }
 
 bool CConverterDlg::initDialog() {
+    // A device that fails at start says so once the window is there.
+    starting_ = true;
+    const struct Started {
+        bool& flag;
+        ~Started() { flag = false; }
+    } started{starting_};
     // The player and the settings: the session starts the engine with the
     // spectrum display's client height as its amplitude scale.
     if (const uint32_t code = session_.start(spectrumClientHeight()); code != 0) {
+        starting_ = false;  // no window will follow
         showError("Error for allocating buffers.");
         return false;
     }
@@ -148,15 +156,9 @@ void CConverterDlg::closeEvent(QCloseEvent* event) {
     // A conversion is aborted first; the window closes once it has ended.
     if (session_.closeDuringConversion()) return;
 
-    if (session_.recording()) {
-        session_.player().stop();
-        const TransportPosition t{false, c_->sliderPos, c_->position->maximum(), c_->loop->state() != 0};
-        session_.finishRecording(t);
-    }
-    if (session_.recordingArmed()) {
-        const TransportPosition t{false, c_->sliderPos, c_->position->maximum(), c_->loop->state() != 0};
-        session_.disarmRecording(t);
-    }
+    // A take in progress is kept, as the Record and Auto Record buttons keep it.
+    if (session_.recording()) finishTake(true);
+    if (session_.recordingArmed()) showRecordingResult(session_.disarmRecording(transportPosition()));
     updateControls();
     if (!askSaveRecord()) return;
 
@@ -217,15 +219,23 @@ void CConverterDlg::onGuiThread(F&& f) {
         QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
 }
 
-void CConverterDlg::showError(std::string_view text) {
-    const QString message = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    onGuiThread([this, message] { QMessageBox::critical(this, QString::fromLatin1(Title), message); });
+template <typename F>
+void CConverterDlg::showBox(F&& f) {
+    if (starting_)
+        QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
+    else
+        onGuiThread(std::forward<F>(f));
 }
 
-void CConverterDlg::showReadFailure(std::string_view text, std::string_view detail) {
+void CConverterDlg::showError(std::string_view text) {
+    const QString message = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    showBox([this, message] { QMessageBox::critical(this, QString::fromLatin1(Title), message); });
+}
+
+void CConverterDlg::showErrorWithCause(std::string_view text, std::string_view detail) {
     const QString message = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     const QString cause = QString::fromUtf8(detail.data(), static_cast<int>(detail.size()));
-    onGuiThread([this, message, cause] {
+    showBox([this, message, cause] {
         QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Title), message, QMessageBox::Ok, this);
         box.setInformativeText(cause);
         box.exec();
@@ -321,7 +331,10 @@ void CConverterDlg::conversionStateChanged(bool converting) {
 
 void CConverterDlg::conversionLength(int32_t lengthMs) {
     conversionLengthMs_ = lengthMs;
-    onGuiThread([this, lengthMs] { c_->time->showLength(static_cast<uint32_t>(lengthMs)); });
+    onGuiThread([this, lengthMs] {
+        lengthMs_ = static_cast<uint32_t>(std::max(lengthMs, 0));
+        showLength();
+    });
 }
 
 void CConverterDlg::closeAfterConversion() {

@@ -2,6 +2,7 @@
 // equalizer, harmonic model and filter files, each dialog starting in its
 // remembered working folder.
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSlider>
 #include <QStringList>
@@ -73,6 +74,10 @@ void CConverterDlg::onWaveFile() {
         return;
     }
     clearDocumentPosition();
+    // The recording will be a new document named after the audio file: its
+    // save proposes NAME.mid, never the name of a file saved or opened before.
+    documentPath_.clear();
+    documentTitle_ = QFileInfo(path).completeBaseName();
     // The session stops the timer and capture, resets the analysis and
     // starts the worker; its end makes the recording the document.
     session_.startConversion(path.toStdString(), c_->loop->state() != 0);

@@ -197,18 +197,7 @@ void CConverterDlg::onTimer() {
     // playing file's position.
     MidiStreamPlayer& player = session_.player();
     if (session_.recording()) {
-        session_.recorder().keepEventRoom();
-        positionMs_ = static_cast<uint32_t>(session_.recordClockMs());
-        showPosition(true);
-        if (positionMs_ > lengthMs_) {
-            lengthMs_ = positionMs_;
-            showLength();
-            QSignalBlocker block(c_->position);
-            c_->position->setValue(c_->position->maximum());
-            c_->sliderPos = c_->position->maximum();
-        } else {
-            moveSliderToPosition();
-        }
+        recordingPositionStep();
     } else if (player.state() == PlayerState::Playing && !player.busy()) {
         uint32_t tick = 0;
         if (player.position(tick) == 0) {
@@ -242,9 +231,25 @@ void CConverterDlg::drawBarsAndKeys() {
 // While a conversion runs: the latest position, bars and keys, at the
 // window's pace however fast the worker goes.
 void CConverterDlg::conversionDisplayStep() {
-    session_.recorder().keepEventRoom();
-    c_->time->showPosition(static_cast<uint32_t>(session_.recordClockMs()), true);
+    recordingPositionStep();
     drawBarsAndKeys();
+}
+
+// The position while recording, live or from a file: the record clock, the
+// length raised to it when it passes the end, the slider following.
+void CConverterDlg::recordingPositionStep() {
+    session_.recorder().keepEventRoom();
+    positionMs_ = static_cast<uint32_t>(session_.recordClockMs());
+    showPosition(true);
+    if (positionMs_ > lengthMs_) {
+        lengthMs_ = positionMs_;
+        showLength();
+        QSignalBlocker block(c_->position);
+        c_->position->setValue(c_->position->maximum());
+        c_->sliderPos = c_->position->maximum();
+    } else {
+        moveSliderToPosition();
+    }
 }
 
 }  // namespace reviv

@@ -1,6 +1,7 @@
 // The transport: the document's buttons, the position slider and the time
 // display, recording over live input, and the player's messages.
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QSlider>
@@ -37,8 +38,37 @@ public:
 }  // namespace
 
 TransportPosition CConverterDlg::transportPosition() const {
-    return TransportPosition{session_.converting(), c_->position->value(), c_->position->maximum(),
-                             c_->loop->state() != 0};
+    TransportPosition t{session_.converting(), c_->position->value(), c_->position->maximum(),
+                        c_->loop->state() != 0};
+    // The player's own position where it has one; else the window's, which
+    // follows the slider while the document stands still.
+    MidiStreamPlayer& player = session_.player();
+    uint32_t tick = 0;
+    if ((player.state() == PlayerState::Playing || player.state() == PlayerState::Paused) && !player.busy() &&
+        player.position(tick) == 0)
+        t.positionMs = player.ticksToMs(tick);
+    else if (player.state() != PlayerState::Closed)
+        t.positionMs = positionMs_;
+    return t;
+}
+
+void CConverterDlg::finishTake(bool stopFirst) {
+    if (stopFirst) stopPlayback();
+    showRecordingResult(session_.finishRecording(transportPosition()));
+    updateControls();
+}
+
+void CConverterDlg::showRecordingResult(const RecordingResult& result) {
+    if (const char* message = result.message()) showError(message);
+    lengthMs_ = static_cast<uint32_t>(std::max(result.lengthMs, 0));
+    positionMs_ = static_cast<uint32_t>(std::max(result.positionMs, 0));
+    {
+        QSignalBlocker block(c_->position);
+        c_->position->setValue(result.sliderPosition);
+    }
+    c_->sliderPos = c_->position->value();
+    showLength();
+    showPosition(false);
 }
 
 void CConverterDlg::showPosition(bool recording) { c_->time->showPosition(positionMs_, recording); }
@@ -220,12 +250,7 @@ void CConverterDlg::onRecord() {
         return;
     }
     if (session_.recording()) {
-        stopPlayback();
-        session_.finishRecording(transportPosition());
-        lengthMs_ = session_.player().ticksToMs(session_.player().lengthTicks());
-        showLength();
-        showPosition(false);
-        updateControls();
+        finishTake(true);
         return;
     }
     if (!session_.inputActive()) return;
@@ -238,7 +263,7 @@ void CConverterDlg::onRecord() {
 void CConverterDlg::onAutoRecord() {
     if (session_.converting() || session_.recording() || !session_.inputActive()) return;
     if (session_.recordingArmed()) {
-        session_.disarmRecording(transportPosition());
+        showRecordingResult(session_.disarmRecording(transportPosition()));
     } else {
         if (session_.player().state() == PlayerState::Playing) session_.player().pause();
         session_.armRecording(transportPosition());

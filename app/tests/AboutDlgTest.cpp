@@ -27,7 +27,6 @@ TEST(AboutDlg, ShowsNameVersionNoticeAndAddressInSelectableLines) {
     const std::vector<std::pair<const char*, QString>> texts{
         {"version", QStringLiteral("Revivaruvivodi Converter " REVIV_VERSION)},
         {"notice", QStringLiteral("Free software under the GNU GPL, version 3 or later")},
-        {"webAddress", QString::fromUtf8(reviv::program::HomePage)},
     };
     for (const auto& [name, text] : texts) {
         SCOPED_TRACE(name);
@@ -38,7 +37,16 @@ TEST(AboutDlg, ShowsNameVersionNoticeAndAddressInSelectableLines) {
         edit->selectAll();
         EXPECT_EQ(edit->selectedText(), text);
     }
-    EXPECT_TRUE(line(dlg, "webAddress")->text().startsWith(QStringLiteral("https://")));
+    // The project's own page where it has one; never a placeholder.
+    const QString page = QString::fromUtf8(reviv::program::HomePage);
+    if (page.isEmpty()) {
+        EXPECT_EQ(line(dlg, "webAddress"), nullptr);
+    } else {
+        ASSERT_NE(line(dlg, "webAddress"), nullptr);
+        EXPECT_EQ(line(dlg, "webAddress")->text(), page);
+        EXPECT_TRUE(page.startsWith(QStringLiteral("https://")));
+        EXPECT_FALSE(page.contains(QStringLiteral("example"))) << page.toStdString();
+    }
     const QLabel* icon = dlg.findChild<QLabel*>(QStringLiteral("icon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->pixmap().isNull());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,9 +13,12 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +28,8 @@
 #include "controls/CHighlightSlider.h"
 #include "controls/CSpectrumCtrl.h"
 #include "controls/CStateButton.h"
+#include "controls/CTimeCtrl.h"
+#include "platform/FakeWaveInDevice.h"
 #include "platform/FakeMidiOut.h"
 #include "platform/FakeSpeaker.h"
 #include "platform/FakeWaveInSystem.h"
@@ -63,6 +69,19 @@ protected:
         EXPECT_TRUE(window_->initDialog());
         window_->show();
         return *window_;
+    }
+
+    // Runs the window's event loop until `done` holds; false after a minute.
+    // Tests wait for what they check, however long a busy machine takes.
+    template <typename Done>
+    static bool waitUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QApplication::processEvents();
+            QThread::msleep(2);
+        }
+        return true;
     }
 
     // Answers the next `count` message boxes with `button` as they are shown, keeping their texts.
@@ -246,12 +265,11 @@ TEST_F(ConverterWindow, AConversionSavedFromTheWindowMatchesTheConverter) {
 
     Session& s = w.session();
     ASSERT_EQ(s.startConversion(wave, false), StartResult::Started);
-    for (int i = 0; i < 2000 && (s.converting() || s.player().state() == PlayerState::Closed); ++i) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
+    ASSERT_EQ(w.controls().waveFile->state(), 1);
+    // The end of the conversion as the window draws it: the Wave File button
+    // released and the position at the end.
+    ASSERT_TRUE(waitUntil([&] { return w.controls().waveFile->state() == 0; }));
     ASSERT_FALSE(s.converting());
-    QApplication::processEvents();
     EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
     const std::string out = (folder_ / "melody.mid").string();
     ASSERT_TRUE(s.saveDocument(out).ok);
@@ -260,6 +278,132 @@ TEST_F(ConverterWindow, AConversionSavedFromTheWindowMatchesTheConverter) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_EQ(bytes(out), bytes(std::string(REVIV_GOLDEN_DIR) + "/melody-22050-fallback.mid"));
+}
+
+// While a file converts, the time display shows the file's length and the
+// slider moves along it; at the end both show the new document.
+TEST_F(ConverterWindow, TheSliderMovesDuringAConversion) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    std::vector<test::MelodyNote> melody;
+    for (int i = 0; i < 1200; ++i) melody.push_back({60 + i % 12, 200 + i * 500, 400});  // ten minutes
+    const std::string wave = (folder_ / "long.wav").string();
+    ASSERT_TRUE(test::writeWave(wave, test::renderMelody(melody, 601000, 11025, 12000), 11025));
+
+    Session& s = w.session();
+    ASSERT_EQ(s.startConversion(wave, false), StartResult::Started);
+    std::vector<int> seen;
+    uint32_t fileLength = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (w.controls().waveFile->state() == 0) return true;
+        seen.push_back(w.controls().position->value());
+        fileLength = std::max(fileLength, w.controls().time->lengthMs());
+        return false;
+    }));
+    EXPECT_EQ(fileLength, 601000u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int v) { return v > 0 && v < 1000; }))
+        << "the slider never stood between its ends";
+    EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
+    EXPECT_EQ(w.controls().time->positionMs(), w.controls().time->lengthMs());
+}
+
+// A take recorded live ends with the time display on the new document: the
+// position within its length, not where the record clock stopped.
+TEST_F(ConverterWindow, AfterATakeThePositionLiesWithinTheLength) {
+    writeProfile("[Default]\nStart Wave In=1\n");
+    CConverterDlg& w = open();
+    Session& s = w.session();
+    ASSERT_TRUE(s.inputActive());
+    FakeWaveInDevice* device = waveIn_.device();
+    ASSERT_NE(device, nullptr);
+
+    w.controls().record->click();
+    ASSERT_TRUE(s.recording());
+    const std::vector<test::MelodyNote> melody = {{60, 200, 400}, {64, 700, 400}, {67, 1200, 400}};
+    const std::vector<int16_t> sound = test::renderMelody(melody, 2400, 11025, 12000);
+    for (size_t at = 0; at < sound.size(); at += 110) device->deliver(sound.data() + at, std::min<size_t>(110, sound.size() - at));
+    // A second of silence after the melody: the take runs on past its last note.
+    const std::vector<int16_t> quiet(11025, 0);
+    for (size_t at = 0; at < quiet.size(); at += 110) device->deliver(quiet.data() + at, 110);
+    ASSERT_TRUE(waitUntil([&] { return w.controls().time->positionMs() >= 3000; }));
+    w.controls().record->click();
+    ASSERT_FALSE(s.recording());
+
+    ASSERT_NE(s.player().state(), PlayerState::Closed) << "the take became the document";
+    const uint32_t length = s.player().ticksToMs(s.player().lengthTicks());
+    EXPECT_GT(length, 1000u);
+    EXPECT_LT(length, 3000u);
+    EXPECT_EQ(w.controls().time->lengthMs(), length);
+    EXPECT_LE(w.controls().time->positionMs(), length);
+    EXPECT_FALSE(w.controls().time->recording());
+}
+
+// Capture that cannot start at start-up says so once the window is there,
+// with the system's own line under the message.
+TEST_F(ConverterWindow, ADeviceFailingAtStartSpeaksOnceTheWindowIsShown) {
+    writeProfile("[Default]\nStart Wave In=1\n");
+    waveIn_.scriptOpenResults({WaveInNoDriver, WaveInNoDriver});
+    waveIn_.setFailureCause("No sound server answers at unix:/nowhere.");
+    QString text, informative;
+    bool windowShown = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && text.isEmpty()) {
+                text = box->text();
+                informative = box->informativeText();
+                windowShown = window_ && window_->isVisible();
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    answer.start();
+    CConverterDlg& w = open();
+    ASSERT_TRUE(waitUntil([&] { return !text.isEmpty(); }));
+    EXPECT_TRUE(windowShown) << "the message came before the window";
+    EXPECT_EQ(text.toStdString(), "waveInOpen: No device driver is present.");
+    EXPECT_EQ(informative.toStdString(), "No sound server answers at unix:/nowhere.");
+    EXPECT_FALSE(w.session().inputActive());
+}
+
+// The arrow and page keys move a slider's thumb the way they point, as on
+// other desktop programs: a vertical slider's thumb goes up with Up, Page
+// Up and Right, a horizontal one's right with Right, Up and Page Up.
+TEST_F(ConverterWindow, SliderKeysMoveTheThumbTheWayTheyPoint) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    const auto& c = w.controls();
+    const std::vector<QSlider*> sliders = {c.tune, c.gate, c.sensitivity, c.selectivity, c.sharpness, c.position};
+    // +1: towards the right or the top of the window.
+    const std::vector<std::pair<Qt::Key, int>> keys = {{Qt::Key_Up, +1},     {Qt::Key_Right, +1},
+                                                       {Qt::Key_PageUp, +1}, {Qt::Key_Down, -1},
+                                                       {Qt::Key_Left, -1},   {Qt::Key_PageDown, -1}};
+    for (QSlider* slider : sliders) {
+        SCOPED_TRACE(slider->objectName().toStdString());
+        slider->setEnabled(true);
+        for (const auto& [key, way] : keys) {
+            SCOPED_TRACE(key);
+            const int middle = (slider->minimum() + slider->maximum()) / 2;
+            slider->setValue(middle);
+            // Where the thumb is drawn, as the style places it: a vertical
+            // slider has its minimum at the bottom unless its appearance is inverted.
+            const bool upsideDown = slider->orientation() == Qt::Horizontal ? slider->invertedAppearance()
+                                                                              : !slider->invertedAppearance();
+            const auto thumb = [&] {
+                return QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), slider->value(), 1000,
+                                                       upsideDown);
+            };
+            const int thumbBefore = thumb();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(slider, &press);
+            const int thumbAfter = thumb();
+            ASSERT_NE(thumbAfter, thumbBefore);
+            // A horizontal slider's positions grow to the right, a vertical one's downwards.
+            const int moved = slider->orientation() == Qt::Horizontal ? thumbAfter - thumbBefore : thumbBefore - thumbAfter;
+            EXPECT_EQ(moved > 0 ? +1 : -1, way);
+        }
+    }
 }
 
 // Closing the window during a conversion aborts it; the window closes once the
@@ -277,11 +421,7 @@ TEST_F(ConverterWindow, ClosingDuringAConversionAbortsItAndThenCloses) {
     ASSERT_EQ(s.startConversion(wave, false), StartResult::Started);
     EXPECT_FALSE(w.close());  // not yet: the conversion is aborted first
     answerNextMessage(QMessageBox::No);  // "Save MIDI Record?" for what was converted, if anything
-    for (int i = 0; i < 2000 && w.isVisible(); ++i) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }));
     EXPECT_FALSE(s.converting());
     EXPECT_TRUE(fs::exists(profilePath())) << "closing wrote the profile";
     // Aborted, not finished: the document is far shorter than the file.
@@ -341,14 +481,18 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     // Polls for the file dialog and answers it with `choice`, and for a
     // message box, whose texts it keeps before closing it.
     QStringList filters;
-    QString text, informative;
+    QString text, informative, proposed;
     std::string choice;
     QTimer answer;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (!widget->isVisible()) continue;
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && !choice.empty()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget);
+                dialog && dialog->acceptMode() == QFileDialog::AcceptSave) {
+                proposed = dialog->selectedFiles().value(0);
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            } else if (dialog && !choice.empty()) {
                 filters = dialog->nameFilters();
                 dialog->selectFile(QString::fromStdString(choice));
                 choice.clear();
@@ -361,11 +505,9 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
         }
     });
     answer.start();
+    // The window's own end of the conversion: the Wave File button released.
     const auto waitForTheEnd = [&] {
-        for (int i = 0; i < 2000 && (s.converting() || i < 20); ++i) {
-            QApplication::processEvents();
-            QThread::msleep(5);
-        }
+        ASSERT_TRUE(waitUntil([&] { return w.controls().waveFile->state() == 0 && !s.converting(); }));
     };
 
     choice = letter;
@@ -379,6 +521,8 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     EXPECT_EQ(text.toStdString(),
               "Bad wave file format. Supported formats: PCM, Mono|Stereo, 8|16-bit, 11025|22050|44100 Hz.");
     EXPECT_TRUE(informative.startsWith(QString::fromStdString(letter + ": "))) << informative.toStdString();
+    // The first line names the WAV layouts read as they are; the line under it the rest.
+    EXPECT_TRUE(informative.contains(QStringLiteral("FLAC, Ogg Vorbis, Opus, MP3"))) << informative.toStdString();
     EXPECT_EQ(s.player().state(), PlayerState::Closed) << "nothing recorded, no document";
 
     choice = flac;
@@ -387,6 +531,10 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     ASSERT_FALSE(s.converting());
     EXPECT_NE(s.player().state(), PlayerState::Closed) << "the recording became the document";
     EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
+
+    // Its save proposes the audio file's name, not one of an earlier document.
+    w.controls().save->click();
+    EXPECT_EQ(QFileInfo(proposed).fileName().toStdString(), "melody.mid");
 }
 
 }  // namespace

@@ -63,9 +63,12 @@ std::string WaveCapture::selectedName() const {
     return entries_[static_cast<size_t>(selected_)].name;
 }
 
-void WaveCapture::fail(const char* text) {
+void WaveCapture::fail(const char* text, const std::string& cause) {
     host_.redrawSpectrum();
-    host_.showError(text);
+    if (cause.empty())
+        host_.showError(text);
+    else
+        host_.showError(text, cause);
 }
 
 void WaveCapture::resetHeader(int index) {
@@ -87,7 +90,7 @@ void WaveCapture::startCapture() {
         if (result != WaveInOk) result = system_.open(id, Mono16At11025, this, WaveAllowSync, device_);
         if (result != WaveInOk) {
             inputReset();
-            fail(waveInOpenErrorText(result));
+            fail(waveInOpenErrorText(result), system_.failureCause(result));
             return;
         }
         waveInOpened_ = true;
@@ -119,7 +122,7 @@ void WaveCapture::startCapture() {
     // in the device's hands at the next start.
     requeueBuffers_ = false;
     device_->reset();
-    fail(waveInStartErrorText(result));
+    fail(waveInStartErrorText(result), system_.failureCause(result));
 }
 
 void WaveCapture::stopCapture() {

@@ -155,7 +155,8 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
     AudioFileDecoder decoder;
     if (!decoder.open(file.descriptor())) {
         return refuse(std::string(unreadable ? "the file ends inside its header, and no decoder reads it: "
-                                             : "neither a supported WAV file nor one a decoder reads: ") +
+                                             : "neither a supported WAV file nor one a decoder reads (the formats "
+                                               "read are WAV of any encoding, FLAC, Ogg Vorbis, Opus, MP3 and AIFF): ") +
                       decoder.failure());
     }
     // A WAV header that promises more data than the file holds: the decoder

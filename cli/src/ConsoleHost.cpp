@@ -23,7 +23,7 @@ void ConsoleHost::showError(std::string_view text) {
     message(text);
 }
 
-void ConsoleHost::showReadFailure(std::string_view text, std::string_view detail) {
+void ConsoleHost::showErrorWithCause(std::string_view text, std::string_view detail) {
     showError(text);
     message(detail);
 }

@@ -1,5 +1,7 @@
 #include "midi/MidiRecorder.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <cmath>
 #include <new>
@@ -58,9 +60,13 @@ float MidiRecorder::keyboardLevelFor(int32_t volume, int32_t spectrumHeight) noe
 bool MidiRecorder::startRecording(const TransportPosition& transport) {
     uint32_t clock = 0;
     if (!transport.fileConverting) {
-        // Start at the document's position shown by the slider.
+        // Start at the document's position: the player's own, else the
+        // slider's, which has only a thousand steps over the document.
         const int32_t lengthMs = lengthMsOf(document_);
-        const int32_t positionMs = mulDiv(transport.sliderPosition, lengthMs, transport.sliderMaximum);
+        const int32_t positionMs =
+            transport.positionMs >= 0
+                ? static_cast<int32_t>(std::min<int64_t>(transport.positionMs, lengthMs))
+                : mulDiv(transport.sliderPosition, lengthMs, transport.sliderMaximum);
         const int32_t samples = mulDiv(positionMs, EngineSampleRate, 1000);
         clock = samples > 0 ? static_cast<uint32_t>(samples) : 0u;  // no slider range: the start
     }

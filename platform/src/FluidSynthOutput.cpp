@@ -2,7 +2,11 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "PulsePlayback.h"
+#include "platform/OutputLimiter.h"
 #include "platform/ShortMessage.h"
 
 namespace reviv {
@@ -12,10 +16,41 @@ namespace {
 void quietLog(int, const char*, void*) {}
 
 constexpr uint32_t StreamLatencyUs = 30000;
+// The synthesizer's gain on the sound server: a single piano note at
+// velocity 100 peaks near -6 dBFS (the library's own 0.2 leaves it near
+// -27 dBFS); the limiter keeps chords and loud leads below -1 dBFS.
+constexpr double SynthGain = 2.0;
+constexpr float LimiterCeiling = 0.89f;
 
-void renderSynth(void* synth, int16_t* out, size_t frames) {
-    fluid_synth_write_s16(static_cast<fluid_synth_t*>(synth), static_cast<int>(frames), out, 0, 2, out, 1, 2);
-}
+}  // namespace
+
+// What the sound server's stream renders with: the synthesizer's float
+// output through the limiter, in chunks of a fixed scratch buffer.
+struct FluidSynthOutput::Renderer {
+    static constexpr size_t ChunkFrames = 256;
+    fluid_synth_t* synth;
+    OutputLimiter limiter;
+    float scratch[ChunkFrames * 2] = {};
+
+    Renderer(fluid_synth_t* s, double rate) : synth(s), limiter(LimiterCeiling, rate) {}
+
+    static void render(void* self, int16_t* out, size_t frames) {
+        auto* r = static_cast<Renderer*>(self);
+        while (frames > 0) {
+            const size_t n = std::min(frames, ChunkFrames);
+            fluid_synth_write_float(r->synth, static_cast<int>(n), r->scratch, 0, 2, r->scratch, 1, 2);
+            r->limiter.process(r->scratch, n, 2);
+            for (size_t i = 0; i < n * 2; ++i) {
+                const float v = std::clamp(r->scratch[i], -1.0f, 1.0f) * 32767.0f;
+                out[i] = static_cast<int16_t>(std::lrint(v));
+            }
+            out += n * 2;
+            frames -= n;
+        }
+    }
+};
+
+namespace {
 
 // The synthesizer's messages would land on stderr; the program keeps none.
 void silenceFluidLog() {
@@ -56,6 +91,8 @@ void FluidSynthOutput::load(std::vector<std::string> soundFonts) {
             fluid_settings_setstr(settings_, "audio.driver", audioDriver_.c_str());
             fluid_settings_setint(settings_, "audio.period-size", 256);
             fluid_settings_setint(settings_, "audio.periods", 4);
+        } else {
+            fluid_settings_setnum(settings_, "synth.gain", SynthGain);
         }
         synth_ = new_fluid_synth(settings_);
     }
@@ -88,9 +125,10 @@ bool FluidSynthOutput::startAudio() {
         if (!playback_) {
             double rate = 44100;
             fluid_settings_getnum(settings_, "synth.sample-rate", &rate);
+            renderer_ = std::make_unique<Renderer>(synth_, rate);
             playback_ = std::make_unique<PulsePlayback>("Revivaruvivodi Synthesizer", "MIDI Mapper",
                                                         static_cast<uint32_t>(rate), 2, StreamLatencyUs,
-                                                        &renderSynth, synth_);
+                                                        &Renderer::render, renderer_.get());
         }
         return playback_->ensure(OpenWait);
     }

@@ -1,5 +1,9 @@
 #include "platform/PulseWaveInSystem.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "PulseConnection.h"
 #include "PulseDeviceWatch.h"
 #include "PulseWaveInDevice.h"
@@ -20,6 +24,17 @@ void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userda
         list->descriptions.emplace_back(info->description != nullptr ? info->description
                                                                      : list->names.back());
     }
+}
+
+// The server the client library connects to: PULSE_SERVER when it is set,
+// else the user's own socket.
+std::string serverTried() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0') return server;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime != nullptr && *runtime != '\0'
+                                   ? std::string(runtime)
+                                   : "/run/user/" + std::to_string(::getuid());
+    return "unix:" + folder + "/pulse/native";
 }
 
 }  // namespace
@@ -51,6 +66,12 @@ std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
         result.push_back({static_cast<int>(i), list.descriptions[i]});
     sourceNames_ = std::move(list.names);
     return result;
+}
+
+std::string PulseWaveInSystem::failureCause(uint32_t result) const {
+    if (result != WaveInNoDriver) return {};
+    return "No sound server answers at " + serverTried() +
+           " (tried: the PulseAudio protocol, served by PulseAudio or PipeWire).";
 }
 
 uint32_t PulseWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,

@@ -96,8 +96,7 @@ TEST_F(PulseWaveIn, CapturesAToneFromTheSinkMonitor) {
 
     const std::string wav = server.folder() + "/tone.wav";
     ASSERT_TRUE(test::writeWave(wav, test::toneSequence({440.0}, 1.5, 44100, 12000), 44100));
-    ASSERT_TRUE(server.waitPlayer(server.play(wav)));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(server.playWhole(wav));
 
     collector.requeue = false;
     EXPECT_EQ(device->reset(), WaveInOk);
@@ -151,6 +150,11 @@ TEST_F(PulseWaveIn, ServerDyingWhileCapturingIsReportedNotHung) {
     // Without a server: an empty list and the no-driver code, at once.
     EXPECT_TRUE(system.devices().empty());
     EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInNoDriver);
+    // The line the user reads under the message: no server, and where it was looked for.
+    const std::string cause = system.failureCause(WaveInNoDriver);
+    EXPECT_NE(cause.find("No sound server answers"), std::string::npos) << cause;
+    EXPECT_NE(cause.find(std::getenv("PULSE_SERVER")), std::string::npos) << cause;
+    EXPECT_EQ(system.failureCause(WaveInBadFormat), "");
 
     // And back again once the server is.
     ASSERT_TRUE(server.start()) << server.why();

@@ -2,7 +2,9 @@
 // sound server's null sink, recorded from its monitor and their pitch checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "MonitorRecorder.h"
@@ -84,6 +86,42 @@ TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
     const double at = test::toneMagnitude(sound, pitch, MonitorRecorder::Rate);
     EXPECT_GT(at, 4 * test::toneMagnitude(sound, 415.3, MonitorRecorder::Rate));
     EXPECT_GT(at, 4 * test::toneMagnitude(sound, 466.2, MonitorRecorder::Rate));
+}
+
+// A single piano note at velocity 100 sounds near -6 dBFS; a chord of six
+// such notes is held below full scale instead of clipping.
+TEST_F(SoundServer, SynthesizerIsLoudWithoutClippingAChord) {
+    SystemMidiOut system;
+    ASSERT_TRUE(system.synthesizer().waitUntilLoaded(60s)) << "sound font still loading";
+    if (system.synthesizer().status() != FluidSynthOutput::Status::Ready)
+        GTEST_SKIP() << "no General MIDI sound font is installed";
+    std::unique_ptr<MidiOutPort> port;
+    ASSERT_EQ(system.open(MidiMapperId, port), 0u);
+    port->sendShort(0x000000C0);  // acoustic grand piano
+    port->sendShort(0x006407B0);  // volume 100
+    const auto peak = [](const std::vector<float>& sound) {
+        float p = 0;
+        for (float v : sound) p = std::max(p, std::fabs(v));
+        return p / 32768.0f;
+    };
+    const int chord[] = {0x3C, 0x40, 0x43, 0x48, 0x4C, 0x4F};
+    for (int count : {1, 6}) {
+        SCOPED_TRACE(count);
+        MonitorRecorder recorder;
+        ASSERT_TRUE(recorder.ok());
+        for (int k = 0; k < count; ++k) port->sendShort(0x00640090u | static_cast<uint32_t>(chord[k]) << 8);
+        const auto sound = recorder.record(3.0);
+        for (int k = 0; k < count; ++k) port->sendShort(0x00000080u | static_cast<uint32_t>(chord[k]) << 8);
+        ASSERT_FALSE(sound.empty());
+        const float p = peak(sound);
+        if (count == 1) {
+            EXPECT_GT(p, 0.3f) << "quieter than -10 dBFS";
+            EXPECT_LT(p, 0.7f) << "louder than -3 dBFS";
+        }
+        EXPECT_LT(p, 0.95f) << "the chord reaches full scale";
+        std::this_thread::sleep_for(1s);  // the notes die away
+    }
+    port->reset();
 }
 
 // The server dies and comes back: the speaker finds it again by itself, the

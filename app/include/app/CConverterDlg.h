@@ -83,8 +83,9 @@ public:
 
     // SessionHost
     void showError(std::string_view text) override;
-    // The message, with the file and the cause (the decoder's reason) under it.
-    void showReadFailure(std::string_view message, std::string_view detail) override;
+    // The message, with the cause under it (the file and the decoder's
+    // reason, or what the sound server answered).
+    void showErrorWithCause(std::string_view message, std::string_view cause) override;
     void redrawSpectrum() override;
     void redrawKeyboard() override;
     void showWaveInButton(bool on) override;
@@ -158,6 +159,11 @@ private:
     void showLength();
     void clearDocumentPosition();
     TransportPosition transportPosition() const;
+    // Ends the recording as the Record button does (playback stopped first
+    // when `stopFirst`): the take becomes a track, a refused track is
+    // reported, and the time display shows the document afterwards.
+    void finishTake(bool stopFirst);
+    void showRecordingResult(const RecordingResult& result);
     void onPlay();
     void onPause();
     void onNew();
@@ -188,11 +194,15 @@ private:
 
     // The drawing the timer does while a conversion runs.
     void conversionDisplayStep();
+    void recordingPositionStep();
     void drawBarsAndKeys();
 
     // Runs f on the GUI thread: at once when called there, else queued.
     template <typename F>
     void onGuiThread(F&& f);
+    // A message box: on the GUI thread, after the window has appeared.
+    template <typename F>
+    void showBox(F&& f);
 
     std::unique_ptr<Session> sessionOwner_;
     Session& session_;
@@ -201,6 +211,8 @@ private:
     QTimer timer_;
     QTimer conversionTimer_;
     bool loadingSettings_ = false;
+    // While the window starts, message boxes wait until it is shown.
+    bool starting_ = false;
     QString documentPath_;
     int untitledCount_ = 1;
     QString documentTitle_ = QStringLiteral("Untitled1");

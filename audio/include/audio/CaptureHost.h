@@ -2,6 +2,8 @@
 // What live capture needs from the main window. Everything here is called on
 // the window's thread, except postDeviceLost.
 
+#include <string>
+
 namespace reviv {
 
 class CaptureHost {
@@ -9,6 +11,12 @@ public:
     virtual ~CaptureHost() = default;
     // A modal error box (stop icon, OK) with this exact text.
     virtual void showError(const char* text) = 0;
+    // The same box with a line of the system's own under the text (what was
+    // tried, what answered).
+    virtual void showError(const char* text, const std::string& cause) {
+        (void)cause;
+        showError(text);
+    }
     // The spectrum display redraws; it shows the status of WaveCapture::state().
     virtual void redrawSpectrum() = 0;
     // Refreshes the enabled and pressed state of the window's buttons.

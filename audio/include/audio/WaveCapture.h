@@ -85,7 +85,8 @@ private:
     void bufferDone(WaveInDevice* device, WaveInBuffer* buffer) override;
     void deviceLost(WaveInDevice* device) override;
     void resetHeader(int index);
-    void fail(const char* text);
+    // The message box for a failure; `cause` is the system's line under it.
+    void fail(const char* text, const std::string& cause = {});
 
     WaveInSystem& system_;
     SampleSink& sink_;

@@ -45,7 +45,7 @@ public:
     void autoTuneMoved(int) override {}
     void captureDeviceLost() override {}
     // The message, then the file and the cause on the next line.
-    void showReadFailure(std::string_view message, std::string_view detail) override;
+    void showErrorWithCause(std::string_view message, std::string_view detail) override;
 
     // A message was shown (the conversion reported an error).
     bool errorShown() const { return errorShown_.load(); }

@@ -42,6 +42,9 @@ struct TransportPosition {
     int32_t sliderPosition = 0;   // position slider
     int32_t sliderMaximum = 0;
     bool loopPressed = false;     // state of the Loop button, restored to the document at the end
+    // The document's position in milliseconds where the player knows it (a
+    // recording then starts there exactly); -1: from the slider.
+    int64_t positionMs = -1;
 };
 
 enum class RecordOutcome {

@@ -31,6 +31,9 @@ public:
     void scriptOpenResults(std::initializer_list<uint32_t> results);  // then 0s
     void setStartResult(uint32_t result) { startResult_ = result; }
     void setCloseResult(uint32_t result) { closeResult_ = result; }
+    // What failureCause() says of a failed open.
+    void setFailureCause(std::string cause) { failureCause_ = std::move(cause); }
+    std::string failureCause(uint32_t result) const override { return result == WaveInOk ? "" : failureCause_; }
     // prepareHeader fails with WaveInNoMemory for buffers with these indices
     // counted from the device's first prepare.
     void failPreparesAt(std::vector<int> indices) { failPrepares_ = std::move(indices); }
@@ -48,6 +51,7 @@ private:
     std::vector<OpenCall> openCalls_;
     uint32_t startResult_ = WaveInOk;
     uint32_t closeResult_ = WaveInOk;
+    std::string failureCause_;
     std::vector<int> failPrepares_;
     int prepareCount_ = 0;
     mutable std::mutex mutex_;

@@ -60,6 +60,8 @@ public:
     void reset();
 
 private:
+    struct Renderer;
+
     void load(std::vector<std::string> soundFonts);
     bool startAudio();
     void applyPendingPrograms();
@@ -68,6 +70,7 @@ private:
     _fluid_hashtable_t* settings_ = nullptr;
     _fluid_synth_t* synth_ = nullptr;
     _fluid_audio_driver_t* driver_ = nullptr;  // other drivers than the sound server's; driverMutex_
+    std::unique_ptr<Renderer> renderer_;        // what playback_ renders with; made before it
     std::unique_ptr<PulsePlayback> playback_;  // the sound server's stream; driverMutex_
     std::mutex driverMutex_;
     std::string soundFont_;

@@ -25,6 +25,8 @@ public:
                   uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
     // Sources added or removed, and the server leaving or coming back.
     void watchDevices(std::function<void()> changed) override;
+    // For WaveInNoDriver: no sound server answers, and where it was looked for.
+    std::string failureCause(uint32_t result) const override;
 
 private:
     std::vector<std::string> sourceNames_;

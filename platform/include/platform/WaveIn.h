@@ -117,6 +117,13 @@ public:
     // devices may have come or gone; an empty function ends the watch (it
     // returns once no call is under way). A system that cannot tell never calls.
     virtual void watchDevices(std::function<void()> changed) { (void)changed; }
+    // What lies behind a failed open's `result` on this system, in a line for
+    // the user (which server was tried and how it answered); empty when the
+    // result code says it all.
+    virtual std::string failureCause(uint32_t result) const {
+        (void)result;
+        return {};
+    }
 };
 
 }  // namespace reviv

@@ -149,6 +149,7 @@ private:
 
     // CaptureHost
     void showError(const char* text) override { host_.showError(text); }
+    void showError(const char* text, const std::string& cause) override { host_.showErrorWithCause(text, cause); }
     void showWaveInButton(bool on) override { host_.showWaveInButton(on); }
     bool fileConverting() const override { return reader_.fileConverting(); }
     void postDeviceLost() override { host_.captureDeviceLost(); }
@@ -163,7 +164,7 @@ private:
     void periodicUpdate() override;
     void showError(std::string_view message) override { host_.showError(message); }
     void showReadFailure(std::string_view message, std::string_view detail) override {
-        host_.showReadFailure(message, detail);
+        host_.showErrorWithCause(message, detail);
     }
     void postClose() override { host_.closeAfterConversion(); }
     // CaptureHost, ConversionHost and NoteOutputHost alike

@@ -17,11 +17,11 @@ public:
     // A modal error box (stop icon, OK) with exactly this text. GUI thread, or
     // the conversion worker (other thread) for the conversion's own messages.
     virtual void showError(std::string_view text) = 0;
-    // "Read wave file failed." with the file and the cause in `detail`: the
-    // window shows the message alone, the converter adds the detail.
-    // Conversion worker (other thread).
-    virtual void showReadFailure(std::string_view message, std::string_view detail) {
-        (void)detail;
+    // A message with a line of its own under it: "Read wave file failed."
+    // with the file and the cause, a device's message with what the system
+    // answered. Conversion worker (other thread) or GUI thread.
+    virtual void showErrorWithCause(std::string_view message, std::string_view cause) {
+        (void)cause;
         showError(message);
     }
 
