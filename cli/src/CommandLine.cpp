@@ -37,6 +37,9 @@ const char* usageText() {
            "                              [--spectrum-height N] INPUT OUTPUT.mid\n"
            "       revivaruvivodi-convert [options] [--force] [--jobs N] INPUT... [-r FOLDER]... --out-dir DIR\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
+           "       revivaruvivodi-convert live [--input NAME] [--midi-out PORT] [--record FILE.mid]\n"
+           "                              [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
+           "       revivaruvivodi-convert live --list\n"
            "       revivaruvivodi-convert --help | --version\n"
            "\n"
            "Converts the notes sung or played in an audio file into a MIDI file; an output name\n"
@@ -55,13 +58,62 @@ const char* usageText() {
            "  --force                replace MIDI files that exist in DIR (default: such inputs fail)\n"
            "  --jobs N               conversions at once, 1..256 (default: the number of cores)\n"
            "  inspect FILE.mid       print the header, the tempo map, the length and the events\n"
+           "  live                   hear an audio input until interrupted (Ctrl+C), send its notes to a\n"
+           "                         MIDI output and print them; --record saves them when it ends\n"
+           "  live --list            print the Wave In and MIDI Out entries as --input and --midi-out take them\n"
            "\n"
            "Exit status: 0 file written (every file, with --out-dir), 1 conversion or reading error\n"
            "(any, with --out-dir), 2 usage error, 3 no note recorded (no file written; with\n"
            "--out-dir: in no file, and none failed).\n";
 }
 
+namespace {
+
+ParseResult parseLive(std::span<const char* const> args) {
+    Options options;
+    options.command = Command::Live;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const std::string_view arg = args[k];
+        if (arg == "--list") {
+            options.command = Command::LiveList;
+        } else if (arg == "--align-onsets") {
+            options.alignOnsets = true;
+        } else if (arg == "--input" || arg == "--midi-out" || arg == "--record" || arg == "--preset" ||
+                   arg == "--settings") {
+            if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
+            const std::string_view value = args[++k];
+            if (value.empty()) return usageError(std::string(arg) + " needs a value");
+            if (arg == "--input") {
+                options.liveInput = value;
+            } else if (arg == "--midi-out") {
+                options.liveMidiOut = value;
+            } else if (arg == "--record") {
+                options.recordPath = value;
+            } else if (arg == "--settings") {
+                options.settingsPath = value;
+            } else {
+                if (!isPresetName(value))
+                    return usageError("--preset takes a name of letters, digits and '-', not \"" +
+                                      std::string(value) + "\"");
+                options.preset = value;
+            }
+        } else {
+            return usageError("live: unknown option or argument " + std::string(arg));
+        }
+    }
+    if (!options.settingsPath.empty() && !options.preset.empty())
+        return usageError("--settings and --preset both choose the settings: give one");
+    if (options.command == Command::LiveList &&
+        (!options.liveInput.empty() || !options.liveMidiOut.empty() || !options.recordPath.empty() ||
+         !options.settingsPath.empty() || !options.preset.empty() || options.alignOnsets))
+        return usageError("live --list takes no other option");
+    return ParseResult{options, {}};
+}
+
+}  // namespace
+
 ParseResult parseCommandLine(std::span<const char* const> args) {
+    if (!args.empty() && std::string_view(args[0]) == "live") return parseLive(args.subspan(1));
     Options options;
     options.command = Command::Convert;
     std::vector<std::string> positional;

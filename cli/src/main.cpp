@@ -8,6 +8,7 @@
 #include "cli/BatchConverter.h"
 #include "cli/CommandLine.h"
 #include "cli/Converter.h"
+#include "cli/LiveMode.h"
 #include "cli/MidiFileListing.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
             return inspectMidiFile(options.input, stdout, stderr);
         case Command::Batch:
             return convertBatch(options, stderr, isatty(STDERR_FILENO) != 0);
+        case Command::Live:
+            return runLive(options, stdout, stderr);
+        case Command::LiveList:
+            return listLiveEntries(stdout, stderr);
         case Command::Convert:
             break;
     }

@@ -79,6 +79,39 @@ TEST(CommandLine, RefusesMalformedCommandLines) {
     }
 }
 
+TEST(CommandLine, ReadsTheLiveMode) {
+    const ParseResult full = parse({"live", "--input", "Monitor of Null Output", "--midi-out", "MIDI Mapper",
+                                    "--record", "take.mid", "--preset", "voice", "--align-onsets"});
+    ASSERT_TRUE(full.options) << full.error;
+    EXPECT_EQ(full.options->command, Command::Live);
+    EXPECT_EQ(full.options->liveInput, "Monitor of Null Output");
+    EXPECT_EQ(full.options->liveMidiOut, "MIDI Mapper");
+    EXPECT_EQ(full.options->recordPath, "take.mid");
+    EXPECT_EQ(full.options->preset, "voice");
+    EXPECT_TRUE(full.options->alignOnsets);
+
+    const ParseResult bare = parse({"live"});
+    ASSERT_TRUE(bare.options) << bare.error;
+    EXPECT_EQ(bare.options->command, Command::Live);
+    EXPECT_TRUE(bare.options->liveInput.empty());
+    EXPECT_TRUE(bare.options->recordPath.empty());
+
+    const ParseResult list = parse({"live", "--list"});
+    ASSERT_TRUE(list.options) << list.error;
+    EXPECT_EQ(list.options->command, Command::LiveList);
+
+    const std::vector<std::vector<const char*>> refused = {
+        {"live", "--input"},        {"live", "--record", ""},         {"live", "song.wav"},
+        {"live", "--list", "--input", "x"},                           {"live", "--preset", "../x"},
+        {"live", "--preset", "voice", "--settings", "a.stx"},         {"live", "--out-dir", "d"},
+    };
+    for (const auto& args : refused) {
+        const ParseResult r = parse(args);
+        EXPECT_FALSE(r.options) << args.back();
+        EXPECT_FALSE(r.error.empty());
+    }
+}
+
 TEST(CommandLine, ReadsOnsetAlignmentAndPresets) {
     const ParseResult plain = parse({"in.wav", "out.mid"});
     ASSERT_TRUE(plain.options);

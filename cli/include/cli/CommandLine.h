@@ -7,7 +7,7 @@
 
 namespace reviv::cli {
 
-enum class Command { Convert, Batch, Inspect, Help, Version };
+enum class Command { Convert, Batch, Inspect, Live, LiveList, Help, Version };
 
 struct Options {
     Command command = Command::Help;
@@ -23,6 +23,10 @@ struct Options {
     std::string outDir;                    // --out-dir: where the MIDI files go
     bool force = false;                    // --force: replace existing outputs
     int jobs = 0;                          // --jobs: conversions at once; 0: one per core
+    // live: the session on the real devices until interrupted.
+    std::string liveInput;                 // --input: a Wave In entry (default: the Wave Mapper)
+    std::string liveMidiOut;               // --midi-out: a MIDI Out entry (default: the MIDI Mapper)
+    std::string recordPath;                // --record: the take is saved here at the end
 };
 
 struct ParseResult {

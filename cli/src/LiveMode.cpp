@@ -1,0 +1,233 @@
+#include "cli/LiveMode.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "audio/AmplitudeScale.h"
+#include "cli/Converter.h"
+#include "cli/LiveHost.h"
+#include "cli/SentNotes.h"
+#include "midi/SmfWriter.h"
+#include "platform/PulseWaveInSystem.h"
+#include "platform/SystemMidiOut.h"
+#include "platform/SystemSpeaker.h"
+#include "platform/TimedMidiStreamSystem.h"
+#include "session/Session.h"
+#include "settings/Profile.h"
+
+namespace reviv::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The session's profile for one run: the chosen settings and the devices,
+// in a private file that is removed afterwards; the user's own profile and
+// settings files are never written.
+class RunProfile {
+public:
+    bool create(const std::string& settingsPath, std::FILE* err) {
+        std::string pattern = (fs::temp_directory_path() / "revivaruvivodi-live-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            std::fprintf(err, "revivaruvivodi-convert: cannot create a temporary file: %s\n", std::strerror(errno));
+            return false;
+        }
+        ::close(fd);
+        path_ = pattern;
+        if (settingsPath.empty()) return true;
+        std::ifstream in(settingsPath, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::ofstream(path_, std::ios::binary) << text.str();
+        return static_cast<bool>(in);
+    }
+    ~RunProfile() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The devices of the program, with the notes sent on them kept for printing.
+struct LiveDevices {
+    PulseWaveInSystem waveIn;
+    SystemMidiOut midiOut;
+    SentNotes notes{midiOut};
+    TimedMidiStreamSystem streams{notes};
+    std::unique_ptr<Speaker> speaker = openSystemSpeaker();
+    SessionDevices session() { return {waveIn, notes, streams, *speaker}; }
+};
+
+std::string noteName(int key) {
+    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return names[key % 12] + std::to_string(key / 12 - 1);
+}
+
+// Prints the notes as they were sent: each note-on, and the note-off that
+// ends it (the silencing of every key at the end shows only where a note sounded).
+class NotePrinter {
+public:
+    NotePrinter(std::FILE* out, std::chrono::steady_clock::time_point start) : out_(out), start_(start) {}
+
+    void print(const SentNote& note) {
+        const int status = static_cast<int>(note.word & 0xFF);
+        const int channel = status & 0x0F;
+        const int key = static_cast<int>(note.word >> 8 & 0x7F);
+        const int velocity = static_cast<int>(note.word >> 16 & 0x7F);
+        const bool on = (status & 0xF0) == 0x90 && velocity > 0;
+        bool& sounding = sounding_[static_cast<size_t>(channel)][static_cast<size_t>(key)];
+        if (!on && !sounding) return;
+        sounding = on;
+        const double seconds = std::chrono::duration<double>(note.when - start_).count();
+        std::fprintf(out_, "%9.3f  %-3s  %-4s %3d  velocity %3d  channel %2d\n", seconds, on ? "on" : "off",
+                     noteName(key).c_str(), key, on ? velocity : 0, channel + 1);
+    }
+    void drain(SentNotes& notes) {
+        SentNote note;
+        while (notes.take(note)) print(note);
+        std::fflush(out_);
+    }
+
+private:
+    std::FILE* out_;
+    std::chrono::steady_clock::time_point start_;
+    bool sounding_[16][128] = {};
+};
+
+// The position of entry `name` in `list`, or -1.
+int indexOf(const DeviceList& list, const std::string& name) {
+    for (size_t i = 0; i < list.names.size(); ++i)
+        if (list.names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+int listLiveEntries(std::FILE* out, std::FILE* err) {
+    RunProfile profile;
+    if (!profile.create({}, err)) return ExitFailed;
+    {
+        Profile keys(profile.path());
+        keys.writeInt("Default", "Start Wave In", 0);
+        keys.writeInt("Default", "MidiMustPlay", 0);
+        keys.writeInt("Default", "SpeakerMustPlay", 0);
+    }
+    Profile stored(profile.path());
+    LiveDevices devices;
+    LiveHost host(err);
+    Session session(devices.session(), stored, host);
+    if (session.start(MainSpectrumHeight) != 0) return ExitFailed;
+    session.startDevices();
+    for (const std::string& name : session.waveInList().names) std::fprintf(out, "input\t%s\n", name.c_str());
+    for (const std::string& name : session.midiOutList().names) std::fprintf(out, "midi-out\t%s\n", name.c_str());
+    session.shutDown();
+    return 0;
+}
+
+int runLive(const Options& given, std::FILE* out, std::FILE* err) {
+    Options options = given;
+    if (!resolveSettings(options, err)) return ExitUsage;
+    RunProfile profile;
+    if (!profile.create(options.settingsPath, err)) return ExitFailed;
+    {
+        Profile keys(profile.path());
+        keys.writeString("Default", "WaveIn Device", options.liveInput);
+        keys.writeString("Default", "MidiOut Device", options.liveMidiOut);
+        keys.writeInt("Default", "Start Wave In", 1);
+        keys.writeInt("Default", "MidiMustPlay", 1);
+        keys.writeInt("Default", "SpeakerMustPlay", 0);
+        keys.writeInt("Default", "Align Onsets", options.alignOnsets ? 1 : 0);
+    }
+
+    // SIGINT and SIGTERM end the run: blocked before any thread starts, so
+    // that only this thread takes them, between two looks at the notes.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+    Profile stored(profile.path());
+    LiveDevices devices;
+    LiveHost host(err);
+    Session session(devices.session(), stored, host);
+    if (session.start(MainSpectrumHeight) != 0) {
+        std::fputs("Error for allocating buffers.\n", err);
+        return ExitFailed;
+    }
+    session.startDevices();
+    const DeviceList inputs = session.waveInList();
+    const DeviceList outputs = session.midiOutList();
+    const auto missing = [&](const std::string& wanted, const DeviceList& list, const char* option) {
+        if (wanted.empty() || indexOf(list, wanted) == list.selected) return false;
+        std::fprintf(err, "revivaruvivodi-convert: live: no %s entry \"%s\" (live --list shows them)\n", option,
+                     wanted.c_str());
+        return true;
+    };
+    if (missing(options.liveInput, inputs, "--input") || missing(options.liveMidiOut, outputs, "--midi-out")) {
+        session.shutDown();
+        return ExitUsage;
+    }
+    if (!session.inputActive()) {
+        session.shutDown();
+        return ExitFailed;  // the capture's message has been shown
+    }
+    const TransportPosition live{false, 0, 1000, false};
+    if (!options.recordPath.empty() && !session.startRecording(live)) {
+        std::fputs("revivaruvivodi-convert: live: the recording cannot start\n", err);
+        session.shutDown();
+        return ExitFailed;
+    }
+    const auto selectedName = [](const DeviceList& list) {
+        return list.selected >= 0 && static_cast<size_t>(list.selected) < list.names.size()
+                   ? list.names[static_cast<size_t>(list.selected)]
+                   : std::string();
+    };
+    std::fprintf(err, "Listening to \"%s\", notes to \"%s\"%s. Ctrl+C ends.\n", selectedName(inputs).c_str(),
+                 selectedName(outputs).c_str(), options.recordPath.empty() ? "" : ", recording");
+    std::fflush(err);
+
+    NotePrinter printer(out, std::chrono::steady_clock::now());
+    const timespec step{0, 20'000'000};
+    for (;;) {
+        const int signal = sigtimedwait(&ending, nullptr, &step);
+        printer.drain(devices.notes);
+        if (signal == SIGINT || signal == SIGTERM) break;
+        if (host.takeCaptureLost()) session.captureDeviceLost();
+        if (host.takeDevicesChanged()) session.refreshDeviceLists();
+    }
+
+    int status = 0;
+    if (!options.recordPath.empty()) {
+        session.finishRecording(live);
+        if (const char* refusal = SmfWriter::checkDocument(session.document())) {
+            std::fprintf(err, "%s\n", refusal);  // "No data for saving."
+            status = ExitNothingRecorded;
+        } else if (const SaveResult saved = session.saveDocument(options.recordPath); !saved.ok) {
+            std::fprintf(err, "%s\n", saved.message.c_str());
+            status = ExitFailed;
+        } else {
+            std::fprintf(err, "Saved the take as %s\n", options.recordPath.c_str());
+        }
+    }
+    session.shutDown();
+    printer.drain(devices.notes);
+    return status;
+}
+
+}  // namespace reviv::cli
