@@ -56,6 +56,12 @@ void WaveCapture::refreshWaveInList() {
     for (auto& device : system_.devices()) entries_.push_back(std::move(device));
     const int found = indexOfDeviceName(entries_, selected);
     selected_ = found > 0 ? found : 0;
+    if (state() == State::Failed) {
+        quiet_ = true;
+        startCapture();
+        quiet_ = false;
+        if (inputActive_) host_.redrawSpectrum();
+    }
 }
 
 std::string WaveCapture::selectedName() const {
@@ -65,6 +71,7 @@ std::string WaveCapture::selectedName() const {
 
 void WaveCapture::fail(const char* text, const std::string& cause) {
     host_.redrawSpectrum();
+    if (quiet_) return;
     if (cause.empty())
         host_.showError(text);
     else

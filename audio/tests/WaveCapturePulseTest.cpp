@@ -145,10 +145,17 @@ TEST_F(WaveCapturePulse, ServerGoneWhileCapturingThenBack) {
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInOpen: No device driver is present."});
     EXPECT_FALSE(capture.inputActive());
 
-    // Back again: selecting the device captures again.
+    // Still gone: the device list's refresh tries again without a message.
+    log.clear();
+    capture.refreshWaveInList();
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
+
+    // Back again: the refresh that the server's return brings captures again by itself.
     ASSERT_TRUE(server.start()) << server.why();
-    capture.fillWaveInList(test::PulseTestServer::MonitorDescription);
+    capture.refreshWaveInList();
     ASSERT_TRUE(capture.inputActive());
+    EXPECT_TRUE(log.errors().empty());
     const size_t before = sink.samples().size();
     play({440.0}, 0.8);
     capture.stopCapture();

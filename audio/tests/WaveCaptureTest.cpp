@@ -302,6 +302,34 @@ TEST_F(WaveCaptureTest, RefreshedListKeepsTheSelectedDeviceByName) {
     capture.stopCapture();
 }
 
+// Capture wanted but failed (no sound server at start): each refresh of the
+// list (the server appearing or returning brings one) tries again, quietly
+// while it still fails, and capture runs once it can.
+TEST_F(WaveCaptureTest, FailedCaptureStartsAgainAtARefresh) {
+    fake.scriptOpenResults({WaveInNoDriver, WaveInNoDriver});
+    capture.setWaveInButton(true);
+    capture.fillWaveInList("");
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInOpen: No device driver is present."});
+    EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
+
+    log.clear();
+    fake.scriptOpenResults({WaveInNoDriver, WaveInNoDriver});
+    capture.refreshWaveInList();
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
+
+    capture.refreshWaveInList();
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(capture.state(), WaveCapture::State::Active);
+    capture.stopCapture();
+
+    // Switched off, it stays off.
+    capture.waveInButtonClicked();
+    const size_t opens = fake.openCalls().size();
+    capture.refreshWaveInList();
+    EXPECT_EQ(fake.openCalls().size(), opens);
+}
+
 TEST_F(WaveCaptureTest, ButtonOffAtStartupLeavesCaptureStopped) {
     capture.fillWaveInList("Built-in Microphone");
     EXPECT_EQ(capture.selectedIndex(), 1);

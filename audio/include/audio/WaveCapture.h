@@ -44,7 +44,9 @@ public:
     // on; an unknown name selects "Wave Mapper".
     void fillWaveInList(const std::string& storedDevice);
     // The devices listed anew, the selected one kept by name (the Wave
-    // Mapper when it is gone); capture goes on as it was.
+    // Mapper when it is gone); capture goes on as it was. Capture that is
+    // wanted but failed (the sound server gone, the device missing) starts
+    // again by itself where it can, without a message where it still cannot.
     void refreshWaveInList();
 
     void startCapture();
@@ -100,6 +102,7 @@ private:
     std::array<WaveInBuffer, BufferCount> headers_{};
     std::unique_ptr<WaveInDevice> device_;
     bool waveInOpened_ = false;
+    bool quiet_ = false;  // a retry of its own: failures stay unannounced
     std::atomic<bool> requeueBuffers_{false};
     std::atomic<bool> ownInputActive_{false};
     std::atomic<bool>& inputActive_;
