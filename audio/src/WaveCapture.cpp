@@ -32,14 +32,33 @@ WaveCapture::~WaveCapture() {
     }
 }
 
-void WaveCapture::fillWaveInList(const std::string& storedDevice) {
-    if (block_ == nullptr) block_.reset(new (std::nothrow) uint8_t[BufferCount * BufferBytes]());
-
+void WaveCapture::listDevices() {
     entries_.clear();
     entries_.push_back({WaveMapperId, WaveMapperName});
     for (auto& device : system_.devices()) entries_.push_back(std::move(device));
+    // Two sources of the same description (two "Monitor of Null Output")
+    // would look alike: each such entry shows its identity too.
+    std::vector<bool> shared(entries_.size(), false);
+    for (size_t i = 1; i < entries_.size(); ++i)
+        for (size_t j = i + 1; j < entries_.size(); ++j)
+            if (entries_[i].name == entries_[j].name) shared[i] = shared[j] = true;
+    for (size_t i = 1; i < entries_.size(); ++i)
+        if (shared[i])
+            entries_[i].name += " (" + (entries_[i].key.empty() ? std::to_string(i) : entries_[i].key) + ")";
+}
 
-    const int found = indexOfDeviceName(entries_, storedDevice);
+int WaveCapture::find(const std::string& name, const std::string& key) const {
+    if (!key.empty())
+        for (size_t i = 1; i < entries_.size(); ++i)
+            if (entries_[i].key == key) return static_cast<int>(i);
+    return indexOfDeviceName(entries_, name);
+}
+
+void WaveCapture::fillWaveInList(const std::string& storedDevice, const std::string& storedKey) {
+    if (block_ == nullptr) block_.reset(new (std::nothrow) uint8_t[BufferCount * BufferBytes]());
+
+    listDevices();
+    const int found = find(storedDevice, storedKey);
     if (found > 0) {
         selected_ = found;
         startCapture();
@@ -51,10 +70,9 @@ void WaveCapture::fillWaveInList(const std::string& storedDevice) {
 
 void WaveCapture::refreshWaveInList() {
     const std::string selected = selectedName();
-    entries_.clear();
-    entries_.push_back({WaveMapperId, WaveMapperName});
-    for (auto& device : system_.devices()) entries_.push_back(std::move(device));
-    const int found = indexOfDeviceName(entries_, selected);
+    const std::string key = selectedKey();
+    listDevices();
+    const int found = find(selected, key);
     selected_ = found > 0 ? found : 0;
     if (state() == State::Failed) {
         quiet_ = true;
@@ -62,6 +80,11 @@ void WaveCapture::refreshWaveInList() {
         quiet_ = false;
         if (inputActive_) host_.redrawSpectrum();
     }
+}
+
+std::string WaveCapture::selectedKey() const {
+    if (selected_ <= 0 || static_cast<size_t>(selected_) >= entries_.size()) return {};
+    return entries_[static_cast<size_t>(selected_)].key;
 }
 
 std::string WaveCapture::selectedName() const {

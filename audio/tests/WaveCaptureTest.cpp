@@ -302,6 +302,37 @@ TEST_F(WaveCaptureTest, RefreshedListKeepsTheSelectedDeviceByName) {
     capture.stopCapture();
 }
 
+// Two sources of one description are listed apart, each with its identity;
+// the stored identity finds its device again wherever it is listed.
+TEST_F(WaveCaptureTest, DevicesSharingADescriptionAreToldApartAndFoundByIdentity) {
+    fake.setDevices({{0, "Monitor of Null Output", "null.monitor"},
+                     {1, "Built-in Microphone", "alsa_input.pci"},
+                     {2, "Monitor of Null Output", "null2.monitor"}});
+    capture.setWaveInButton(true);
+    capture.fillWaveInList("Monitor of Null Output", "null2.monitor");
+    ASSERT_EQ(capture.entries().size(), 4u);
+    EXPECT_EQ(capture.entries()[1].name, "Monitor of Null Output (null.monitor)");
+    EXPECT_EQ(capture.entries()[2].name, "Built-in Microphone");
+    EXPECT_EQ(capture.entries()[3].name, "Monitor of Null Output (null2.monitor)");
+    EXPECT_EQ(capture.selectedIndex(), 3);
+    EXPECT_EQ(capture.selectedKey(), "null2.monitor");
+    ASSERT_FALSE(fake.openCalls().empty());
+    EXPECT_EQ(fake.openCalls().back().deviceId, 2);
+
+    // Listed in another order after a refresh: still the same device.
+    fake.setDevices({{0, "Monitor of Null Output", "null2.monitor"}, {1, "Monitor of Null Output", "null.monitor"}});
+    capture.refreshWaveInList();
+    EXPECT_EQ(capture.selectedIndex(), 1);
+    EXPECT_EQ(capture.selectedKey(), "null2.monitor");
+    capture.stopCapture();
+
+    // A profile from before identities: the name alone, as always.
+    fake.setDevices({{0, "Monitor of Null Output", "null.monitor"}, {1, "Built-in Microphone", "alsa_input.pci"}});
+    capture.fillWaveInList("Built-in Microphone");
+    EXPECT_EQ(capture.selectedName(), "Built-in Microphone");
+    capture.stopCapture();
+}
+
 // Capture wanted but failed (no sound server at start): each refresh of the
 // list (the server appearing or returning brings one) tries again, quietly
 // while it still fails, and capture runs once it can.

@@ -63,7 +63,7 @@ std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
     std::vector<WaveInDeviceInfo> result;
     result.reserve(list.names.size());
     for (size_t i = 0; i < list.names.size(); ++i)
-        result.push_back({static_cast<int>(i), list.descriptions[i]});
+        result.push_back({static_cast<int>(i), list.descriptions[i], list.names[i]});
     sourceNames_ = std::move(list.names);
     return result;
 }

@@ -55,7 +55,7 @@ uint32_t Session::start(int spectrumHeight) {
 void Session::startDevices() {
     output_.fillMidiOutList(window_.midiOutDevice);
     capture_.setWaveInButton(window_.startWaveIn != 0);
-    capture_.fillWaveInList(window_.waveInDevice);
+    capture_.fillWaveInList(window_.waveInDevice, window_.waveInDeviceId);
     host_.deviceListsChanged();
     waveInSystem_.watchDevices([this] { host_.devicesMayHaveChanged(); });
 }
@@ -67,6 +67,7 @@ void Session::refreshDeviceLists() {
 
 bool Session::saveProfile() {
     window_.waveInDevice = capture_.selectedName();
+    window_.waveInDeviceId = capture_.selectedKey();
     window_.midiOutDevice = output_.selectedMidiOutName();
     window_.midiMustPlay = output_.midiOutEnabled() ? 1 : 0;
     window_.speakerMustPlay = output_.speakerEnabled() ? 1 : 0;

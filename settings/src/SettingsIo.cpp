@@ -88,11 +88,16 @@ void loadWindowSettings(const IniDocument& doc, WindowSettings& window, bool spe
     window.loop = readFlag("Loop", 0);
     window.alignOnsets = readFlag("Align Onsets", 0);
     window.waveInDevice = doc.readString(DefaultSection, "WaveIn Device", "");
+    window.waveInDeviceId = doc.readString(DefaultSection, "WaveIn Device Id", "");
     window.midiOutDevice = doc.readString(DefaultSection, "MidiOut Device", "");
 }
 
 void writeWindowSettings(IniDocument& doc, const WindowSettings& window) {
     doc.set(DefaultSection, "WaveIn Device", window.waveInDevice);
+    // A key of this program's own, beside the name: which device exactly,
+    // so that a restart opens the same one. Written once there is one.
+    if (!window.waveInDeviceId.empty() || !doc.readString(DefaultSection, "WaveIn Device Id", "").empty())
+        doc.set(DefaultSection, "WaveIn Device Id", window.waveInDeviceId);
     doc.set(DefaultSection, "MidiOut Device", window.midiOutDevice);
     doc.setInt(DefaultSection, "MidiMustPlay", window.midiMustPlay);
     doc.setInt(DefaultSection, "SpeakerMustPlay", window.speakerMustPlay);

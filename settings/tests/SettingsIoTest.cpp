@@ -320,6 +320,32 @@ TEST(SettingsIo, AlignOnsetsIsWrittenOnlyOnceUsed) {
     }
 }
 
+// "WaveIn Device Id" is our own key beside "WaveIn Device": which source
+// exactly; written once a device with an identity was chosen.
+TEST(SettingsIo, WaveInDeviceIdIsWrittenOnlyOnceUsed) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string value;
+        const char* expected;  // null: the key is not written
+    } cases[] = {
+        {"never used", "", "", nullptr},
+        {"a device", "", "alsa_input.usb-mic", "alsa_input.usb-mic"},
+        {"back to the mapper", "[Default]\nWaveIn Device Id=null.monitor\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument doc = IniDocument::parse(c.text);
+        WindowSettings w;
+        w.waveInDeviceId = c.value;
+        writeWindowSettings(doc, w);
+        EXPECT_EQ(doc.readString(DefaultSection, "WaveIn Device Id", "(none)"), c.expected ? c.expected : "(none)");
+        WindowSettings back;
+        loadWindowSettings(doc, back, true);
+        EXPECT_EQ(back.waveInDeviceId, c.value);
+    }
+}
+
 // Each shipped preset is a settings file whose every key is taken as written:
 // none is out of range and falls back.
 TEST(SettingsIo, ShippedPresetsLoadAsWritten) {

@@ -39,10 +39,12 @@ public:
     WaveCapture& operator=(const WaveCapture&) = delete;
 
     // Start-up: allocates the buffers, lists "Wave Mapper" and the devices,
-    // selects the one named `storedDevice` (the profile's "WaveIn Device",
-    // compared without regard to case) and starts capture if the button is
-    // on; an unknown name selects "Wave Mapper".
-    void fillWaveInList(const std::string& storedDevice);
+    // selects the one whose identity is `storedKey` (the profile's "WaveIn
+    // Device Id"), else the one named `storedDevice` (its "WaveIn Device",
+    // compared without regard to case), and starts capture if the button is
+    // on; an unknown device selects "Wave Mapper". Devices that share a
+    // description are listed with their identity after it.
+    void fillWaveInList(const std::string& storedDevice, const std::string& storedKey = {});
     // The devices listed anew, the selected one kept by name (the Wave
     // Mapper when it is gone); capture goes on as it was. Capture that is
     // wanted but failed (the sound server gone, the device missing) starts
@@ -66,8 +68,10 @@ public:
 
     const std::vector<WaveInDeviceInfo>& entries() const { return entries_; }
     int selectedIndex() const { return selected_; }
-    // The text stored as "WaveIn Device".
+    // The text stored as "WaveIn Device", and the selected device's identity
+    // (empty for the Wave Mapper or a device without one).
     std::string selectedName() const;
+    std::string selectedKey() const;
 
     // The note detector is being fed. A WAV conversion sets it for its run.
     bool inputActive() const { return inputActive_.load(); }
@@ -87,6 +91,10 @@ private:
     void bufferDone(WaveInDevice* device, WaveInBuffer* buffer) override;
     void deviceLost(WaveInDevice* device) override;
     void resetHeader(int index);
+    // "Wave Mapper" and the system's devices, those sharing a description told apart.
+    void listDevices();
+    // The entry of the device with identity `key`, else of the name; 0 (the mapper) if neither.
+    int find(const std::string& name, const std::string& key) const;
     // The message box for a failure; `cause` is the system's line under it.
     void fail(const char* text, const std::string& cause = {});
 

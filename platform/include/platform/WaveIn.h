@@ -70,6 +70,9 @@ struct WaveInBuffer {
 struct WaveInDeviceInfo {
     int id;
     std::string name;
+    // What names the device on its system for good (the sound server's
+    // source name), where descriptions may repeat or change; empty: none.
+    std::string key = {};
 };
 
 class WaveInDevice;

@@ -8,6 +8,7 @@ namespace reviv {
 
 struct WindowSettings {
     std::string waveInDevice;   // "WaveIn Device": visible text of the selected input entry
+    std::string waveInDeviceId; // "WaveIn Device Id": the selected input's identity on the sound server
     std::string midiOutDevice;  // "MidiOut Device": visible text of the selected output entry
     int32_t midiMustPlay = 1;   // "MidiMustPlay": notes go to the MIDI output
     int32_t speakerMustPlay = 0;// "SpeakerMustPlay": notes go to the PC speaker
