@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -84,17 +85,21 @@ protected:
         return true;
     }
 
-    // Answers the next `count` message boxes with `button` as they are shown, keeping their texts.
-    static void answerNextMessage(QMessageBox::StandardButton button, QStringList* texts = nullptr, int count = 1) {
-        QTimer::singleShot(20, [button, texts, count] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    if (texts != nullptr) texts->append(box->text());
-                    box->button(button)->click();
-                    if (count > 1) answerNextMessage(button, texts, count - 1);
-                    return;
-                }
-            answerNextMessage(button, texts, count);  // not shown yet
+    // Answers the next `count` message boxes with `button` as they are shown,
+    // keeping their texts. A box already answered may linger while it
+    // closes: the next answer waits for another one.
+    static void answerNextMessage(QMessageBox::StandardButton button, QStringList* texts = nullptr, int count = 1,
+                                  QPointer<QMessageBox> answered = nullptr) {
+        QTimer::singleShot(20, [button, texts, count, answered] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box == nullptr || box == answered || !box->isVisible() || box->button(button) == nullptr) continue;
+                if (texts != nullptr) texts->append(box->text());
+                box->button(button)->click();
+                if (count > 1) answerNextMessage(button, texts, count - 1, box);
+                return;
+            }
+            answerNextMessage(button, texts, count, answered);  // not shown yet
         });
     }
 
