@@ -2,6 +2,7 @@
 // Auto Tune, Minimal Duration, the editors' popup commands, and the small
 // buttons (mixer, MIDI Editor, About, instruments).
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -9,12 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include "app/CAboutDlg.h"
 #include "app/CConverterDlg.h"
 #include "app/CInstrumentsDlg.h"
 #include "app/ConverterControls.h"
+#include "app/DesktopPrograms.h"
 #include "app/MinimalDurationText.h"
 #include "controls/CEqualizerCtrl.h"
 #include "controls/CFilterCtrl.h"
@@ -23,6 +25,7 @@
 #include "controls/CKeyboardCtrl.h"
 #include "controls/CResponseCurveCtrl.h"
 #include "controls/CSpectrumCtrl.h"
+#include "midi/SmfWriter.h"
 #include "session/Session.h"
 
 namespace reviv {
@@ -69,24 +72,45 @@ void CConverterDlg::onMinimalDurationEdited(const QString& text) {
     }
 }
 
-// The desktop's sound mixer: the first of these found on the search path.
+// The desktop's sound mixer, as the button's tooltip names it.
 void CConverterDlg::onMixer() {
-    static const char* const mixers[] = {"pavucontrol", "pavucontrol-qt", "pwvucontrol", "gnome-control-center"};
-    for (const char* mixer : mixers) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(mixer));
-        if (program.isEmpty()) continue;
-        const QStringList args = QString::fromLatin1(mixer) == QStringLiteral("gnome-control-center")
-                                     ? QStringList{QStringLiteral("sound")}
-                                     : QStringList{};
-        if (QProcess::startDetached(program, args)) return;
-    }
-    showError("Attempt to run Sndvol32.exe failed");
+    const DesktopMixer mixer = findDesktopMixer();
+    if (!mixer.program.isEmpty() && QProcess::startDetached(mixer.program, mixer.arguments)) return;
+    showError(("Attempt to run " + mixer.name + " failed").toStdString());
 }
 
+// The document in the desktop's program for MIDI files: a copy in a
+// temporary file, so that the document and its save state stay as they are.
 void CConverterDlg::onMidiEditor() {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(Title), QStringLiteral("UNDER CONSTRUCTION :)))"),
-                    QMessageBox::Ok, this);
-    box.exec();
+    const auto tell = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Information, QString::fromLatin1(Title), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    if (SmfWriter::checkDocument(session_.document()) != nullptr) {
+        tell(QStringLiteral("The document is empty: record, convert or open something, then the MIDI Editor "
+                            "button opens it in the desktop's program for MIDI files."));
+        return;
+    }
+    if (defaultMidiProgram().isEmpty()) {
+        tell(QStringLiteral("No program for MIDI files is set up on this desktop (none is the default for "
+                            "audio/midi), so the document cannot be opened in one."));
+        return;
+    }
+    const QString title = documentTitle_.isEmpty() ? QStringLiteral("Untitled") : documentTitle_;
+    QTemporaryFile copy(QDir::temp().filePath(title + QStringLiteral("-XXXXXX.mid")));
+    copy.setAutoRemove(false);  // the editor opens it after this returns
+    if (!copy.open()) {
+        showError(("Can't open file for saving: " + copy.fileTemplate()).toStdString());
+        return;
+    }
+    const QString path = copy.fileName();
+    copy.close();
+    const SaveResult saved = session_.saveCopy(path.toStdString());
+    if (!saved.ok) {
+        showError(saved.message);
+        return;
+    }
+    if (!openWithDesktop(path)) tell(QStringLiteral("The desktop's program for MIDI files could not be started."));
 }
 
 void CConverterDlg::onAbout() {

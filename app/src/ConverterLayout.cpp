@@ -15,6 +15,7 @@
 
 #include "app/CConverterDlg.h"
 #include "app/ConverterControls.h"
+#include "app/DesktopPrograms.h"
 #include "app/DialogFont.h"
 #include "app/GmInstruments.h"
 #include "controls/CEqualizerCtrl.h"
@@ -279,7 +280,7 @@ void CConverterDlg::setPictures() {
 void CConverterDlg::setToolTips() {
     const Controls& c = *c_;
     const std::pair<QWidget*, const char*> tips[] = {
-        {c.waveFile, "Wave File"},   {c.mixer, "Sndvol32.exe"},      {c.waveIn, "Start/Stop \"Wave In\""},
+        {c.waveFile, "Wave File"},   {c.waveIn, "Start/Stop \"Wave In\""},
         {c.fixedVolume, "Fixed Volume"}, {c.floatingVolume, "Floating Volume"},
         {c.newFile, "New"},          {c.open, "Open"},               {c.save, "Save"},
         {c.loop, "Loop"},            {c.play, "Play"},               {c.stop, "Stop"},
@@ -288,6 +289,8 @@ void CConverterDlg::setToolTips() {
         {c.end, "End"},              {c.openSettings, "Open Settings"}, {c.saveSettings, "Save Settings"},
     };
     for (const auto& [widget, text] : tips) widget->setToolTip(QString::fromLatin1(text));
+    // The mixer this desktop has, by its name.
+    c.mixer->setToolTip(findDesktopMixer().name);
 }
 
 void CConverterDlg::createPopups() {

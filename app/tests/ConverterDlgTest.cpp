@@ -129,7 +129,7 @@ TEST_F(ConverterWindow, ButtonsCarryTheirToolTips) {
     writeProfile("[Default]\nStart Wave In=0\n");
     CConverterDlg& w = open();
     const std::pair<const char*, const char*> tips[] = {
-        {"1053", "Wave File"}, {"1057", "Sndvol32.exe"}, {"1050", "Start/Stop \"Wave In\""},
+        {"1053", "Wave File"}, {"1050", "Start/Stop \"Wave In\""},
         {"1040", "Foward"},    {"1039", "Rewind"},       {"1052", "Save Settings"},
         {"1055", "Fixed Volume"}, {"1054", "Floating Volume"}, {"1049", "Auto Record"},
     };
@@ -344,6 +344,64 @@ TEST_F(ConverterWindow, AfterATakeThePositionLiesWithinTheLength) {
     EXPECT_FALSE(w.controls().time->recording());
 }
 
+// The mixer button starts the desktop's mixer and is named after it; the
+// MIDI Editor button opens a copy of the document with the desktop's program
+// for MIDI files. Stand-ins on the search path play the desktop's programs.
+TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
+    const fs::path bin = folder_ / "bin";
+    fs::create_directories(bin);
+    const auto script = [&](const char* name, const std::string& body) {
+        std::ofstream(bin / name) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(bin / name, fs::perms::owner_all);
+    };
+    script("pavucontrol", "echo started > '" + (folder_ / "mixer").string() + "'");
+    script("xdg-mime", "echo midi-editor.desktop");
+    script("xdg-open", "/bin/cp \"$1\" '" + (folder_ / "opened.mid").string() + "'");
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    Session& s = w.session();
+
+    EXPECT_EQ(w.controls().mixer->toolTip(), QStringLiteral("pavucontrol"));
+    w.controls().mixer->click();
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(folder_ / "mixer"); }));
+
+    QStringList shown;
+    answerNextMessage(QMessageBox::Ok, &shown);
+    w.controls().midiEditor->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The document is empty"))) << shown[0].toStdString();
+
+    const std::string file = (folder_ / "song.mid").string();
+    const test::Bytes smf = test::smfFile(0, 96, {[] {
+        test::Bytes track;
+        for (const test::Bytes& e : {test::event(0, {0x90, 60, 0x40}), test::event(96, {0x80, 60, 0}), test::endOfTrack()})
+            track.insert(track.end(), e.begin(), e.end());
+        return track;
+    }()});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()),
+                                                static_cast<std::streamsize>(smf.size()));
+    s.player().setFileName(file);
+    ASSERT_EQ(s.player().loadFile(), 0u);
+    w.controls().midiEditor->click();
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(folder_ / "opened.mid") && fs::file_size(folder_ / "opened.mid") > 0; }));
+    std::ifstream opened(folder_ / "opened.mid", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(opened), {}).substr(0, 4), "MThd");
+
+    // A desktop without either program: the messages say what is missing.
+    fs::remove_all(bin);
+    fs::create_directories(bin);
+    shown.clear();
+    answerNextMessage(QMessageBox::Ok, &shown, 2);
+    w.controls().mixer->click();
+    w.controls().midiEditor->click();
+    qputenv("PATH", searchPath);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].toStdString(), "Attempt to run a sound mixer failed");
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("No program for MIDI files"))) << shown[1].toStdString();
+}
+
 // Capture that cannot start at start-up says so once the window is there,
 // with the system's own line under the message.
 TEST_F(ConverterWindow, ADeviceFailingAtStartSpeaksOnceTheWindowIsShown) {
@@ -498,10 +556,16 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
                 proposed = dialog->selectedFiles().value(0);
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
             } else if (dialog && !choice.empty()) {
+                // Typed in as a user would: a pick in the list depends on
+                // the dialog having read its folder, which it does in the background.
                 filters = dialog->nameFilters();
-                dialog->selectFile(QString::fromStdString(choice));
-                choice.clear();
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (name == nullptr) continue;
+                name->setText(QString::fromStdString(choice));
+                if (dialog->selectedFiles().value(0) == QString::fromStdString(choice)) {
+                    choice.clear();
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                }
             } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
                 text = box->text();
                 informative = box->informativeText();

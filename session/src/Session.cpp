@@ -167,6 +167,8 @@ int32_t Session::recordClockMs() const {
 
 SaveResult Session::saveDocument(const std::string& path) { return recorder_.saveRecord(path); }
 
+SaveResult Session::saveCopy(const std::string& path) const { return SmfWriter::save(document_, path); }
+
 // --- Keyboard and notes --------------------------------------------------------------
 
 void Session::keyboardNoteOn(int note) {

@@ -82,6 +82,9 @@ public:
     int32_t recordClockMs() const;
     // Writes the document as .mid or .rmi (by the extension).
     SaveResult saveDocument(const std::string& path);
+    // Writes a copy of the document (for another program to open): the
+    // document counts as saved no more than before.
+    SaveResult saveCopy(const std::string& path) const;
 
     // --- Keyboard and notes ----------------------------------------------------
     // A key of the on-screen keyboard pressed or released: it sounds and is
