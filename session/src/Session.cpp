@@ -192,6 +192,8 @@ void Session::allNotesOff() {
 StartResult Session::startConversion(const std::string& path, bool loopPressed) {
     conversionRecording_.setLoopPressed(loopPressed);
     recorder_.clearRecordModified();
+    // The automatic analysis measures the file's level before it converts.
+    reader_.setLevelling(detector_.settingsSnapshot().automatic != 0);
     return reader_.start(path);
 }
 
