@@ -43,6 +43,7 @@ uint32_t Session::start(int spectrumHeight) {
     loadSettings(stored, settings_);
     loadWindowSettings(stored, window_, true);
     startEngine(detector_, spectrumHeight_, settings_);
+    capture_.setAutoGain(settings_.automatic != 0);
     recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
     recorder_.setAlignOnsets(window_.alignOnsets != 0);
     output_.setMidiOutEnabled(window_.midiMustPlay != 0);
@@ -207,6 +208,7 @@ void Session::periodicUpdate() {
 
 void Session::openSettingsFile(const Profile& file) {
     reviv::openSettingsFile(file, settings_, detector_, fileOutputs_);
+    capture_.setAutoGain(settings_.automatic != 0);
     recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
 }
 
