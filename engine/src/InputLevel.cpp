@@ -15,6 +15,9 @@ constexpr float ActiveOverFloor = 4.0f;  // 12 dB
 // player over a loud background gets less than the full gain rather than
 // the background turned into notes.
 constexpr float NoiseCeiling = 520.0f;
+// A file whose loud frames are less than this above its quiet ones (12 dB)
+// holds no playing, only a steady background.
+constexpr float SteadyRange = 4.0f;
 // Quieter than this (-90 dBFS) is digital silence or dither.
 constexpr float SilentPeak = 1.0f;
 
@@ -92,9 +95,13 @@ float LevelMeter::gain() const {
             }
         }
     }
+    // Scaled by the file's own level alone, so that a quieter copy of the
+    // same file gets the same samples. A file without dynamics (noise, a
+    // hum) has no player to bring up: its background stays below the
+    // ceiling.
     float g = AutoLevelTarget / peak;
-    if (floor > 0) g = std::min(g, NoiseCeiling / floor);
-    return clampGain(std::max(g, std::min(1.0f, AutoLevelTarget / peak)));
+    if (floor > 0 && peak < SteadyRange * floor) g = std::min(g, NoiseCeiling / floor);
+    return clampGain(g);
 }
 
 // --- AutoGain -----------------------------------------------------------------

@@ -4,7 +4,9 @@
 //
 // LevelMeter measures a whole file before it is converted: the peaks of
 // 40 ms frames go into a histogram, and the level is that of the loudest
-// frames, leaving out the top 0.5 % (clicks, a knock on the microphone).
+// frames, leaving out the top 0.5 % (clicks, a knock on the microphone);
+// a file that is all background (noise, no dynamics) is not raised into
+// notes.
 // AutoGain follows a live input causally: a fast attack when it gets louder,
 // a held and slow rise when it gets quieter, and no rise at all while the
 // input is near its own noise floor, so that a pause does not lift the
