@@ -33,8 +33,6 @@ constexpr std::array<int, SieveHarmonics> SieveOffset{0, 12, 19, 24, 28, 31, 34,
 // A fundamental quieter than this share of its harmonic's amplitude (-26 dB)
 // is taken for leakage or noise, not for a note.
 constexpr float SieveFundamentalShare = 0.05f;
-// How much louder a neighbour of the sounding note must be to take over.
-constexpr float SieveHold = 2.0f;
 
 }  // namespace
 
@@ -68,14 +66,6 @@ void NoteDetector::siftHarmonics() {
         energy[j] = 0;
         for (int n = j - 1; n >= 0 && a(n) <= a(n + 1); --n) energy[n] = 0;
         for (int n = j + 1; n < NoteCount && a(n) <= a(n - 1); ++n) energy[n] = 0;
-    }
-    // A sounding note holds against its neighbours until one is clearly
-    // louder: a voice with vibrato, or out of tune by a quarter tone, does
-    // not flip between two notes.
-    if (settings_.singleVoice != 0 && currentVoice_ > 0) {
-        const float held = energy[currentVoice_];
-        for (int n = currentVoice_ - 1; n <= currentVoice_ + 1; n += 2)
-            if (n >= 0 && n < NoteCount && energy[n] > held && energy[n] < SieveHold * held) energy[n] = held * 0.999f;
     }
     for (int i = 0; i < NoteCount; ++i) {
         bank_.energyBound[i] = energy[i];
