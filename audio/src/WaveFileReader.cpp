@@ -169,14 +169,15 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
     const uint64_t fileSize = file.size();
     if (fileSize == 0) return refuse("the file is empty");
 
-    // The level pass decodes the file once on its own; a file it cannot
-    // open is left to the decoder below to refuse.
+    // The level pass decodes the file once on its own, at its own rate (the
+    // resampler would only cost time); a file it cannot open is left to the
+    // decoder below to refuse.
     inputGain_ = 1;
     if (levelling_) {
         AudioFileDecoder probe;
         if (probe.open(file.descriptor())) {
-            LevelMeter meter;
-            while (const size_t count = probe.read(samples_.data(), samples_.size())) {
+            LevelMeter meter(probe.sampleRate());
+            while (const size_t count = probe.readFrames(samples_.data(), samples_.size())) {
                 meter.add(samples_.data(), count);
                 if (abortRequested_.load()) return ConversionOutcome::Aborted;
             }

@@ -37,7 +37,7 @@ void LevelMeter::clear() {
 void LevelMeter::add(const float* samples, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         framePeak_ = std::max(framePeak_, std::fabs(samples[i]));
-        if (++frameFill_ == LevelFrame) closeFrame();
+        if (++frameFill_ == frameLength_) closeFrame();
     }
 }
 
@@ -57,7 +57,7 @@ void LevelMeter::closeFrame() {
 float LevelMeter::level() const {
     // A last, partial frame counts when it is all there is.
     LevelMeter whole = *this;
-    if (whole.frameFill_ > 0 && (whole.frames_ == 0 || whole.frameFill_ >= LevelFrame / 2)) whole.closeFrame();
+    if (whole.frameFill_ > 0 && (whole.frames_ == 0 || whole.frameFill_ >= frameLength_ / 2)) whole.closeFrame();
     uint64_t heard = 0;
     for (uint32_t n : whole.bins_) heard += n;
     if (heard == 0) return 0;

@@ -14,6 +14,7 @@
 //
 // Both are fixed in size and allocate nothing; samples are in the 16-bit
 // scale (full scale 32767). Neither is thread-safe: one thread feeds each.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,9 @@ inline constexpr int LevelFrame = 441;
 
 class LevelMeter {
 public:
+    // Samples at `rate` per second: a file's own frames may be measured
+    // before they are resampled.
+    explicit LevelMeter(int rate = 11025) : frameLength_(std::max(1, rate * LevelFrame / 11025)) {}
     void clear();
     void add(const float* samples, std::size_t count);
     // Peak of the loudest frames (the top 0.5 %, at least one frame, left
@@ -51,6 +55,7 @@ private:
     uint64_t frames_ = 0;
     float framePeak_ = 0;
     int frameFill_ = 0;
+    int frameLength_;
 };
 
 class AutoGain {
