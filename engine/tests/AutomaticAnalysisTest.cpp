@@ -115,6 +115,31 @@ TEST(AutomaticAnalysis, EveryTimbreAtEveryLevelGivesTheMelodyOnItsOctave) {
     }
 }
 
+// Live: the input gain follows the player from the first note on, buffer by
+// buffer, and the notes come out on their octave at every level.
+TEST(AutomaticAnalysis, LiveInputGainGivesTheMelodyAtEveryLevel) {
+    for (const std::vector<double>* partials : {&Sine, &OddHarmonics, &Sawtooth}) {
+        for (double db : {-40.0, -20.0, -1.0}) {
+            std::vector<float> signal = melody(HighMelody, *partials, db);
+            test::WhiteNoise hiss(11, 32767.0 * std::pow(10.0, (db - 50) / 20));
+            for (float& v : signal) v += static_cast<float>(hiss.next());
+            NoteDetector d;
+            d.startUp(144, automaticSettings());
+            test::EventLog log(d);
+            AutoGain gain;
+            std::vector<float> buffer(110);
+            for (std::size_t at = 0; at + buffer.size() <= signal.size(); at += buffer.size()) {
+                gain.process(signal.data() + at, buffer.data(), buffer.size());
+                d.processSamples(buffer.data(), buffer.size());
+            }
+            std::vector<int> on;
+            for (const test::Event& e : log.events)
+                if (e.kind == EventKind::On) on.push_back(e.value);
+            EXPECT_EQ(text(on), text(HighMelody)) << partials->size() << " partials at " << db << " dBFS";
+        }
+    }
+}
+
 TEST(AutomaticAnalysis, NoiseAndSilenceGiveNoNotes) {
     for (double db : {-40.0, -20.0, -6.0, -1.0})
         EXPECT_EQ(text(notesOfFile(noise(db, 5 * 11025))), "") << "noise at " << db << " dBFS";
