@@ -1,6 +1,7 @@
 // The window's files: the audio file to convert, settings files and the
 // equalizer, harmonic model and filter files, each dialog starting in its
 // remembered working folder.
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -21,6 +22,8 @@
 #include "session/Session.h"
 #include "settings/EngineSettings.h"
 #include "settings/ParameterFiles.h"
+#include "settings/Presets.h"
+#include "settings/ProfileLocation.h"
 #include "settings/WorkingFolders.h"
 
 namespace reviv {
@@ -45,16 +48,17 @@ void plainMessage(QWidget* parent, const QString& text) {
 }  // namespace
 
 QString CConverterDlg::browse(const FolderKey& folder, bool save, const QString& filter, const QString& suffix,
-                              const QString& name) {
+                              const QString& name, const QString& startIn) {
     WorkingFolders folders(session_.profile(), session_.profile().path().parent_path());
-    const QString start = QString::fromStdString(folders.startFolder(folder).string());
+    const QString start = startIn.isEmpty() ? QString::fromStdString(folders.startFolder(folder).string()) : startIn;
     QFileDialog dialog(this, QString(), start, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a missing file is reported by the reader
     dialog.setDefaultSuffix(suffix);
     if (!name.isEmpty()) dialog.selectFile(name);
     const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    folders.remember(folder, dialog.directory().absolutePath().toStdString());
+    const QString ended = dialog.directory().absolutePath();
+    if (startIn.isEmpty() || QDir(ended) != QDir(startIn)) folders.remember(folder, ended.toStdString());
     return confirmed ? dialog.selectedFiles().front() : QString();
 }
 
@@ -87,9 +91,22 @@ void CConverterDlg::onWaveFile() {
 // --- Settings files ---------------------------------------------------------------------
 
 void CConverterDlg::onOpenSettings() {
-    const QString path =
-        browse(SettingsFilesFolder, false, QStringLiteral("Settings File (*.stx)"), QStringLiteral("stx"));
+    // While the user's own folder holds no settings file, the dialog starts
+    // among the shipped presets.
+    QString startIn;
+    {
+        WorkingFolders folders(session_.profile(), session_.profile().path().parent_path());
+        if (!holdsSettingsFiles(folders.startFolder(SettingsFilesFolder)))
+            if (const auto presets = presetFolderOf(runningProgramFolder()))
+                startIn = QString::fromStdString(presets->string());
+    }
+    const QString path = browse(SettingsFilesFolder, false, QStringLiteral("Settings File (*.stx)"),
+                                QStringLiteral("stx"), {}, startIn);
     if (path.isEmpty()) return;
+    applySettingsFile(path);
+}
+
+void CConverterDlg::applySettingsFile(const QString& path) {
     session_.openSettingsFile(Profile(path.toStdString()));
     showSettings();
     c_->spectrum->redraw();

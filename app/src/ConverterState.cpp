@@ -106,6 +106,7 @@ void CConverterDlg::connectHandlers() {
     connect(c.position, &QSlider::valueChanged, this, [this] { positionChange(); });
     connect(c.waveFile, &QPushButton::clicked, this, [this] { onWaveFile(); });
     connect(c.openSettings, &QPushButton::clicked, this, [this] { onOpenSettings(); });
+    setUpPresetMenu();
     connect(c.saveSettings, &QPushButton::clicked, this, [this] { onSaveSettings(); });
 
     // Live capture.

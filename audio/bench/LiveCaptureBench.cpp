@@ -4,7 +4,8 @@
 // starts it. Prints
 //  - the CPU time of the capture path and the engine as a share of one core
 //    at 11025 samples per second (thread CPU time over audio time), with Auto
-//    Tune off and on;
+//    Tune off and on, and for the automatic analysis (auto preset: harmonic
+//    sieve, single voice, the input gain in capture);
 //  - the time from a fragment's arrival at the device callback to the
 //    note-on its last sample's decision step triggers, next to the time one
 //    fragment takes to process: note-ons fire inside the delivery that
@@ -128,6 +129,8 @@ double micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 
 // The engine and capture set up as the program does on start-up with the
 // fallback settings, the capture button on and the "Wave Mapper" selected.
+enum class Mode { Plain, AutoTune, Automatic };
+
 struct LiveRig {
     SettingsModel model;
     NoteDetector detector;
@@ -137,8 +140,13 @@ struct LiveRig {
     WaveCapture capture{system, sink, host};
     TimingListener listener;
 
-    LiveRig(bool autoTune, size_t noteRoom) : listener(noteRoom) {
-        model.autoTune = autoTune ? 1 : 0;
+    LiveRig(Mode mode, size_t noteRoom) : listener(noteRoom) {
+        model.autoTune = mode == Mode::AutoTune ? 1 : 0;
+        if (mode == Mode::Automatic) {
+            model.automatic = 1;
+            model.singleVoice = 1;
+            capture.setAutoGain(true);
+        }
         startEngine(detector, MainSpectrumHeight, model);
         detector.setListener(&listener);
         capture.setWaveInButton(true);
@@ -160,8 +168,8 @@ struct CpuFigure {
 
 // Delivers `bytes` `passes` times, as fast as the thread can, and divides its
 // CPU time by the audio time delivered.
-CpuFigure measureCpu(const std::vector<uint8_t>& bytes, int passes, bool autoTune) {
-    LiveRig rig(autoTune, 0);
+CpuFigure measureCpu(const std::vector<uint8_t>& bytes, int passes, Mode mode) {
+    LiveRig rig(mode, 0);
     FakeWaveInDevice* device = rig.device();
     CpuFigure figure;
     if (device == nullptr || !device->started()) return figure;
@@ -209,7 +217,7 @@ struct LatencyFigures {
 // and on return, and each note-on as it fires.
 LatencyFigures measureLatency(const std::vector<uint8_t>& bytes) {
     const size_t fragments = bytes.size() / FragmentBytes;
-    LiveRig rig(false, fragments);
+    LiveRig rig(Mode::Plain, fragments);
     FakeWaveInDevice* device = rig.device();
     LatencyFigures figures;
     if (device == nullptr || !device->started()) return figures;
@@ -273,15 +281,16 @@ int run(int argc, char** argv) {
 
     bool ok = true;
     std::printf("CPU of capture + engine, %% of one core (target below %.1f %%)\n", CpuTargetPercent);
-    std::printf("  %-14s %9s %9s %9s %10s %10s\n", "Auto Tune", "best", "median", "worst", "note-ons", "proposals");
-    for (const bool autoTune : {false, true}) {
+    std::printf("  %-14s %9s %9s %9s %10s %10s\n", "analysis", "best", "median", "worst", "note-ons", "proposals");
+    for (const Mode mode : {Mode::Plain, Mode::AutoTune, Mode::Automatic}) {
         std::vector<CpuFigure> figures;
-        for (int r = 0; r < runs; ++r) figures.push_back(measureCpu(bytes, passes, autoTune));
+        for (int r = 0; r < runs; ++r) figures.push_back(measureCpu(bytes, passes, mode));
         std::sort(figures.begin(), figures.end(),
                   [](const CpuFigure& a, const CpuFigure& b) { return a.percent < b.percent; });
         for (const CpuFigure& f : figures) ok = ok && f.ok;
         const CpuFigure& median = figures[figures.size() / 2];
-        std::printf("  %-14s %8.3f%% %8.3f%% %8.3f%% %10zu %10zu  %s\n", autoTune ? "on" : "off",
+        const char* name = mode == Mode::Plain ? "plain" : mode == Mode::AutoTune ? "Auto Tune" : "automatic";
+        std::printf("  %-14s %8.3f%% %8.3f%% %8.3f%% %10zu %10zu  %s\n", name,
                     figures.front().percent, median.percent, figures.back().percent, median.ons,
                     median.proposals, median.percent < CpuTargetPercent ? "meets target" : "MISSES target");
     }

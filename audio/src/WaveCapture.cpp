@@ -110,8 +110,14 @@ void WaveCapture::resetHeader(int index) {
     header.loops = 0;
 }
 
+void WaveCapture::setAutoGain(bool on) {
+    resetGain_ = true;
+    autoGain_ = on;
+}
+
 void WaveCapture::startCapture() {
     if (!buttonOn_) return;
+    resetGain_ = true;
     if (!waveInOpened_) {
         const int id = static_cast<size_t>(selected_) < entries_.size()
                            ? entries_[static_cast<size_t>(selected_)].id
@@ -230,6 +236,10 @@ void WaveCapture::bufferDone(WaveInDevice* device, WaveInBuffer* buffer) {
         for (size_t i = 0; i < n; ++i, data += 2) {
             const auto value = static_cast<int16_t>(static_cast<uint16_t>(data[0] | (data[1] << 8)));
             samples_[i] = static_cast<float>(value);
+        }
+        if (autoGain_.load(std::memory_order_relaxed)) {
+            if (resetGain_.exchange(false)) gain_.reset();
+            gain_.process(samples_.data(), samples_.data(), n);
         }
         sink_.processSamples(samples_.data(), n);
         remaining -= n;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "audio/AudioFileDecoder.h"
 #include "audio/SampleDecoder.h"
 #include "audio/WaveFile.h"
@@ -116,19 +118,34 @@ ConversionOutcome WaveFileReader::convert() {
     host_.periodicUpdate();
     if (abortRequested_.load()) return ConversionOutcome::Aborted;
 
-    SampleDecoder decoder(header.format);
-    uint64_t position = header.dataOffset;
-    uint64_t remaining = header.dataSize;
-    while (remaining > 0) {
-        const auto want = static_cast<size_t>(std::min<uint64_t>(remaining, bytes_.size()));
-        const int64_t got = file.readAt(position, bytes_.data(), want);
-        if (got <= 0) return readFailed("the file ends before its sample data does");
-        position += static_cast<uint64_t>(got);
-        remaining -= static_cast<uint64_t>(got);
-        const size_t count = decoder.decode(bytes_.data(), static_cast<size_t>(got), samples_.data());
-        if (!feed(samples_.data(), count, countdown)) return ConversionOutcome::Aborted;
+    // One pass over the sample data: measured (`meter`) or fed.
+    const auto pass = [&](LevelMeter* meter) {
+        SampleDecoder decoder(header.format);
+        uint64_t position = header.dataOffset;
+        uint64_t remaining = header.dataSize;
+        while (remaining > 0) {
+            const auto want = static_cast<size_t>(std::min<uint64_t>(remaining, bytes_.size()));
+            const int64_t got = file.readAt(position, bytes_.data(), want);
+            if (got <= 0) return readFailed("the file ends before its sample data does");
+            position += static_cast<uint64_t>(got);
+            remaining -= static_cast<uint64_t>(got);
+            const size_t count = decoder.decode(bytes_.data(), static_cast<size_t>(got), samples_.data());
+            if (meter != nullptr) {
+                meter->add(samples_.data(), count);
+                if (abortRequested_.load()) return ConversionOutcome::Aborted;
+            } else if (!feed(samples_.data(), count, countdown)) {
+                return ConversionOutcome::Aborted;
+            }
+        }
+        return ConversionOutcome::Completed;
+    };
+    inputGain_ = 1;
+    if (levelling_) {
+        LevelMeter meter;
+        if (const ConversionOutcome measured = pass(&meter); measured != ConversionOutcome::Completed) return measured;
+        inputGain_ = meter.gain();
     }
-    return ConversionOutcome::Completed;
+    return pass(nullptr);
 }
 
 namespace {
@@ -151,6 +168,23 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
     };
     const uint64_t fileSize = file.size();
     if (fileSize == 0) return refuse("the file is empty");
+
+    // The level pass decodes the file once on its own, at its own rate (the
+    // resampler would only cost time); a file it cannot open is left to the
+    // decoder below to refuse.
+    inputGain_ = 1;
+    if (levelling_) {
+        AudioFileDecoder probe;
+        if (probe.open(file.descriptor())) {
+            LevelMeter meter(probe.sampleRate());
+            while (const size_t count = probe.readFrames(samples_.data(), samples_.size())) {
+                meter.add(samples_.data(), count);
+                if (abortRequested_.load()) return ConversionOutcome::Aborted;
+            }
+            inputGain_ = meter.gain();
+        }
+        ::lseek(file.descriptor(), 0, SEEK_SET);
+    }
 
     AudioFileDecoder decoder;
     if (!decoder.open(file.descriptor())) {
@@ -201,7 +235,10 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
     return ConversionOutcome::Completed;
 }
 
-bool WaveFileReader::feed(const float* samples, size_t count, size_t& countdown) {
+bool WaveFileReader::feed(float* samples, size_t count, size_t& countdown) {
+    if (inputGain_ != 1) {
+        for (size_t i = 0; i < count; ++i) samples[i] *= inputGain_;
+    }
     for (size_t done = 0; done < count;) {
         const size_t take = std::min(count - done, countdown);
         sink_.processSamples(samples + done, take);

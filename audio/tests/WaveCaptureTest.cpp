@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ostream>
 
 #include "CaptureDoubles.h"
@@ -95,6 +96,33 @@ TEST_F(WaveCaptureTest, SampleValuesAndATrailingOddByte) {
     const auto samples = sink.samples();
     ASSERT_EQ(samples.size(), 109u);
     EXPECT_EQ(std::vector<float>(samples.begin(), samples.begin() + 4), (std::vector<float>{-32768, -1, 0, 32767}));
+}
+
+// With the automatic gain a quiet singer reaches the sink at the analysis's
+// level; switched off, the samples are the device's own again.
+TEST_F(WaveCaptureTest, AutoGainLiftsAQuietInputAndOffLeavesItAlone) {
+    startCapturing();
+    // A quarter of a second of room, then a tone at -40 dBFS.
+    std::vector<int16_t> quiet(11025);
+    for (size_t i = 2756; i < quiet.size(); ++i)
+        quiet[i] = static_cast<int16_t>(std::lround(327 * std::sin(0.25 * static_cast<double>(i))));
+    capture.setAutoGain(true);
+    fake.device()->deliver(quiet.data(), quiet.size());
+    std::vector<float> lifted = sink.samples();
+    ASSERT_GE(lifted.size(), 11000u);
+    float peak = 0;
+    for (size_t i = lifted.size() / 2; i < lifted.size(); ++i) peak = std::max(peak, std::fabs(lifted[i]));
+    EXPECT_NEAR(peak / AutoLevelTarget, 1.0, 0.1);
+
+    capture.setAutoGain(false);
+    const size_t before = sink.samples().size();
+    fake.device()->deliver(quiet.data(), quiet.size());
+    const std::vector<float> plain = sink.samples();
+    // 100 full buffers went through; the rest of the first delivery waits in
+    // the next buffer and now passes unscaled with the second.
+    ASSERT_EQ(before, 11000u);
+    ASSERT_GT(plain.size(), before + 10000);
+    for (size_t i = before; i < plain.size(); ++i) ASSERT_EQ(plain[i], static_cast<float>(quiet[i % quiet.size()])) << i;
 }
 
 TEST_F(WaveCaptureTest, StopWaitsThenResetsAndCloses) {

@@ -7,7 +7,10 @@
 // speed), and a batch of 8 such WAV files in one call against 8 calls one
 // after another (goal: at most 0.55 of their time).
 //
-// Usage: reviv_convert_bench [--minutes N] [--runs N] [--converter PATH]
+// With --preset NAME (for instance auto, the automatic analysis) the single
+// conversions run with that preset.
+//
+// Usage: reviv_convert_bench [--minutes N] [--runs N] [--converter PATH] [--preset NAME]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -126,10 +129,17 @@ RunResult runConverterWith(const std::string& converter, const std::vector<std::
     return r;
 }
 
+// The preset of the single conversions (--preset), if any.
+std::string presetName;
+
 RunResult runConverter(const std::string& converter, const fs::path& input, const fs::path& output) {
     std::error_code ec;
     fs::remove(output, ec);
-    RunResult r = runConverterWith(converter, {input.string(), output.string()});
+    std::vector<std::string> args;
+    if (!presetName.empty()) args = {"--preset", presetName};
+    args.push_back(input.string());
+    args.push_back(output.string());
+    RunResult r = runConverterWith(converter, args);
     r.ok = r.ok && fs::exists(output);
     return r;
 }
@@ -256,8 +266,9 @@ int main(int argc, char** argv) {
         if (option == "--minutes") minutes = std::atof(argv[k + 1]);
         else if (option == "--runs") runs = std::max(1, std::atoi(argv[k + 1]));
         else if (option == "--converter") converter = argv[k + 1];
+        else if (option == "--preset") presetName = argv[k + 1];
         else {
-            std::fprintf(stderr, "usage: %s [--minutes N] [--runs N] [--converter PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--minutes N] [--runs N] [--converter PATH] [--preset NAME]\n", argv[0]);
             return 2;
         }
     }
@@ -270,8 +281,8 @@ int main(int argc, char** argv) {
     }
     const fs::path dir = pattern;
     const std::vector<reviv::test::MelodyNote> tones = reviv::test::randomMelody(seconds);
-    std::printf("converter: %s\naudio: %.1f minutes, %zu tones, %d runs each\n\n", converter.c_str(), minutes,
-                tones.size(), runs);
+    std::printf("converter: %s%s%s\naudio: %.1f minutes, %zu tones, %d runs each\n\n", converter.c_str(),
+                presetName.empty() ? "" : " --preset ", presetName.c_str(), minutes, tones.size(), runs);
 
     int failures = 0;
     for (const WaveShape& format : Waves) {

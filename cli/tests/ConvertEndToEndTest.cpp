@@ -21,6 +21,7 @@
 #include "playback/SmfReader.h"
 #include "testsupport/Melody.h"
 #include "testsupport/SmfBuilder.h"
+#include "testsupport/SoundFiles.h"
 #include "testsupport/WaveFiles.h"
 
 namespace reviv {
@@ -91,7 +92,7 @@ TEST_F(ConvertProgram, AlignedOnsetsSitWhereTheTonesBegin) {
 // converts the test melody into its four notes.
 TEST_F(ConvertProgram, ShippedPresetsConvert) {
     writeMelody(path("melody.wav"));
-    for (const char* preset : {"voice", "whistle", "winds", "bowed", "plucked", "piano", "synth"}) {
+    for (const char* preset : {"auto", "voice", "whistle", "winds", "bowed", "plucked", "piano", "synth"}) {
         SCOPED_TRACE(preset);
         const ProgramRun r =
             run(std::string("--align-onsets --preset ") + preset + " '" + path("melody.wav") + "' '" + path("p.mid") + "'");
@@ -101,6 +102,49 @@ TEST_F(ConvertProgram, ShippedPresetsConvert) {
             if (e.on) ons.push_back(e.note);
         EXPECT_EQ(ons, (std::vector<int>{60, 64, 67, 72}));
     }
+}
+
+// The automatic analysis measures the file first: the same melody gives the
+// same notes recorded anywhere from -40 to -1 dBFS, through the WAV reader and
+// through the decoder alike, where the default settings hear nothing at the
+// low end. Noise alone and silence still give nothing (exit status 3).
+TEST_F(ConvertProgram, AutoPresetHearsTheMelodyAtEveryLevel) {
+    const auto scaled = [](double db) { return 32767.0 * std::pow(10.0, db / 20.0); };
+    const auto ons = [](const std::string& file) {
+        std::vector<int> notes;
+        for (const NoteEvent& e : readMidi(file).notes)
+            if (e.on) notes.push_back(e.note);
+        return notes;
+    };
+    const std::vector<int> expected{60, 64, 67, 72};
+    for (double db : {-40.0, -30.0, -20.0, -10.0, -1.0}) {
+        SCOPED_TRACE(std::to_string(db) + " dBFS");
+        const std::vector<int16_t> samples = test::renderMelody(kMelody, kMelodyMs, 22050, scaled(db));
+        ASSERT_TRUE(test::writeWave(path("m.wav"), samples, 22050));
+        const ProgramRun r = run("--preset auto --align-onsets '" + path("m.wav") + "' '" + path("m.mid") + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ons(path("m.mid")), expected);
+
+        std::vector<float> floats(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) floats[i] = static_cast<float>(samples[i]) / 32768.0f;
+        ASSERT_TRUE(test::writeSoundFile(path("m.flac"), test::SoundFormat::Flac, 22050, 1, floats));
+        const ProgramRun decoded = run("--preset auto '" + path("m.flac") + "' '" + path("f.mid") + "'");
+        ASSERT_EQ(decoded.status, 0) << decoded.err;
+        EXPECT_EQ(ons(path("f.mid")), expected);
+    }
+    ASSERT_TRUE(test::writeWave(path("quiet.wav"), test::renderMelody(kMelody, kMelodyMs, 22050, scaled(-40)), 22050));
+    EXPECT_EQ(run("'" + path("quiet.wav") + "' '" + path("q.mid") + "'").status, 3);
+
+    std::mt19937 random(5);
+    for (double db : {-40.0, -20.0, -1.0}) {
+        std::normal_distribution<double> noise(0.0, scaled(db) / 4);
+        std::vector<int16_t> hiss(22050 * 3);
+        for (int16_t& v : hiss) v = static_cast<int16_t>(std::clamp(noise(random), -32767.0, 32767.0));
+        ASSERT_TRUE(test::writeWave(path("noise.wav"), hiss, 22050));
+        EXPECT_EQ(run("--preset auto '" + path("noise.wav") + "' '" + path("n.mid") + "'").status, 3) << db;
+    }
+    ASSERT_TRUE(test::writeWave(path("silence.wav"), std::vector<int16_t>(22050 * 3, 0), 22050));
+    EXPECT_EQ(run("--preset auto '" + path("silence.wav") + "' '" + path("s.mid") + "'").status, 3);
 }
 
 TEST_F(ConvertProgram, SettingsFileShapesTheRecording) {

@@ -24,6 +24,10 @@ using I4 = simd::Lanes<Group>::I;
 }  // namespace
 
 void NoteDetector::fitHarmonicsUnlocked() {
+    if (settings_.automatic != 0) {
+        siftHarmonics();
+        return;
+    }
     refreshAmplitudes();
     findSupport();
     computeFitTargets();

@@ -43,6 +43,7 @@ uint32_t Session::start(int spectrumHeight) {
     loadSettings(stored, settings_);
     loadWindowSettings(stored, window_, true);
     startEngine(detector_, spectrumHeight_, settings_);
+    capture_.setAutoGain(settings_.automatic != 0);
     recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
     recorder_.setAlignOnsets(window_.alignOnsets != 0);
     output_.setMidiOutEnabled(window_.midiMustPlay != 0);
@@ -195,6 +196,8 @@ void Session::allNotesOff() {
 StartResult Session::startConversion(const std::string& path, bool loopPressed) {
     conversionRecording_.setLoopPressed(loopPressed);
     recorder_.clearRecordModified();
+    // The automatic analysis measures the file's level before it converts.
+    reader_.setLevelling(detector_.settingsSnapshot().automatic != 0);
     return reader_.start(path);
 }
 
@@ -208,6 +211,7 @@ void Session::periodicUpdate() {
 
 void Session::openSettingsFile(const Profile& file) {
     reviv::openSettingsFile(file, settings_, detector_, fileOutputs_);
+    capture_.setAutoGain(settings_.automatic != 0);
     recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
 }
 

@@ -18,6 +18,7 @@ AnalysisSettings analysisSettingsOf(const SettingsModel& model) {
     a.singleVoice = model.singleVoice;
     a.autoTune = model.autoTune;
     a.harmonicScale = model.harmonicScale;
+    a.automatic = model.automatic;
     return a;
 }
 

@@ -58,6 +58,9 @@ void loadSettings(const IniDocument& doc, SettingsModel& model) {
     visitKeys(model, [&](const std::string& key, int32_t& field, const KeyRule& rule) {
         field = readChecked(doc, key, field, rule);
     });
+    // A key of this program's own, after the others: a file without it is
+    // a file of the analysis the controls set.
+    model.automatic = readChecked(doc, AutomaticAnalysisKey, model.automatic, flag(0));
 }
 
 void loadSettings(const Profile& profile, SettingsModel& model) {
@@ -68,6 +71,9 @@ void writeSettings(IniDocument& doc, const SettingsModel& model) {
     visitKeys(model, [&](const std::string& key, const int32_t& field, const KeyRule&) {
         doc.setInt(DefaultSection, key, field);
     });
+    // Written once used, so that files that never used it keep the keys they always had.
+    if (model.automatic != 0 || doc.readInt(DefaultSection, AutomaticAnalysisKey, BooleanSentinel) != BooleanSentinel)
+        doc.setInt(DefaultSection, AutomaticAnalysisKey, model.automatic);
 }
 
 bool saveSettings(Profile& profile, const SettingsModel& model) {

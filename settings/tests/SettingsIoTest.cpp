@@ -1,4 +1,5 @@
 #include "settings/SettingsIo.h"
+#include "settings/EngineSettings.h"
 
 #include "TempFolder.h"
 
@@ -343,6 +344,40 @@ TEST(SettingsIo, WaveInDeviceIdIsWrittenOnlyOnceUsed) {
         WindowSettings back;
         loadWindowSettings(doc, back, true);
         EXPECT_EQ(back.waveInDeviceId, c.value);
+
+// "Automatic Analysis" is our own settings key: read like a flag (absent or
+// invalid is 0, so opening an older settings file turns it off), written
+// after the others only by a model that uses it or into a file that has it.
+TEST(SettingsIo, AutomaticAnalysisIsWrittenOnlyOnceUsed) {
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t value;
+        int32_t expected;  // -1: the key is not written
+    } writes[] = {
+        {"never used", "", 0, -1},
+        {"turned on", "", 1, 1},
+        {"turned off again", "[Default]\nAutomatic Analysis=1\n", 0, 0},
+    };
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.name);
+        IniDocument doc = IniDocument::parse(c.text);
+        SettingsModel m;
+        m.automatic = c.value;
+        writeSettings(doc, m);
+        EXPECT_EQ(doc.readInt(DefaultSection, "Automatic Analysis", -1), c.expected);
+        if (c.value != 0) {
+            EXPECT_EQ(doc.keys(DefaultSection).back(), "Automatic Analysis");
+        }
+    }
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, int32_t>>{
+             {"", 0}, {"[Default]\nAutomatic Analysis=1\n", 1}, {"[Default]\nAutomatic Analysis=0\n", 0},
+             {"[Default]\nAutomatic Analysis=7\n", 0}}) {
+        SettingsModel m;
+        m.automatic = 1;
+        loadSettings(IniDocument::parse(text), m);
+        EXPECT_EQ(m.automatic, expected) << text;
+        EXPECT_EQ(analysisSettingsOf(m).automatic, expected) << text;
     }
 }
 

@@ -7,12 +7,19 @@
 # Environment as for run.sh (BUILD, SET); PASSES (default 2); FAMILIES (the
 # families scored together, default FAMILY alone: e.g. FAMILIES="voice espeak"
 # tunes the voice preset on synthesized and sung voices at once).
+# FAMILY "auto" tunes the automatic analysis's preset (auto.stx, with its key
+# "Automatic Analysis=1") on every family at once.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 family="$1"
 out="${2:-$root/resources/presets/$family.stx}"
 passes="${PASSES:-2}"
+automatic=0
+if [[ "$family" == auto ]]; then
+  automatic=1
+  : "${FAMILIES:=voice espeak whistle winds bowed plucked piano synth}"
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -40,6 +47,7 @@ write_stx() {  # FILE
     for k in 1 2 3 4; do echo "Harmonic $k Scale=${h[$((k - 1))]}"; done
     echo "Gate=${value[Gate]}"
     echo "Minimal Duration=${value[Minimal Duration]}"
+    if [[ $automatic == 1 ]]; then echo "Automatic Analysis=1"; fi
   } >"$1"
 }
 

@@ -179,13 +179,20 @@ private:
     void onWaveFile();
     void onOpenSettings();
     void onSaveSettings();
+    // A settings file chosen or picked from the presets: applied, then the
+    // displays redrawn.
+    void applySettingsFile(const QString& path);
+    // The shipped presets (ConverterPresets.cpp): the Open Settings button's
+    // context menu, Auto first.
+    void setUpPresetMenu();
     void openParameterFile(int kind);
     void saveParameterFile(int kind);
     // An open or save dialog starting in a remembered working folder, which
     // takes the folder the dialog ended in, whatever the answer. Empty when
-    // not confirmed.
+    // not confirmed. A dialog started in `startIn` instead (the presets'
+    // folder) remembers nothing when it ends there.
     QString browse(const struct FolderKey& folder, bool save, const QString& filter, const QString& suffix,
-                   const QString& name = {});
+                   const QString& name = {}, const QString& startIn = {});
 
     // Note output and capture handlers.
     void onMidiOutSelection(int index);

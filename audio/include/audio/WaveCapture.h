@@ -10,6 +10,8 @@
 // from stopCapture to that path; the wait and the device reset do the rest.
 #include <array>
 #include <atomic>
+
+#include "engine/InputLevel.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +54,11 @@ public:
     void refreshWaveInList();
 
     void startCapture();
+    // The automatic analysis's input gain (AutoGain) between the device and
+    // the sink; off, the samples reach the sink as they came. It starts from
+    // unity with every capture start and every switch. Main thread.
+    void setAutoGain(bool on);
+    bool autoGain() const { return autoGain_.load(); }
     void stopCapture();
     // All notes off, filters reset, keyboard redrawn.
     void inputReset();
@@ -118,6 +125,11 @@ private:
 
     // Capture thread only: one buffer's samples as floats.
     std::array<float, BufferSamples> samples_{};
+    // The input gain: switched and reset from the main thread, applied and
+    // reset on the capture thread.
+    std::atomic<bool> autoGain_{false};
+    std::atomic<bool> resetGain_{true};
+    AutoGain gain_;
 };
 
 }  // namespace reviv

@@ -15,6 +15,10 @@
 // 11025 per second) to the same sink, with the same progress points and
 // abort. A file neither reads is refused with the message the WAV check
 // gave, followed by the decoder's reason.
+//
+// With levelling on (the automatic analysis) the file is read twice: a first
+// pass measures its level (LevelMeter), the second feeds the samples scaled
+// by the gain that brings the file to the level the analysis expects.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -25,6 +29,7 @@
 #include "audio/ConversionRecorder.h"
 #include "audio/SampleSink.h"
 #include "audio/WaveHeader.h"
+#include "engine/InputLevel.h"
 
 namespace reviv {
 
@@ -70,6 +75,14 @@ public:
     // Waits until the worker thread has ended. Not from the worker itself.
     void wait();
 
+    // Levelling for the conversions that start from now on (main thread,
+    // while none runs).
+    void setLevelling(bool on) { levelling_ = on; }
+    bool levelling() const { return levelling_; }
+    // The gain the last conversion's samples were scaled by (1 without
+    // levelling); read once it has ended.
+    float inputGain() const { return inputGain_; }
+
     bool fileConverting() const { return fileConverting_.load() != 0; }
     bool abortRequested() const { return abortRequested_.load() != 0; }
     bool waveInWasActive() const { return waveInWasActive_.load() != 0; }
@@ -88,7 +101,7 @@ private:
     ConversionOutcome convertDecoded(WaveFile& file, WaveStatus headerStatus);
     // Hands samples to the sink in pieces that end exactly at progress
     // points; false when an abort request stopped it at one.
-    bool feed(const float* samples, size_t count, size_t& countdown);
+    bool feed(float* samples, size_t count, size_t& countdown);
     void endOfConversion();
 
     SampleSink& sink_;
@@ -102,6 +115,8 @@ private:
     std::atomic<int> waveInWasActive_{0};
     std::atomic<ConversionOutcome> outcome_{ConversionOutcome::None};
 
+    bool levelling_ = false;
+    float inputGain_ = 1;
     std::string wavePath_;
     std::vector<uint8_t> bytes_;   // read buffer
     std::vector<float> samples_;   // decoded engine samples of one read

@@ -22,6 +22,9 @@ struct AnalysisSettings {
     int32_t singleVoice = 0;         // 1: only the lowest note sounds; 0: polyphony
     int32_t autoTune = 0;
     std::array<int32_t, 4> harmonicScale{900, 860, 500, 200};  // fundamental, 2nd, 3rd, 4th harmonic
+    // 1: the automatic analysis (levelled input, the pitch check against
+    // octave errors); 0: the analysis as the controls set it.
+    int32_t automatic = 0;
 };
 
 // Bandwidth for a selectivity slider position: 0.0762 at 0, 0.017 at 500, 0.00379 at 1000.

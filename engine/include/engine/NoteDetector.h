@@ -224,6 +224,8 @@ private:
     void findSupport();
     void computeFitTargets();
     void sweepFit();
+    // The automatic analysis's energies (HarmonicSieve.cpp), in place of the fit.
+    void siftHarmonics();
     void decideNotesUnlocked();
     void findPeaks();
     void addLevelsToSlots();

@@ -5,7 +5,7 @@
 //   "MIDI Channel", "MIDI Instrument", "Tune Position", "Sensitivity",
 //   "Selectivity", "Sharpness", "Filter %d Scale" (notes 0..87),
 //   "Not muted %d" (0..87), "Harmonic %d Scale" (1..4), "Gate",
-//   "Minimal Duration".
+//   "Minimal Duration", and this program's own "Automatic Analysis".
 // A key is read with a sentinel outside its range, so an absent key and an
 // invalid value are one case: the key takes its fallback, or keeps the
 // model's current value for the filter flags, the harmonic model and the
@@ -29,6 +29,11 @@ inline constexpr std::string_view DefaultSection = "Default";
 inline constexpr int32_t BooleanSentinel = -777;
 inline constexpr int32_t IntegerSentinel = -1;
 inline constexpr int32_t TransposeSentinel = -121;
+
+// After "Minimal Duration": 1 turns the automatic analysis on (levelled
+// input, pitch check). Written only by a model that has used it, or into a
+// file that has it already; absent or invalid reads as 0.
+inline constexpr std::string_view AutomaticAnalysisKey = "Automatic Analysis";
 
 void loadSettings(const IniDocument& doc, SettingsModel& model);
 void loadSettings(const Profile& profile, SettingsModel& model);

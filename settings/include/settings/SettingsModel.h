@@ -43,6 +43,7 @@ struct SettingsModel {
     std::array<int32_t, HarmonicCount> harmonicScale{900, 860, 500, 200};        // 0..1000, first >= 1
     int32_t gatePosition = 800;        // 0..1000
     int32_t minimalDurationMs = 50;    // 0..MaxMinimalDurationMs
+    int32_t automatic = 0;             // "Automatic Analysis", 0/1; written only once it was on
 
     // Engine values derived from the stored positions.
     int32_t sensitivityValue() const { return 1000 - sensitivityPosition; }
