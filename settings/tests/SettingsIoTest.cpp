@@ -344,6 +344,8 @@ TEST(SettingsIo, WaveInDeviceIdIsWrittenOnlyOnceUsed) {
         WindowSettings back;
         loadWindowSettings(doc, back, true);
         EXPECT_EQ(back.waveInDeviceId, c.value);
+    }
+}
 
 // "Automatic Analysis" is our own settings key: read like a flag (absent or
 // invalid is 0, so opening an older settings file turns it off), written
