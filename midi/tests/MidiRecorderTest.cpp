@@ -182,6 +182,9 @@ TEST(MidiRecorderTest, StartClockFollowsTheTransport) {
         {"slider end", true, test::live(1000, 1000), 55125},
         {"slider without range", true, test::live(0, 0), 0},
         {"conversion", true, TransportPosition{true, 500, 1000, false}, 0},
+        // The player's own position, exact where the slider has a step of 5 ms.
+        {"player's position", true, TransportPosition{false, 250, 1000, false, 1253}, 13814},  // 13814.3
+        {"player's position past the end", true, TransportPosition{false, 1000, 1000, false, 9000}, 55125},
     };
     for (const Case& c : cases) {
         RecorderRig rig;
