@@ -326,11 +326,11 @@ TEST_F(ConverterWindow, AfterATakeThePositionLiesWithinTheLength) {
     w.controls().record->click();
     ASSERT_TRUE(s.recording());
     const std::vector<test::MelodyNote> melody = {{60, 200, 400}, {64, 700, 400}, {67, 1200, 400}};
-    const std::vector<int16_t> sound = test::renderMelody(melody, 2400, 11025, 12000);
-    for (size_t at = 0; at < sound.size(); at += 110) device->deliver(sound.data() + at, std::min<size_t>(110, sound.size() - at));
+    std::vector<int16_t> sound = test::renderMelody(melody, 2400, 11025, 12000);
     // A second of silence after the melody: the take runs on past its last note.
-    const std::vector<int16_t> quiet(11025, 0);
-    for (size_t at = 0; at < quiet.size(); at += 110) device->deliver(quiet.data() + at, 110);
+    sound.resize(sound.size() + 11025, 0);
+    for (size_t at = 0; at < sound.size(); at += 110)
+        device->deliver(sound.data() + at, std::min<size_t>(110, sound.size() - at));
     ASSERT_TRUE(waitUntil([&] { return w.controls().time->positionMs() >= 3000; }));
     w.controls().record->click();
     ASSERT_FALSE(s.recording());

@@ -1,6 +1,8 @@
 #include "audio/SoundFile.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -30,7 +32,16 @@ bool SoundFile::open(int fd) {
     close();
     failure_.clear();
     SF_INFO info{};
-    file_ = sf_open_fd(fd, SFM_READ, &info, /*close_desc=*/SF_FALSE);
+    // The library closes the descriptor it was given when it cannot read the
+    // file, whatever it was told: it gets a copy of its own to close, so the
+    // caller's descriptor (whose number another thread's file could take
+    // next) stays open and is closed once, by its owner.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        failure_ = "no file descriptor is free to read it with";
+        return false;
+    }
+    file_ = sf_open_fd(own, SFM_READ, &info, /*close_desc=*/SF_TRUE);
     if (!file_) {
         failure_ = sf_strerror(nullptr);
         return false;

@@ -3,6 +3,8 @@
 // points, or refused with the WAV check's message and the decoder's reason.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "WaveTestFiles.h"
+#include "audio/SoundFile.h"
+#include "audio/WaveFile.h"
 #include "audio/WaveFileReader.h"
 #include "audio/WaveMessages.h"
 #include "testsupport/SoundFiles.h"
@@ -297,6 +301,19 @@ TEST(DecodedFile, UnreadableFilesAreRefusedWithTheReason) {
         EXPECT_NE(f.host.detail.find(c.cause), std::string::npos) << f.host.detail;
         EXPECT_TRUE(f.sink.fed.empty());
     }
+}
+
+// A file the decoder refuses leaves the caller's descriptor open: the
+// library closes what it was given when it fails, and a second close of that
+// number could end another thread's file (seen in a batch: "Bad file descriptor").
+TEST(DecodedFile, ARefusedFileLeavesTheDescriptorOpen) {
+    TempDir dir;
+    std::ofstream(dir.path("notes.mp3"), std::ios::binary) << "These are not the sounds you are looking for.\n";
+    WaveFile file;
+    ASSERT_TRUE(file.open(dir.path("notes.mp3")));
+    SoundFile sound;
+    EXPECT_FALSE(sound.open(file.descriptor()));
+    EXPECT_GE(::fcntl(file.descriptor(), F_GETFD), 0) << "the descriptor was closed";
 }
 
 // A compressed file cut short: what it held is fed, then the read failure
