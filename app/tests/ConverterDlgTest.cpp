@@ -72,11 +72,11 @@ protected:
         return *window_;
     }
 
-    // Runs the window's event loop until `done` holds; false after a minute.
+    // Runs the window's event loop until `done` holds; false after `limit`.
     // Tests wait for what they check, however long a busy machine takes.
     template <typename Done>
-    static bool waitUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    static bool waitUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             QApplication::processEvents();
@@ -304,7 +304,7 @@ TEST_F(ConverterWindow, TheSliderMovesDuringAConversion) {
         seen.push_back(w.controls().position->value());
         fileLength = std::max(fileLength, w.controls().time->lengthMs());
         return false;
-    }));
+    }, std::chrono::seconds(300)));  // ten minutes of audio take most of a minute under the thread sanitizer
     EXPECT_EQ(fileLength, 601000u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int v) { return v > 0 && v < 1000; }))
