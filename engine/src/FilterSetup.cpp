@@ -51,6 +51,7 @@ void NoteDetector::resetFiltersUnlocked() {
         if (!std::isfinite(n.fitTarget)) n.fitTarget = 0;
     }
     for (int i = 0; i < NoteCount; ++i) bank_.energy()[i] = 0;
+    quick_.clear();
     takeRecords();
 }
 
@@ -121,8 +122,10 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
 }
 
 void NoteDetector::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight) {
-    // The first factor normalises the power smoothing; 16383 is the sample full scale.
-    const float c = static_cast<float>(std::sqrt(1 - std::exp(-11 / (11025 * 0.01))) / SampleFullScale);
+    // The first factor normalises the power smoothing (10 ms, or the
+    // low-latency decision's 4 ms); 16383 is the sample full scale.
+    const double smoothing = settings_.lowLatency != 0 ? 0.004 : 0.01;
+    const float c = static_cast<float>(std::sqrt(1 - std::exp(-11 / (11025 * smoothing))) / SampleFullScale);
     const float h = static_cast<float>(spectrumHeight);
     inputScale_ = static_cast<float>(std::exp((sensitivityValue - 500) * SensitivityExponent) * h * c);
     for (int i = 0; i < NoteCount; ++i) {

@@ -36,6 +36,10 @@ void NoteDetector::decideNotesUnlocked() {
 void NoteDetector::findPeaks() {
     using F4 = simd::Lanes<4>::F;
     using I4 = simd::Lanes<4>::I;
+    // The low-latency decision's loose peaks: neighbours up to twice as
+    // strong, as while a sound rises its note's filters are not yet sharp.
+    const float looseFactor = QuickDecision::PeakFactorScale * peakFactor_;
+    alignas(16) int32_t loose[BankWidth];
     alignas(16) float energy[BankWidth + 4] = {};
     alignas(16) float gainSq[BankWidth] = {};
     for (int i = 0; i < NoteCount; ++i) {
@@ -53,12 +57,16 @@ void NoteDetector::findPeaks() {
         const I4 risingHere = here > below;
         const I4 risingAbove = above > here;
         const I4 isSharp = risingHere & ~risingAbove & (below + above < peakFactor_ * here);
+        const I4 isLoose = risingHere & ~risingAbove & (below + above < looseFactor * here);
         const F4 lvl = here * simd::load<F4>(gainSq + i);
         simd::store(rising + i, risingHere);
         simd::store(sharp + i, isSharp);
         simd::store(peak + i, isSharp & (lvl > gateLevelSq_));
         simd::store(level + i, lvl);
+        simd::store(loose + i, isLoose & (lvl > gateLevelSq_));
     }
+    if (settings_.lowLatency != 0)
+        for (int i = 1; i < NoteCount - 1; ++i) loosePeak_[static_cast<std::size_t>(i)] = loose[i] & 1;
     for (int i = 1; i < NoteCount; ++i) rec(i).rising = rising[i] & 1;
     for (int i = 1; i < NoteCount - 1; ++i) {
         NoteFilter& n = rec(i);
@@ -153,7 +161,8 @@ void NoteDetector::startArmedRecording() {
 void NoteDetector::switchOn(int i) {
     NoteFilter& n = rec(i);
     n.detectedOn = 1;
-    recordLink_.eventLag = onsets_.onsetLag(i);
+    recordLink_.eventLag = sinceOrdinaryStep_ == 0 ? onsets_.onsetLag(i)
+                                                   : onsets_.onsetLagBetween(i, n.energy) + sinceOrdinaryStep_;
     if (n.notMuted != 0 && listener_ != nullptr) {
         beforeListener();
         listener_->noteOn(i);
@@ -164,7 +173,7 @@ void NoteDetector::switchOn(int i) {
 void NoteDetector::switchOff(int i) {
     NoteFilter& n = rec(i);
     n.detectedOn = 0;
-    recordLink_.eventLag = onsets_.offsetLag(i);
+    recordLink_.eventLag = onsets_.offsetLag(i) + sinceOrdinaryStep_;
     if (n.notMuted != 0 && listener_ != nullptr) {
         beforeListener();
         listener_->noteOff(i);

@@ -12,6 +12,7 @@ namespace reviv {
 const float NoteDetector::powerDecay = static_cast<float>(std::exp(-11 / (11025 * 0.01)));
 const float NoteDetector::tuneSmoothing = static_cast<float>(std::exp(-110 / (11025 * 0.2)));
 const float NoteDetector::tuneSmoothingGain = 1.0f / (1.0f - NoteDetector::tuneSmoothing);
+const float NoteDetector::quickPowerDecay = static_cast<float>(std::exp(-11 / (11025 * 0.004)));
 
 NoteDetector::NoteDetector() : kernels_(&bankKernels()) {
     {
@@ -122,7 +123,12 @@ void NoteDetector::storeSettings(const AnalysisSettings& settings,
 void NoteDetector::storeSettingsUnlocked(const AnalysisSettings& settings,
                                          std::span<const int32_t, NoteCount> equalizerPos,
                                          std::span<const int32_t, NoteCount> notMuted) {
+    const bool wasQuick = settings_.lowLatency != 0;
     settings_ = settings;
+    if ((settings.lowLatency != 0) != wasQuick) {
+        settings_.lowLatency = wasQuick ? 1 : 0;
+        setLowLatencyUnlocked(!wasQuick);
+    }
     for (std::size_t i = 0; i < notes_.size(); ++i) {
         notes_[i].equalizerPos = equalizerPos[i];
         notes_[i].notMuted = notMuted[i] != 0 ? 1 : 0;
@@ -261,6 +267,11 @@ void NoteDetector::setAutoTune(bool on) {
     std::lock_guard lock(mutex_);
     resetAutoTuneUnlocked();
     settings_.autoTune = on ? 1 : 0;
+}
+
+void NoteDetector::setLowLatency(bool on) {
+    std::lock_guard lock(mutex_);
+    setLowLatencyUnlocked(on);
 }
 
 void NoteDetector::setNotMuted(int i, bool notMuted) {

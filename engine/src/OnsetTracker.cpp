@@ -40,6 +40,11 @@ uint32_t OnsetTracker::onsetLag(int i) const {
     return lag > 0 ? static_cast<uint32_t>(lag) : 0u;
 }
 
+uint32_t OnsetTracker::onsetLagBetween(int i, float energyNow) const {
+    if (filled_ == 0 || energyAt(i, 0) < RiseFloor * energyNow) return 0;
+    return onsetLag(i);
+}
+
 // The last step before the fall: going back, the energy rises until it
 // stops rising.
 uint32_t OnsetTracker::offsetLag(int i) const {

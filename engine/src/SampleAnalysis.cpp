@@ -28,14 +28,23 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
             continue;
         }
 
-        kernels_->advanceResonators(bank_, powerDecay);
+        const bool quick = settings_.lowLatency != 0;
+        kernels_->advanceResonators(bank_, quick ? quickPowerDecay : powerDecay);
         amplitudesStale_ = true;
         blockPublished_ = false;
         blockCountdown_ = BlockLength;
         // The clock of the run's last sample advances after its decision
         // step, so that the step's events carry the clock before it.
         if (recordLink_.recording != 0) recordLink_.recordClock += static_cast<uint32_t>(run - 1);
-        if (decisionCountdown_ == 0) {
+        if (quick) {
+            // Quick steps fall on every other block, in step with the ordinary ones.
+            if (decisionCountdown_ % QuickDecision::QuickStep == 0) {
+                fitHarmonicsUnlocked();
+                publishFit();
+                decideQuicklyUnlocked(decisionCountdown_ == 0);
+            }
+            if (decisionCountdown_ == 0) decisionCountdown_ = DecisionPeriod;
+        } else if (decisionCountdown_ == 0) {
             fitHarmonicsUnlocked();
             publishFit();
             decideNotesUnlocked();

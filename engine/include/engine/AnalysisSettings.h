@@ -25,6 +25,9 @@ struct AnalysisSettings {
     // 1: the automatic analysis (levelled input, the pitch check against
     // octave errors); 0: the analysis as the controls set it.
     int32_t automatic = 0;
+    // 1: the low-latency decision (quick steps, faster power smoothing) for
+    // playing along live; 0: the ordinary decision.
+    int32_t lowLatency = 0;
 };
 
 // Bandwidth for a selectivity slider position: 0.0762 at 0, 0.017 at 500, 0.00379 at 1000.

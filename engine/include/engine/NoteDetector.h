@@ -19,6 +19,7 @@
 #include "engine/NoteSnapshot.h"
 #include "engine/OnsetTracker.h"
 #include "engine/OutputControls.h"
+#include "engine/QuickDecision.h"
 #include "engine/RecordLink.h"
 
 namespace reviv {
@@ -110,6 +111,9 @@ public:
     void setHarmonicScale(const std::array<int32_t, 4>& scale);
     void setMethod(bool singleVoice);  // also clears detectedOn and currentVoice
     void setAutoTune(bool on);
+    // The low-latency decision on or off (also through the settings'
+    // lowLatency); sounding notes stay on and end by the new rule.
+    void setLowLatency(bool on);
     void setNotMuted(int i, bool notMuted);
     void setKeyboardOn(int i, bool on);
     void setListener(NoteListener* listener);
@@ -150,6 +154,7 @@ public:
     const NoteFilter& note(int i) const { return notes_[static_cast<std::size_t>(i)]; }
     RecordLink& recordLink() { return recordLink_; }
     const OnsetTracker& onsets() const { return onsets_; }
+    const QuickDecision& quickDecision() const { return quick_; }
     const RecordLink& recordLink() const { return recordLink_; }
     const AnalysisSettings& settings() const { return settings_; }
     // The one copy of the output controls; the note output and the recorder read it here.
@@ -181,6 +186,9 @@ public:
     static const float powerDecay;         // power smoothing per block, 10 ms
     static const float tuneSmoothing;      // auto-tune smoothing per decision step, 200 ms
     static const float tuneSmoothingGain;  // 1 / (1 - tuneSmoothing)
+    // The low-latency decision's power smoothing per block, 4 ms: the
+    // energies follow a new note sooner.
+    static const float quickPowerDecay;
 
     // Tune position Auto Tune proposes for a deviation `dev` (semitones
     // between the energies above and below the peaks): none while |dev| is at
@@ -227,6 +235,13 @@ private:
     // The automatic analysis's energies (HarmonicSieve.cpp), in place of the fit.
     void siftHarmonics();
     void decideNotesUnlocked();
+    // The low-latency decision (QuickNoteDecision.cpp), every quick step;
+    // `ordinaryStep` where an ordinary decision step would run.
+    void decideQuicklyUnlocked(bool ordinaryStep);
+    void switchPolyphonyQuick();
+    void switchSingleVoiceQuick();
+    void startArmedRecordingQuick();
+    void setLowLatencyUnlocked(bool on);
     void findPeaks();
     void addLevelsToSlots();
     void trackTuning();
@@ -267,6 +282,9 @@ private:
     AnalysisSettings settings_{};
     RecordLink recordLink_{};
     OnsetTracker onsets_{};
+    QuickDecision quick_{};
+    uint32_t sinceOrdinaryStep_ = 0;  // at a quick step: samples since the last ordinary one
+    std::array<int32_t, NoteCount> loosePeak_{};  // the quick step's loose peaks (findPeaks)
     NoteListener* listener_ = nullptr;
 
     int spectrumHeight_ = 100;

@@ -23,6 +23,10 @@ public:
     // Engine samples from the estimated start of note i's sound to the last
     // recorded decision step.
     uint32_t onsetLag(int i) const;
+    // The same for a switch between two recorded steps, when note i's
+    // energy is `energyNow`: 0 while its energy at the last recorded step
+    // was below a tenth of that (its sound began after that step).
+    uint32_t onsetLagBetween(int i, float energyNow) const;
     // The same for the end of its sound.
     uint32_t offsetLag(int i) const;
 

@@ -1,0 +1,87 @@
+// The low-latency decision: the fit and the peak tests run every quick step
+// (22 samples) instead of every 110; a note starts after three qualifying
+// quick steps and ends after 30 ms without. A note that has stopped peaking
+// while another one starts was the wrong guess or the previous note of a
+// legato line: it ends at once, so a correction costs one short note-off/on.
+// The recorder's loudness and Auto Tune keep the ordinary step's pace.
+#include "engine/NoteDetector.h"
+
+namespace reviv {
+
+void NoteDetector::setLowLatencyUnlocked(bool on) {
+    if ((settings_.lowLatency != 0) == on) return;
+    settings_.lowLatency = on ? 1 : 0;
+    quick_.clear();
+    sinceOrdinaryStep_ = 0;
+    // The power's steady level depends on its smoothing: the inputs are scaled anew.
+    scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
+}
+
+void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {
+    // Where a sound began is still found on the ordinary steps' energies
+    // (finer ones wobble); an event between them adds the samples since.
+    if (ordinaryStep) onsets_.record(notes_);
+    sinceOrdinaryStep_ = ordinaryStep ? 0 : static_cast<uint32_t>(DecisionPeriod - decisionCountdown_);
+    findPeaks();
+    quick_.record(notes_, loosePeak_);
+    if (ordinaryStep) {
+        addLevelsToSlots();
+        if (settings_.autoTune != 0) trackTuning();
+    }
+    if (recordLink_.autoRecordArmed != 0) startArmedRecordingQuick();
+    if (settings_.singleVoice != 0) {
+        switchSingleVoiceQuick();
+    } else {
+        switchPolyphonyQuick();
+    }
+}
+
+void NoteDetector::startArmedRecordingQuick() {
+    for (int i = 1; i < NoteCount - 1; ++i) {
+        if (rec(i).detectedOn != 0 || !quick_.confirmedOn(i)) continue;
+        recordLink_.autoRecordArmed = 0;
+        recordLink_.recording = 1;
+        if (listener_ != nullptr) {
+            beforeListener();
+            listener_->armedRecordingStarted();
+            afterListener();
+        }
+        return;
+    }
+}
+
+void NoteDetector::switchPolyphonyQuick() {
+    bool starts = false;
+    for (int i = 1; i < NoteCount - 1; ++i)
+        if (rec(i).detectedOn == 0 && quick_.confirmedOn(i)) starts = true;
+    for (int i = 1; i < NoteCount - 1; ++i) {
+        const bool on = rec(i).detectedOn != 0;
+        if (on && (quick_.confirmedOff(i) || (starts && !quick_.recentlyPeaking(i)))) {
+            switchOff(i);
+        }
+    }
+    if (!starts) return;
+    for (int i = 1; i < NoteCount - 1; ++i)
+        if (rec(i).detectedOn == 0 && quick_.confirmedOn(i)) switchOn(i);
+}
+
+// As in the ordinary Single Voice, the lowest note decides; a sounding note
+// that no longer peaks does not hold back a new one above it.
+void NoteDetector::switchSingleVoiceQuick() {
+    for (int i = 1; i < NoteCount - 1; ++i) {
+        if (rec(i).detectedOn != 0) {
+            if (quick_.recentlyPeaking(i)) return;
+            if (quick_.confirmedOff(i)) {
+                switchOff(i);
+                currentVoice_ = 0;
+            }
+        } else if (quick_.confirmedOn(i)) {
+            if (currentVoice_ != 0 && rec(currentVoice_).detectedOn != 0) switchOff(currentVoice_);
+            switchOn(i);
+            currentVoice_ = i;
+            return;
+        }
+    }
+}
+
+}  // namespace reviv
