@@ -19,6 +19,7 @@ AnalysisSettings analysisSettingsOf(const SettingsModel& model) {
     a.autoTune = model.autoTune;
     a.harmonicScale = model.harmonicScale;
     a.automatic = model.automatic;
+    a.lowLatency = model.lowLatency;
     return a;
 }
 

@@ -61,6 +61,7 @@ void loadSettings(const IniDocument& doc, SettingsModel& model) {
     // A key of this program's own, after the others: a file without it is
     // a file of the analysis the controls set.
     model.automatic = readChecked(doc, AutomaticAnalysisKey, model.automatic, flag(0));
+    model.lowLatency = readChecked(doc, LowLatencyKey, model.lowLatency, flag(0));
 }
 
 void loadSettings(const Profile& profile, SettingsModel& model) {
@@ -74,6 +75,8 @@ void writeSettings(IniDocument& doc, const SettingsModel& model) {
     // Written once used, so that files that never used it keep the keys they always had.
     if (model.automatic != 0 || doc.readInt(DefaultSection, AutomaticAnalysisKey, BooleanSentinel) != BooleanSentinel)
         doc.setInt(DefaultSection, AutomaticAnalysisKey, model.automatic);
+    if (model.lowLatency != 0 || doc.readInt(DefaultSection, LowLatencyKey, BooleanSentinel) != BooleanSentinel)
+        doc.setInt(DefaultSection, LowLatencyKey, model.lowLatency);
 }
 
 bool saveSettings(Profile& profile, const SettingsModel& model) {

@@ -347,39 +347,55 @@ TEST(SettingsIo, WaveInDeviceIdIsWrittenOnlyOnceUsed) {
     }
 }
 
-// "Automatic Analysis" is our own settings key: read like a flag (absent or
-// invalid is 0, so opening an older settings file turns it off), written
-// after the others only by a model that uses it or into a file that has it.
-TEST(SettingsIo, AutomaticAnalysisIsWrittenOnlyOnceUsed) {
-    const struct {
+// "Automatic Analysis" and "Low Latency" are our own settings keys: read
+// like a flag (absent or invalid is 0, so opening an older settings file
+// turns them off), written after the others only by a model that uses them
+// or into a file that has them; each key on its own.
+TEST(SettingsIo, OwnAnalysisKeysAreWrittenOnlyOnceUsed) {
+    struct Key {
         const char* name;
-        std::string text;
-        int32_t value;
-        int32_t expected;  // -1: the key is not written
-    } writes[] = {
-        {"never used", "", 0, -1},
-        {"turned on", "", 1, 1},
-        {"turned off again", "[Default]\nAutomatic Analysis=1\n", 0, 0},
+        int32_t SettingsModel::*field;
+        int32_t AnalysisSettings::*engineField;
     };
-    for (const auto& c : writes) {
-        SCOPED_TRACE(c.name);
-        IniDocument doc = IniDocument::parse(c.text);
-        SettingsModel m;
-        m.automatic = c.value;
-        writeSettings(doc, m);
-        EXPECT_EQ(doc.readInt(DefaultSection, "Automatic Analysis", -1), c.expected);
-        if (c.value != 0) {
-            EXPECT_EQ(doc.keys(DefaultSection).back(), "Automatic Analysis");
+    const Key keys[] = {{"Automatic Analysis", &SettingsModel::automatic, &AnalysisSettings::automatic},
+                        {"Low Latency", &SettingsModel::lowLatency, &AnalysisSettings::lowLatency}};
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        const std::string has = std::string("[Default]\n") + key.name + "=";
+        const struct {
+            const char* name;
+            std::string text;
+            int32_t value;
+            int32_t expected;  // -1: the key is not written
+        } writes[] = {
+            {"never used", "", 0, -1},
+            {"turned on", "", 1, 1},
+            {"turned off again", has + "1\n", 0, 0},
+        };
+        for (const auto& c : writes) {
+            SCOPED_TRACE(c.name);
+            IniDocument doc = IniDocument::parse(c.text);
+            SettingsModel m;
+            m.*key.field = c.value;
+            writeSettings(doc, m);
+            EXPECT_EQ(doc.readInt(DefaultSection, key.name, -1), c.expected);
+            if (c.value != 0) {
+                EXPECT_EQ(doc.keys(DefaultSection).back(), key.name);
+            }
+            for (const Key& other : keys) {
+                if (other.field != key.field) {
+                    EXPECT_EQ(doc.readInt(DefaultSection, other.name, -1), -1);
+                }
+            }
         }
-    }
-    for (const auto& [text, expected] : std::vector<std::pair<std::string, int32_t>>{
-             {"", 0}, {"[Default]\nAutomatic Analysis=1\n", 1}, {"[Default]\nAutomatic Analysis=0\n", 0},
-             {"[Default]\nAutomatic Analysis=7\n", 0}}) {
-        SettingsModel m;
-        m.automatic = 1;
-        loadSettings(IniDocument::parse(text), m);
-        EXPECT_EQ(m.automatic, expected) << text;
-        EXPECT_EQ(analysisSettingsOf(m).automatic, expected) << text;
+        for (const auto& [text, expected] : std::vector<std::pair<std::string, int32_t>>{
+                 {"", 0}, {has + "1\n", 1}, {has + "0\n", 0}, {has + "7\n", 0}}) {
+            SettingsModel m;
+            m.*key.field = 1;
+            loadSettings(IniDocument::parse(text), m);
+            EXPECT_EQ(m.*key.field, expected) << text;
+            EXPECT_EQ(analysisSettingsOf(m).*key.engineField, expected) << text;
+        }
     }
 }
 

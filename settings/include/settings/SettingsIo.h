@@ -5,7 +5,8 @@
 //   "MIDI Channel", "MIDI Instrument", "Tune Position", "Sensitivity",
 //   "Selectivity", "Sharpness", "Filter %d Scale" (notes 0..87),
 //   "Not muted %d" (0..87), "Harmonic %d Scale" (1..4), "Gate",
-//   "Minimal Duration", and this program's own "Automatic Analysis".
+//   "Minimal Duration", and this program's own "Automatic Analysis" and
+//   "Low Latency".
 // A key is read with a sentinel outside its range, so an absent key and an
 // invalid value are one case: the key takes its fallback, or keeps the
 // model's current value for the filter flags, the harmonic model and the
@@ -34,6 +35,9 @@ inline constexpr int32_t TransposeSentinel = -121;
 // input, pitch check). Written only by a model that has used it, or into a
 // file that has it already; absent or invalid reads as 0.
 inline constexpr std::string_view AutomaticAnalysisKey = "Automatic Analysis";
+// After it: 1 turns the low-latency decision on (notes as soon as they are
+// sung, for playing along live). Written and read the same way.
+inline constexpr std::string_view LowLatencyKey = "Low Latency";
 
 void loadSettings(const IniDocument& doc, SettingsModel& model);
 void loadSettings(const Profile& profile, SettingsModel& model);

@@ -44,6 +44,7 @@ struct SettingsModel {
     int32_t gatePosition = 800;        // 0..1000
     int32_t minimalDurationMs = 50;    // 0..MaxMinimalDurationMs
     int32_t automatic = 0;             // "Automatic Analysis", 0/1; written only once it was on
+    int32_t lowLatency = 0;            // "Low Latency", 0/1; written only once it was on
 
     // Engine values derived from the stored positions.
     int32_t sensitivityValue() const { return 1000 - sensitivityPosition; }
