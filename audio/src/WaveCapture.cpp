@@ -103,8 +103,8 @@ void WaveCapture::fail(const char* text, const std::string& cause) {
 
 void WaveCapture::resetHeader(int index) {
     WaveInBuffer& header = headers_[static_cast<size_t>(index)];
-    header.data = block_.get() + static_cast<size_t>(index) * BufferBytes;
-    header.bufferLength = BufferBytes;
+    header.data = block_.get() + static_cast<size_t>(index) * bufferBytes_;
+    header.bufferLength = bufferBytes_;
     header.bytesRecorded = 0;
     header.flags = 0;
     header.loops = 0;
@@ -115,6 +115,18 @@ void WaveCapture::setAutoGain(bool on) {
     autoGain_ = on;
 }
 
+void WaveCapture::setLowLatency(bool on) {
+    if (on == lowLatency_) return;
+    // A conversion closes the device for its run and starts it again at its
+    // end, on the new buffers then.
+    const bool running = waveInOpened_;
+    if (running) stopCapture();
+    lowLatency_ = on;
+    bufferCount_ = on ? QuickBufferCount : BufferCount;
+    bufferBytes_ = on ? QuickBufferSamples * 2 : BufferBytes;
+    if (running) startCapture();
+}
+
 void WaveCapture::startCapture() {
     if (!buttonOn_) return;
     resetGain_ = true;
@@ -122,8 +134,9 @@ void WaveCapture::startCapture() {
         const int id = static_cast<size_t>(selected_) < entries_.size()
                            ? entries_[static_cast<size_t>(selected_)].id
                            : WaveMapperId;
-        uint32_t result = system_.open(id, Mono16At11025, this, 0, device_);
-        if (result != WaveInOk) result = system_.open(id, Mono16At11025, this, WaveAllowSync, device_);
+        const uint32_t flags = lowLatency_ ? WaveLowLatency : 0;
+        uint32_t result = system_.open(id, Mono16At11025, this, flags, device_);
+        if (result != WaveInOk) result = system_.open(id, Mono16At11025, this, flags | WaveAllowSync, device_);
         if (result != WaveInOk) {
             inputReset();
             fail(waveInOpenErrorText(result), system_.failureCause(result));
@@ -137,7 +150,7 @@ void WaveCapture::startCapture() {
         return;
     }
     bool queuedAny = false;
-    for (int i = 0; i < BufferCount; ++i) {
+    for (int i = 0; i < bufferCount_; ++i) {
         resetHeader(i);
         WaveInBuffer& header = headers_[static_cast<size_t>(i)];
         if (device_->prepareHeader(header) == WaveInOk && device_->addBuffer(header) == WaveInOk)
@@ -247,9 +260,10 @@ void WaveCapture::bufferDone(WaveInDevice* device, WaveInBuffer* buffer) {
     if ((buffer->flags & WaveBufferPrepared) && device->unprepareHeader(*buffer) != WaveInOk) return;
     if (requeueBuffers_) {
         uint8_t* start = buffer->data;
+        const uint32_t length = buffer->bufferLength;
         *buffer = WaveInBuffer{};
         buffer->data = start;
-        buffer->bufferLength = BufferBytes;
+        buffer->bufferLength = length;
         if (device->prepareHeader(*buffer) == WaveInOk) device->addBuffer(*buffer);
     }
 }

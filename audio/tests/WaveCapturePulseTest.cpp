@@ -123,6 +123,48 @@ TEST_F(WaveCapturePulse, DetectorFindsTheNotesOfAMelody) {
     EXPECT_EQ(heard, (std::vector<int>{38, 42, 45, 50}));
 }
 
+// The low-latency decision's capture: the server takes the small-fragment
+// request, every buffer of 22 samples reaches the detector as it fills, and
+// the melody's notes come out as with the ordinary decision.
+TEST_F(WaveCapturePulse, LowLatencyCaptureFeedsSmallBuffersAndFindsTheNotes) {
+    NoteDetector detector;
+    AnalysisSettings settings;
+    settings.harmonicScale = {1000, 0, 0, 0};
+    settings.lowLatency = 1;
+    detector.startUp(100, settings);
+    NoteLog notes;
+    detector.setListener(&notes);
+    DetectorSink detectorSink{detector};
+    struct Tee final : SampleSink {
+        SampleSink& a;
+        SampleSink& b;
+        Tee(SampleSink& first, SampleSink& second) : a(first), b(second) {}
+        void processSamples(const float* samples, size_t count) override {
+            a.processSamples(samples, count);
+            b.processSamples(samples, count);
+        }
+        void resetFilters() override { b.resetFilters(); }
+        void restartCycle() override { b.restartCycle(); }
+    } tee{sink, detectorSink};
+    WaveCapture capture{system, tee, host};
+    capture.setLowLatency(true);
+    capture.setWaveInButton(true);
+    capture.fillWaveInList(test::PulseTestServer::MonitorDescription);
+    ASSERT_TRUE(capture.inputActive()) << (log.errors().empty() ? "" : log.errors()[0]);
+
+    play({261.63, 329.63, 392.0, 523.25}, 0.4, 1);
+    capture.stopCapture();
+    detector.setListener(nullptr);
+    EXPECT_TRUE(log.errors().empty());
+    const auto calls = sink.calls();
+    ASSERT_GT(calls.size(), 500u) << "over a second of 2 ms buffers";
+    EXPECT_TRUE(std::all_of(calls.begin(), calls.end() - 1, [](size_t n) { return n == 22; }));
+    std::vector<int> heard;
+    for (int note : notes.ons)
+        if (heard.empty() || heard.back() != note) heard.push_back(note);
+    EXPECT_EQ(heard, (std::vector<int>{38, 42, 45, 50}));
+}
+
 TEST_F(WaveCapturePulse, ServerGoneWhileCapturingThenBack) {
     WaveCapture capture{system, sink, host};
     capture.setWaveInButton(true);

@@ -9,6 +9,9 @@ constexpr const char* StreamName = "Wave In";
 // The fragment the server is asked to deliver: 10 ms, one buffer of the
 // capture format.
 constexpr pa_usec_t FragmentUsec = 10000;
+// The low-latency request: 2 ms, one quick step of the decision. The server
+// rounds a request below what its source can deliver up to that.
+constexpr pa_usec_t QuickFragmentUsec = 2000;
 
 void onSuccess(pa_stream*, int success, void* result) {
     *static_cast<int*>(result) = success;
@@ -20,7 +23,7 @@ PulseWaveInDevice::~PulseWaveInDevice() {
     release();
 }
 
-uint32_t PulseWaveInDevice::open(const char* source, const CaptureFormat& format) {
+uint32_t PulseWaveInDevice::open(const char* source, const CaptureFormat& format, bool smallFragments) {
     if (!isSupportedCaptureFormat(format)) return WaveInBadFormat;
     const auto deadline = PulseConnection::Clock::now() + PulseConnection::OpenTimeout;
     const uint32_t connected = connection_.connect(ClientName, PulseConnection::left(deadline));
@@ -43,7 +46,8 @@ uint32_t PulseWaveInDevice::open(const char* source, const CaptureFormat& format
     attr.tlength = static_cast<uint32_t>(-1);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentUsec, &sampleSpec));
+    attr.fragsize =
+        static_cast<uint32_t>(pa_usec_to_bytes(smallFragments ? QuickFragmentUsec : FragmentUsec, &sampleSpec));
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
     if (pa_stream_connect_record(stream_, source, &attr, flags) < 0)

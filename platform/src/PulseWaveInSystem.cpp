@@ -75,7 +75,7 @@ std::string PulseWaveInSystem::failureCause(uint32_t result) const {
 }
 
 uint32_t PulseWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
-                                 uint32_t, std::unique_ptr<WaveInDevice>& device) {
+                                 uint32_t flags, std::unique_ptr<WaveInDevice>& device) {
     const char* source = nullptr;
     if (deviceId != WaveMapperId) {
         if (deviceId < 0 || static_cast<size_t>(deviceId) >= sourceNames_.size())
@@ -83,7 +83,7 @@ uint32_t PulseWaveInSystem::open(int deviceId, const CaptureFormat& format, Wave
         source = sourceNames_[static_cast<size_t>(deviceId)].c_str();
     }
     auto pulse = std::make_unique<PulseWaveInDevice>(callback);
-    const uint32_t result = pulse->open(source, format);
+    const uint32_t result = pulse->open(source, format, (flags & WaveLowLatency) != 0);
     if (result != WaveInOk) return result;
     device = std::move(pulse);
     return WaveInOk;

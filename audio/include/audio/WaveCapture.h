@@ -1,7 +1,10 @@
 #pragma once
 // Live capture: records 16-bit mono audio at 11025 samples per second from a
 // wave-in device in ten circulating buffers of 110 samples and feeds every
-// sample, in order, to the sample sink.
+// sample, in order, to the sample sink. For the low-latency decision it asks
+// the device for its smallest fragments and circulates fifty buffers of 22
+// samples instead (the same 100 ms in all), so that no sample waits for a
+// buffer to fill longer than one quick step.
 //
 // Threads: every public operation runs on the window's thread. Filled buffers
 // are handled on the device's capture thread (or on the window's thread while
@@ -28,6 +31,9 @@ public:
     static constexpr int BufferCount = 10;
     static constexpr int BufferSamples = 110;
     static constexpr uint32_t BufferBytes = BufferSamples * 2;
+    static constexpr int QuickBufferCount = 50;
+    static constexpr int QuickBufferSamples = 22;
+    static_assert(QuickBufferCount * QuickBufferSamples == BufferCount * BufferSamples, "one buffer block for both");
     // 1.5 times the duration of the ten buffers (149.66 ms, truncated).
     static constexpr int StopWaitMs = 1500 * BufferCount * BufferSamples / 11025;
     static constexpr const char* WaveMapperName = "Wave Mapper";
@@ -59,6 +65,10 @@ public:
     // unity with every capture start and every switch. Main thread.
     void setAutoGain(bool on);
     bool autoGain() const { return autoGain_.load(); }
+    // Small fragments and buffers for the low-latency decision; capture that
+    // runs is restarted on the new ones. Main thread.
+    void setLowLatency(bool on);
+    bool lowLatency() const { return lowLatency_; }
     void stopCapture();
     // All notes off, filters reset, keyboard redrawn.
     void inputReset();
@@ -114,7 +124,11 @@ private:
     bool buttonOn_ = false;
 
     std::unique_ptr<uint8_t[]> block_;
-    std::array<WaveInBuffer, BufferCount> headers_{};
+    // Room for either layout; the first bufferCount_ headers circulate.
+    std::array<WaveInBuffer, QuickBufferCount> headers_{};
+    bool lowLatency_ = false;
+    int bufferCount_ = BufferCount;
+    uint32_t bufferBytes_ = BufferBytes;
     std::unique_ptr<WaveInDevice> device_;
     bool waveInOpened_ = false;
     bool quiet_ = false;  // a retry of its own: failures stay unannounced
