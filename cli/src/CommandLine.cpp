@@ -34,11 +34,12 @@ std::optional<int> parseWhole(std::string_view text, int min, int max) {
 
 const char* usageText() {
     return "Usage: revivaruvivodi-convert [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
-           "                              [--spectrum-height N] INPUT OUTPUT.mid\n"
+           "                              [--low-latency] [--spectrum-height N] INPUT OUTPUT.mid\n"
            "       revivaruvivodi-convert [options] [--force] [--jobs N] INPUT... [-r FOLDER]... --out-dir DIR\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
            "       revivaruvivodi-convert live [--input NAME] [--midi-out PORT] [--record FILE.mid]\n"
            "                              [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
+           "                              [--low-latency]\n"
            "       revivaruvivodi-convert live --list\n"
            "       revivaruvivodi-convert --help | --version\n"
            "\n"
@@ -52,6 +53,8 @@ const char* usageText() {
            "                         any level), voice, whistle, winds, bowed, plucked, piano or synth\n"
            "  --align-onsets         record each note from the estimated start of its sound rather\n"
            "                         than from the moment it was recognised\n"
+           "  --low-latency          decide notes as soon as they are sung (for playing along live;\n"
+           "                         on files it shows what live input would give)\n"
            "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
            "  --out-dir DIR          convert every INPUT into DIR, one NAME.mid per input, one per core\n"
            "  -r FOLDER              also every audio file in FOLDER and its sub-folders (kept in DIR)\n"
@@ -78,6 +81,8 @@ ParseResult parseLive(std::span<const char* const> args) {
             options.command = Command::LiveList;
         } else if (arg == "--align-onsets") {
             options.alignOnsets = true;
+        } else if (arg == "--low-latency") {
+            options.lowLatency = true;
         } else if (arg == "--input" || arg == "--midi-out" || arg == "--record" || arg == "--preset" ||
                    arg == "--settings") {
             if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
@@ -105,7 +110,7 @@ ParseResult parseLive(std::span<const char* const> args) {
         return usageError("--settings and --preset both choose the settings: give one");
     if (options.command == Command::LiveList &&
         (!options.liveInput.empty() || !options.liveMidiOut.empty() || !options.recordPath.empty() ||
-         !options.settingsPath.empty() || !options.preset.empty() || options.alignOnsets))
+         !options.settingsPath.empty() || !options.preset.empty() || options.alignOnsets || options.lowLatency))
         return usageError("live --list takes no other option");
     return ParseResult{options, {}};
 }
@@ -135,6 +140,8 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
             return ParseResult{options, {}};
         } else if (arg == "--align-onsets") {
             options.alignOnsets = true;
+        } else if (arg == "--low-latency") {
+            options.lowLatency = true;
         } else if (arg == "--force") {
             options.force = true;
             batchOnly = true;
@@ -179,7 +186,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     if (!positional.empty() && positional[0] == "inspect" && options.outDir.empty()) {
         if (positional.size() != 2) return usageError("inspect takes one MIDI file");
         if (!options.settingsPath.empty() || options.spectrumHeight || !options.preset.empty() ||
-            options.alignOnsets || batchOnly)
+            options.alignOnsets || options.lowLatency || batchOnly)
             return usageError("inspect takes no conversion options");
         options.command = Command::Inspect;
         options.input = positional[1];

@@ -48,6 +48,7 @@ JobResult convertOne(const Options& options, const std::string& input, const std
     }
 
     session.recorder().setAlignOnsets(options.alignOnsets);
+    if (options.lowLatency) session.setLowLatency(true);
     if (session.startConversion(input, false) != StartResult::Started) return JobResult::Failed;
     session.waitForConversion();
 

@@ -24,6 +24,7 @@
 #include "platform/TimedMidiStreamSystem.h"
 #include "session/Session.h"
 #include "settings/Profile.h"
+#include "settings/SettingsIo.h"
 
 namespace reviv::cli {
 
@@ -152,6 +153,7 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
         keys.writeInt("Default", "MidiMustPlay", 1);
         keys.writeInt("Default", "SpeakerMustPlay", 0);
         keys.writeInt("Default", "Align Onsets", options.alignOnsets ? 1 : 0);
+        if (options.lowLatency) keys.writeInt("Default", LowLatencyKey, 1);
     }
 
     // SIGINT and SIGTERM end the run: blocked before any thread starts, so

@@ -70,6 +70,7 @@ TEST(CommandLine, RefusesMalformedCommandLines) {
         {"--preset", "a/b", "in.wav", "out.mid"},
         {"--preset", "voice", "--settings", "a.stx", "in.wav", "out.mid"},
         {"--align-onsets", "inspect", "a.mid"},
+        {"--low-latency", "inspect", "a.mid"},
         {"--preset", "voice", "inspect", "a.mid"},
     };
     for (const auto& args : cases) {
@@ -81,7 +82,8 @@ TEST(CommandLine, RefusesMalformedCommandLines) {
 
 TEST(CommandLine, ReadsTheLiveMode) {
     const ParseResult full = parse({"live", "--input", "Monitor of Null Output", "--midi-out", "MIDI Mapper",
-                                    "--record", "take.mid", "--preset", "voice", "--align-onsets"});
+                                    "--record", "take.mid", "--preset", "voice", "--align-onsets",
+                                    "--low-latency"});
     ASSERT_TRUE(full.options) << full.error;
     EXPECT_EQ(full.options->command, Command::Live);
     EXPECT_EQ(full.options->liveInput, "Monitor of Null Output");
@@ -89,6 +91,7 @@ TEST(CommandLine, ReadsTheLiveMode) {
     EXPECT_EQ(full.options->recordPath, "take.mid");
     EXPECT_EQ(full.options->preset, "voice");
     EXPECT_TRUE(full.options->alignOnsets);
+    EXPECT_TRUE(full.options->lowLatency);
 
     const ParseResult bare = parse({"live"});
     ASSERT_TRUE(bare.options) << bare.error;
@@ -103,6 +106,7 @@ TEST(CommandLine, ReadsTheLiveMode) {
     const std::vector<std::vector<const char*>> refused = {
         {"live", "--input"},        {"live", "--record", ""},         {"live", "song.wav"},
         {"live", "--list", "--input", "x"},                           {"live", "--preset", "../x"},
+        {"live", "--list", "--low-latency"},
         {"live", "--preset", "voice", "--settings", "a.stx"},         {"live", "--out-dir", "d"},
     };
     for (const auto& args : refused) {
@@ -116,7 +120,15 @@ TEST(CommandLine, ReadsOnsetAlignmentAndPresets) {
     const ParseResult plain = parse({"in.wav", "out.mid"});
     ASSERT_TRUE(plain.options);
     EXPECT_FALSE(plain.options->alignOnsets);
+    EXPECT_FALSE(plain.options->lowLatency);
     EXPECT_EQ(plain.options->preset, "");
+
+    const ParseResult quick = parse({"--low-latency", "in.wav", "out.mid"});
+    ASSERT_TRUE(quick.options) << quick.error;
+    EXPECT_TRUE(quick.options->lowLatency);
+    const ParseResult batch = parse({"--low-latency", "a.wav", "--out-dir", "d"});
+    ASSERT_TRUE(batch.options) << batch.error;
+    EXPECT_TRUE(batch.options->lowLatency);
 
     const ParseResult both = parse({"in.wav", "--align-onsets", "--preset", "synth-2", "out.mid"});
     ASSERT_TRUE(both.options) << both.error;

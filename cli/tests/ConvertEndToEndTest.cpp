@@ -88,6 +88,39 @@ TEST_F(ConvertProgram, AlignedOnsetsSitWhereTheTonesBegin) {
     }
 }
 
+// --low-latency decides sooner: the same notes, each note-on at least 15 ms
+// before the plain conversion's and at most 25 ms (C4 and up) or 45 ms
+// (below) after its tone began; with --align-onsets as well they sit where
+// the tones begin, as without it.
+TEST_F(ConvertProgram, LowLatencyNotesComeSoonerAndAlignAsWell) {
+    const std::vector<MelodyNote> melody = {{43, 300, 500}, {55, 900, 400}, {67, 1400, 400},
+                                            {76, 1900, 300}, {60, 2300, 300}, {72, 2700, 300}};
+    ASSERT_TRUE(test::writeWave(path("m.wav"), test::renderMelody(melody, 3300, 11025, 12000), 11025));
+    const auto convert = [&](const std::string& options, const std::string& name) {
+        const ProgramRun r = run(options + " '" + path("m.wav") + "' '" + path(name) + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<NoteEvent> ons;
+        for (const NoteEvent& e : readMidi(path(name)).notes)
+            if (e.on) ons.push_back(e);
+        return ons;
+    };
+    const std::vector<NoteEvent> plain = convert("", "plain.mid");
+    const std::vector<NoteEvent> quick = convert("--low-latency", "quick.mid");
+    const std::vector<NoteEvent> aligned = convert("--low-latency --align-onsets", "aligned.mid");
+    ASSERT_EQ(plain.size(), melody.size());
+    ASSERT_EQ(quick.size(), melody.size());
+    ASSERT_EQ(aligned.size(), melody.size());
+    for (size_t k = 0; k < melody.size(); ++k) {
+        SCOPED_TRACE("note " + std::to_string(k));
+        const int trueTick = melody[k].startMs / 5;  // 5 ms a tick
+        EXPECT_EQ(quick[k].note, melody[k].midiNote);
+        EXPECT_EQ(aligned[k].note, melody[k].midiNote);
+        EXPECT_LE(static_cast<int>(quick[k].tick) + 3, static_cast<int>(plain[k].tick));
+        EXPECT_LE(static_cast<int>(quick[k].tick) - trueTick, melody[k].midiNote >= 60 ? 5 : 9);
+        EXPECT_LE(std::abs(static_cast<int>(aligned[k].tick) - trueTick), 3);
+    }
+}
+
 // Every shipped preset is found beside the program in the build tree and
 // converts the test melody into its four notes.
 TEST_F(ConvertProgram, ShippedPresetsConvert) {

@@ -44,6 +44,7 @@ uint32_t Session::start(int spectrumHeight) {
     loadWindowSettings(stored, window_, true);
     startEngine(detector_, spectrumHeight_, settings_);
     capture_.setAutoGain(settings_.automatic != 0);
+    capture_.setLowLatency(settings_.lowLatency != 0);
     recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
     recorder_.setAlignOnsets(window_.alignOnsets != 0);
     output_.setMidiOutEnabled(window_.midiMustPlay != 0);
@@ -212,7 +213,14 @@ void Session::periodicUpdate() {
 void Session::openSettingsFile(const Profile& file) {
     reviv::openSettingsFile(file, settings_, detector_, fileOutputs_);
     capture_.setAutoGain(settings_.automatic != 0);
+    capture_.setLowLatency(settings_.lowLatency != 0);
     recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
+}
+
+void Session::setLowLatency(bool on) {
+    settings_.lowLatency = on ? 1 : 0;
+    detector_.setLowLatency(on);
+    capture_.setLowLatency(on);
 }
 
 bool Session::saveSettingsFile(Profile& file) {

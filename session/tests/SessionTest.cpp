@@ -60,6 +60,35 @@ TEST(Session, SavedProfileStartsTheNextSessionTheSameWay) {
     EXPECT_EQ(window.startWaveIn, 0);
 }
 
+// The low-latency option reaches the detector and capture, is saved under
+// its own key once used (and only then), and the next session starts with it.
+TEST(Session, LowLatencyIsWiredAndSavedOnlyOnceUsed) {
+    {
+        WiredRig rig{SettingsModel{}};
+        ASSERT_TRUE(rig.session.saveProfile());
+        EXPECT_EQ(Profile(rig.profilePath()).read().readInt(DefaultSection, LowLatencyKey, -1), -1);
+    }
+    WiredRig rig{SettingsModel{}};
+    rig.session.setLowLatency(true);
+    EXPECT_TRUE(rig.session.lowLatency());
+    EXPECT_EQ(rig.detector.settingsSnapshot().lowLatency, 1);
+    EXPECT_TRUE(rig.session.capture().lowLatency());
+    ASSERT_TRUE(rig.session.saveProfile());
+    EXPECT_EQ(Profile(rig.profilePath()).read().readInt(DefaultSection, LowLatencyKey, -1), 1);
+
+    SettingsModel saved;
+    loadSettings(Profile(rig.profilePath()).read(), saved);
+    WiredRig next(saved);
+    EXPECT_EQ(next.detector.settingsSnapshot().lowLatency, 1);
+    EXPECT_TRUE(next.session.capture().lowLatency());
+
+    rig.session.setLowLatency(false);
+    EXPECT_EQ(rig.detector.settingsSnapshot().lowLatency, 0);
+    EXPECT_FALSE(rig.session.capture().lowLatency());
+    ASSERT_TRUE(rig.session.saveProfile());
+    EXPECT_EQ(Profile(rig.profilePath()).read().readInt(DefaultSection, LowLatencyKey, -1), 0);
+}
+
 TEST(Session, KeyboardNotesSoundAndAreRecorded) {
     WiredRig rig(SettingsModel{});
     rig.outs.clearEvents();

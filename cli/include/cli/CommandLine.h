@@ -14,6 +14,7 @@ struct Options {
     std::string settingsPath;              // empty: the fallback settings
     std::string preset;                    // a shipped settings file by name (instead of settingsPath)
     bool alignOnsets = false;              // note-ons at the estimated start of the sound
+    bool lowLatency = false;               // the low-latency decision ("Low Latency")
     std::optional<int> spectrumHeight;     // overrides the window's height
     std::string input;                     // WAV file, or the MIDI file to inspect
     std::string output;                    // MIDI file to write

@@ -114,6 +114,10 @@ public:
     void openSettingsFile(const Profile& file);
     // Collects what the engine changed on its own and writes the settings keys.
     bool saveSettingsFile(Profile& file);
+    // The low-latency decision with its small capture fragments, on or off
+    // (the settings' "Low Latency"); GUI thread.
+    void setLowLatency(bool on);
+    bool lowLatency() const { return settings_.lowLatency != 0; }
 
     // --- Capture ---------------------------------------------------------------
     // The host's answer to captureDeviceLost, on the GUI thread.
