@@ -136,6 +136,8 @@ void CConverterDlg::showSettings() {
     {
         const QSignalBlocker quietAlign(c.alignOnsets);
         c.alignOnsets->setChecked(session_.recorder().alignOnsets());
+        const QSignalBlocker quietLatency(c.lowLatency);
+        c.lowLatency->setChecked(session_.lowLatency());
     }
     loadingSettings_ = false;
 }

@@ -323,9 +323,14 @@ void CConverterDlg::createPopups() {
     c.alignOnsets = new QAction(QStringLiteral("Align Onsets"), this);
     c.alignOnsets->setCheckable(true);
     c.alignOnsets->setToolTip(QStringLiteral("Record each note where its sound began"));
+    // Beside it the analysis's own: notes as soon as they are sung, for playing along.
+    c.lowLatency = new QAction(QStringLiteral("Low Latency"), this);
+    c.lowLatency->setCheckable(true);
+    c.lowLatency->setToolTip(QStringLiteral("Start each note as soon as it is sung or played"));
     for (QWidget* w : std::initializer_list<QWidget*>{c.waveFile, c.record, c.autoRecord}) {
         w->setContextMenuPolicy(Qt::ActionsContextMenu);
         w->addAction(c.alignOnsets);
+        w->addAction(c.lowLatency);
     }
 }
 

@@ -51,6 +51,7 @@ void CConverterDlg::connectHandlers() {
     connect(c.about, &QPushButton::clicked, this, [this] { onAbout(); });
     connect(c.instruments, &QPushButton::clicked, this, [this] { onInstrumentsDialog(); });
     connect(c.alignOnsets, &QAction::toggled, this, [this](bool on) { session_.recorder().setAlignOnsets(on); });
+    connect(c.lowLatency, &QAction::toggled, this, [this](bool on) { session_.setLowLatency(on); });
 
     // Popups of the editors.
     connect(c.equalizer, &CEqualizerCtrl::popupRequested, this, [this](QPoint at) { c_->equalizerMenu->exec(at); });

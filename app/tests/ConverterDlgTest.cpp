@@ -223,6 +223,26 @@ TEST_F(ConverterWindow, AlignOnsetsFollowsTheProfileAndTheMenu) {
     EXPECT_NE(Profile(profilePath()).read().readInt("Default", "Align Onsets", -1), -1);
 }
 
+// "Low Latency" sits beside it; the analysis's key of that name turns the
+// low-latency decision on at start-up, and closing writes it back once used.
+TEST_F(ConverterWindow, LowLatencyFollowsTheProfileAndTheMenu) {
+    writeProfile("[Default]\nStart Wave In=0\nLow Latency=1\n");
+    CConverterDlg& w = open();
+    const auto& c = w.controls();
+    ASSERT_NE(c.lowLatency, nullptr);
+    EXPECT_EQ(c.lowLatency->text(), QStringLiteral("Low Latency"));
+    for (QWidget* button : std::initializer_list<QWidget*>{c.waveFile, c.record, c.autoRecord})
+        EXPECT_TRUE(button->actions().contains(c.lowLatency));
+    EXPECT_TRUE(c.lowLatency->isChecked());
+    EXPECT_EQ(w.session().detector().settingsSnapshot().lowLatency, 1);
+
+    c.lowLatency->trigger();
+    EXPECT_EQ(w.session().detector().settingsSnapshot().lowLatency, 0);
+    EXPECT_FALSE(w.session().capture().lowLatency());
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(Profile(profilePath()).read().readInt("Default", "Low Latency", -1), 0);
+}
+
 TEST_F(ConverterWindow, MinimalDurationRevertsWhatItCannotTake) {
     writeProfile("[Default]\nStart Wave In=0\nMinimal Duration=120\n");
     CConverterDlg& w = open();

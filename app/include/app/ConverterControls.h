@@ -73,6 +73,8 @@ struct CConverterDlg::Controls {
     // "Align Onsets", checkable, in the context menu of the Wave File, Record
     // and Auto Record buttons.
     QAction* alignOnsets = nullptr;
+    // "Low Latency", checkable, beside it: the analysis's "Low Latency" setting.
+    QAction* lowLatency = nullptr;
 
     // The position slider's last seen position.
     int sliderPos = 0;
