@@ -5,7 +5,9 @@
 //  - the CPU time of the capture path and the engine as a share of one core
 //    at 11025 samples per second (thread CPU time over audio time), with Auto
 //    Tune off and on, and for the automatic analysis (auto preset: harmonic
-//    sieve, single voice, the input gain in capture);
+//    sieve, single voice, the input gain in capture); and for the
+//    low-latency decision, plain and automatic, in 44-byte (2 ms) fragments
+//    into its 22-sample buffers;
 //  - the time from a fragment's arrival at the device callback to the
 //    note-on its last sample's decision step triggers, next to the time one
 //    fragment takes to process: note-ons fire inside the delivery that
@@ -129,7 +131,12 @@ double micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 
 // The engine and capture set up as the program does on start-up with the
 // fallback settings, the capture button on and the "Wave Mapper" selected.
-enum class Mode { Plain, AutoTune, Automatic };
+enum class Mode { Plain, AutoTune, Automatic, LowLatency, AutomaticLowLatency };
+
+bool lowLatency(Mode mode) { return mode == Mode::LowLatency || mode == Mode::AutomaticLowLatency; }
+
+// The fragment a device delivers: 10 ms, or the 2 ms the low-latency decision asks for.
+size_t fragmentBytesFor(Mode mode) { return lowLatency(mode) ? 44 : FragmentBytes; }
 
 struct LiveRig {
     SettingsModel model;
@@ -142,11 +149,13 @@ struct LiveRig {
 
     LiveRig(Mode mode, size_t noteRoom) : listener(noteRoom) {
         model.autoTune = mode == Mode::AutoTune ? 1 : 0;
-        if (mode == Mode::Automatic) {
+        if (mode == Mode::Automatic || mode == Mode::AutomaticLowLatency) {
             model.automatic = 1;
             model.singleVoice = 1;
             capture.setAutoGain(true);
         }
+        model.lowLatency = lowLatency(mode) ? 1 : 0;
+        capture.setLowLatency(lowLatency(mode));
         startEngine(detector, MainSpectrumHeight, model);
         detector.setListener(&listener);
         capture.setWaveInButton(true);
@@ -175,13 +184,14 @@ CpuFigure measureCpu(const std::vector<uint8_t>& bytes, int passes, Mode mode) {
     if (device == nullptr || !device->started()) return figure;
     device->keepCallLog(false);
     size_t lost = 0;
+    const size_t fragment = fragmentBytesFor(mode);
     const double cpu0 = threadCpuSeconds();
     for (int pass = 0; pass < passes; ++pass)
-        for (size_t at = 0; at + FragmentBytes <= bytes.size(); at += FragmentBytes)
-            lost += device->deliverBytes(bytes.data() + at, FragmentBytes);
+        for (size_t at = 0; at + fragment <= bytes.size(); at += fragment)
+            lost += device->deliverBytes(bytes.data() + at, fragment);
     const double cpu = threadCpuSeconds() - cpu0;
-    const double audio = static_cast<double>(passes) * static_cast<double>(bytes.size() / FragmentBytes) *
-                         FragmentSamples / Rate;
+    const double audio =
+        static_cast<double>(passes) * static_cast<double>(bytes.size() / fragment) * (fragment / 2) / Rate;
     figure.percent = 100.0 * cpu / audio;
     figure.ons = rig.listener.ons();
     figure.proposals = rig.listener.proposals();
@@ -282,14 +292,19 @@ int run(int argc, char** argv) {
     bool ok = true;
     std::printf("CPU of capture + engine, %% of one core (target below %.1f %%)\n", CpuTargetPercent);
     std::printf("  %-14s %9s %9s %9s %10s %10s\n", "analysis", "best", "median", "worst", "note-ons", "proposals");
-    for (const Mode mode : {Mode::Plain, Mode::AutoTune, Mode::Automatic}) {
+    for (const Mode mode :
+         {Mode::Plain, Mode::AutoTune, Mode::Automatic, Mode::LowLatency, Mode::AutomaticLowLatency}) {
         std::vector<CpuFigure> figures;
         for (int r = 0; r < runs; ++r) figures.push_back(measureCpu(bytes, passes, mode));
         std::sort(figures.begin(), figures.end(),
                   [](const CpuFigure& a, const CpuFigure& b) { return a.percent < b.percent; });
         for (const CpuFigure& f : figures) ok = ok && f.ok;
         const CpuFigure& median = figures[figures.size() / 2];
-        const char* name = mode == Mode::Plain ? "plain" : mode == Mode::AutoTune ? "Auto Tune" : "automatic";
+        const char* name = mode == Mode::Plain                 ? "plain"
+                           : mode == Mode::AutoTune            ? "Auto Tune"
+                           : mode == Mode::Automatic           ? "automatic"
+                           : mode == Mode::LowLatency          ? "low latency"
+                                                               : "auto, low lat.";
         std::printf("  %-14s %8.3f%% %8.3f%% %8.3f%% %10zu %10zu  %s\n", name,
                     figures.front().percent, median.percent, figures.back().percent, median.ons,
                     median.proposals, median.percent < CpuTargetPercent ? "meets target" : "MISSES target");

@@ -5,10 +5,16 @@
 // the capture fragment holding the note's first sample to the note-on; and,
 // next to it, the engine's own delay on the same signal converted offline
 // (decision sample minus the note's first sample), which is what the live
-// figure cannot be below. The server's own buffering before the fragment
-// arrives (its fragment is 10 ms) comes on top.
+// figure cannot be below. Then the note-on latency with the fragment
+// included, from the moment the note's first sample reached the server (the
+// fragment's arrival less the samples after it in the fragment), for the
+// notes from C4 up and below C4 apart.
 //
-// Usage: reviv_server_latency_bench [--notes N]
+// Usage: reviv_server_latency_bench [--notes N] [--low-latency] [--offline]
+//   --low-latency: the low-latency decision and its small fragments
+//   --offline: only the engine's own delay, without a sound server
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,6 +80,22 @@ public:
             if (a.end > index) return a.at;
         return Clock::time_point::max();
     }
+    // When sample `index` itself reached the server: its fragment's arrival
+    // less the time of the samples after it in the fragment.
+    Clock::time_point soundOf(uint64_t index) const {
+        for (const Arrival& a : arrivals_)
+            if (a.end > index)
+                return a.at - std::chrono::microseconds((a.end - index) * 1000000 / static_cast<uint64_t>(Rate));
+        return Clock::time_point::max();
+    }
+    // The median number of samples a fragment brought.
+    uint64_t medianFragment() const {
+        std::vector<uint64_t> sizes;
+        for (size_t k = 1; k < arrivals_.size(); ++k) sizes.push_back(arrivals_[k].end - arrivals_[k - 1].end);
+        if (sizes.empty()) return 0;
+        std::sort(sizes.begin(), sizes.end());
+        return sizes[sizes.size() / 2];
+    }
 
 private:
     struct Arrival {
@@ -109,6 +131,15 @@ struct CountingListener : NoteListener {
     void autoTuneProposed(int) override {}
 };
 
+// CPU time of the whole process (capture thread, the sound server client's
+// thread, engine), in seconds.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -129,8 +160,13 @@ const std::pair<int, T>* firstOn(const std::vector<std::pair<int, T>>& ons, int 
 int main(int argc, char** argv) {
     using namespace reviv;
     int count = 24;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--notes") == 0) count = std::max(2, std::atoi(argv[i + 1]));
+    bool lowLatency = false;
+    bool offline = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--notes") == 0 && i + 1 < argc) count = std::max(2, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--low-latency") == 0) lowLatency = true;
+        if (std::strcmp(argv[i], "--offline") == 0) offline = true;
+    }
 
     // Notes of 400 ms every 600 ms over two octaves, so each is a fresh onset.
     std::vector<test::MelodyNote> melody;
@@ -139,16 +175,20 @@ int main(int argc, char** argv) {
 
     // The engine's own delay, offline on the signal at its own rate.
     std::vector<double> engineMs;
+    std::vector<double> engineHighMs;  // C4 and up
+    std::vector<double> engineLowMs;
     {
         NoteDetector detector;
         SettingsModel model;
+        model.lowLatency = lowLatency ? 1 : 0;
         startEngine(detector, 100, model);
         CountingListener listener;
         detector.setListener(&listener);
         const std::vector<int16_t> pcm = test::renderMelody(melody, totalMs, Rate, 12000);
         std::vector<float> samples(pcm.begin(), pcm.end());
-        for (size_t at = 0; at < samples.size(); at += 110) {
-            const size_t n = std::min<size_t>(110, samples.size() - at);
+        // A block at a time, so that every decision is placed on its own sample.
+        for (size_t at = 0; at < samples.size(); at += BlockLength) {
+            const size_t n = std::min<size_t>(BlockLength, samples.size() - at);
             listener.at = at + n;
             detector.processSamples(samples.data() + at, n);
         }
@@ -156,10 +196,18 @@ int main(int argc, char** argv) {
         for (const test::MelodyNote& note : melody) {
             const uint64_t start = static_cast<uint64_t>(note.startMs) * Rate / 1000;
             const auto* on = firstOn(listener.ons, note.midiNote, start, std::less<uint64_t>());
-            if (on != nullptr && on->second - start < Rate / 2)
-                engineMs.push_back(static_cast<double>(on->second - start) * 1000.0 / Rate);
+            if (on == nullptr || on->second - start >= Rate / 2) continue;
+            const double ms = static_cast<double>(on->second - start) * 1000.0 / Rate;
+            engineMs.push_back(ms);
+            (note.midiNote >= 60 ? engineHighMs : engineLowMs).push_back(ms);
         }
     }
+
+    std::printf("engine delay C4 and up: median %.1f ms, p95 %.1f ms; below C4: median %.1f ms, p95 %.1f ms\n",
+                percentile(engineHighMs, 0.5), percentile(engineHighMs, 0.95), percentile(engineLowMs, 0.5),
+                percentile(engineLowMs, 0.95));
+    std::fflush(stdout);
+    if (offline) return 0;
 
     test::PulseTestServer server;
     if (!server.start()) {
@@ -171,6 +219,7 @@ int main(int argc, char** argv) {
 
     NoteDetector detector;
     SettingsModel model;
+    model.lowLatency = lowLatency ? 1 : 0;
     startEngine(detector, 100, model);
     NoteOns ons;
     detector.setListener(&ons);
@@ -179,12 +228,17 @@ int main(int argc, char** argv) {
     QuietHost host;
     PulseWaveInSystem system;
     WaveCapture capture{system, timing, host};
+    capture.setLowLatency(lowLatency);
     capture.setWaveInButton(true);
     capture.fillWaveInList(test::PulseTestServer::MonitorDescription);
     if (!capture.inputActive()) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpu0 = processCpuSeconds();
+    const Clock::time_point wall0 = Clock::now();
     if (!server.waitPlayer(server.play(wav))) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpu = processCpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     capture.stopCapture();
     detector.setListener(nullptr);
 
@@ -194,14 +248,20 @@ int main(int argc, char** argv) {
     }
     // The first loud sample is the first note's start; the others follow at the file's pace.
     std::vector<double> liveMs;
+    std::vector<double> highMs;  // from the sound, C4 and up
+    std::vector<double> lowMs;   // from the sound, below C4
     for (const test::MelodyNote& note : melody) {
         const int64_t offset = static_cast<int64_t>(note.startMs - melody[0].startMs) * Rate / 1000;
-        const auto arrived = timing.arrivalOf(static_cast<uint64_t>(timing.firstLoud() + offset));
+        const auto first = static_cast<uint64_t>(timing.firstLoud() + offset);
+        const auto arrived = timing.arrivalOf(first);
         const auto* on = firstOn(ons.ons, note.midiNote, arrived - std::chrono::milliseconds(30),
                                  std::less<Clock::time_point>());
         if (on == nullptr) continue;
         const double ms = std::chrono::duration<double, std::milli>(on->second - arrived).count();
-        if (ms < 500) liveMs.push_back(ms);
+        if (ms >= 500) continue;
+        liveMs.push_back(ms);
+        const double fromSound = std::chrono::duration<double, std::milli>(on->second - timing.soundOf(first)).count();
+        (note.midiNote >= 60 ? highMs : lowMs).push_back(fromSound);
     }
     std::printf("notes %d: engine delay offline (converter) found %zu, live found %zu\n", count, engineMs.size(),
                 liveMs.size());
@@ -209,5 +269,13 @@ int main(int argc, char** argv) {
                 percentile(engineMs, 0.95));
     std::printf("live fragment -> note-on:  median %.1f  p95 %.1f\n", percentile(liveMs, 0.5),
                 percentile(liveMs, 0.95));
+    std::printf("process CPU while capturing: %.2f %% of one core\n", 100.0 * cpu / wall);
+    std::printf("fragment: median %.1f ms (%llu samples)\n",
+                static_cast<double>(timing.medianFragment()) * 1000.0 / Rate,
+                static_cast<unsigned long long>(timing.medianFragment()));
+    std::printf("latency C4 and up: median %.1f ms, p95 %.1f ms, %zu notes\n", percentile(highMs, 0.5),
+                percentile(highMs, 0.95), highMs.size());
+    std::printf("latency below C4: median %.1f ms, p95 %.1f ms, %zu notes\n", percentile(lowMs, 0.5),
+                percentile(lowMs, 0.95), lowMs.size());
     return 0;
 }

@@ -8,9 +8,10 @@
 // after another (goal: at most 0.55 of their time).
 //
 // With --preset NAME (for instance auto, the automatic analysis) the single
-// conversions run with that preset.
+// conversions run with that preset, with --low-latency with the low-latency
+// decision.
 //
-// Usage: reviv_convert_bench [--minutes N] [--runs N] [--converter PATH] [--preset NAME]
+// Usage: reviv_convert_bench [--minutes N] [--runs N] [--converter PATH] [--preset NAME] [--low-latency]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -131,12 +132,15 @@ RunResult runConverterWith(const std::string& converter, const std::vector<std::
 
 // The preset of the single conversions (--preset), if any.
 std::string presetName;
+// The single conversions decide with low latency (--low-latency).
+bool lowLatency = false;
 
 RunResult runConverter(const std::string& converter, const fs::path& input, const fs::path& output) {
     std::error_code ec;
     fs::remove(output, ec);
     std::vector<std::string> args;
     if (!presetName.empty()) args = {"--preset", presetName};
+    if (lowLatency) args.emplace_back("--low-latency");
     args.push_back(input.string());
     args.push_back(output.string());
     RunResult r = runConverterWith(converter, args);
@@ -261,14 +265,18 @@ int main(int argc, char** argv) {
     double minutes = 10;
     int runs = 3;
     std::string converter = REVIV_CONVERT_EXE;
-    for (int k = 1; k + 1 < argc; k += 2) {
+    for (int k = 1; k < argc; ++k) {
         const std::string option = argv[k];
-        if (option == "--minutes") minutes = std::atof(argv[k + 1]);
-        else if (option == "--runs") runs = std::max(1, std::atoi(argv[k + 1]));
-        else if (option == "--converter") converter = argv[k + 1];
-        else if (option == "--preset") presetName = argv[k + 1];
+        const bool hasValue = k + 1 < argc;
+        if (option == "--low-latency") lowLatency = true;
+        else if (option == "--minutes" && hasValue) minutes = std::atof(argv[++k]);
+        else if (option == "--runs" && hasValue) runs = std::max(1, std::atoi(argv[++k]));
+        else if (option == "--converter" && hasValue) converter = argv[++k];
+        else if (option == "--preset" && hasValue) presetName = argv[++k];
         else {
-            std::fprintf(stderr, "usage: %s [--minutes N] [--runs N] [--converter PATH] [--preset NAME]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--minutes N] [--runs N] [--converter PATH] [--preset NAME] [--low-latency]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -281,8 +289,9 @@ int main(int argc, char** argv) {
     }
     const fs::path dir = pattern;
     const std::vector<reviv::test::MelodyNote> tones = reviv::test::randomMelody(seconds);
-    std::printf("converter: %s%s%s\naudio: %.1f minutes, %zu tones, %d runs each\n\n", converter.c_str(),
-                presetName.empty() ? "" : " --preset ", presetName.c_str(), minutes, tones.size(), runs);
+    std::printf("converter: %s%s%s%s\naudio: %.1f minutes, %zu tones, %d runs each\n\n", converter.c_str(),
+                presetName.empty() ? "" : " --preset ", presetName.c_str(), lowLatency ? " --low-latency" : "",
+                minutes, tones.size(), runs);
 
     int failures = 0;
     for (const WaveShape& format : Waves) {
