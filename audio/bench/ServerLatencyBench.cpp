@@ -14,9 +14,14 @@
 //   --low-latency: the low-latency decision and its small fragments
 //   --offline: only the engine's own delay, without a sound server
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,15 +62,23 @@ struct QuietHost : CaptureHost {
 // Notes its fragments' arrival times and where the signal first gets loud.
 class TimingSink final : public SampleSink {
 public:
-    explicit TimingSink(SampleSink& next) : next_(next) { arrivals_.reserve(100000); }
+    explicit TimingSink(SampleSink& next) : next_(next) {
+        arrivals_.reserve(100000);
+        onsets_.reserve(10000);
+    }
     void processSamples(const float* samples, size_t count) override {
         const Clock::time_point now = Clock::now();
-        if (firstLoud_ < 0)
-            for (size_t i = 0; i < count; ++i)
-                if (std::abs(samples[i]) > 1500) {
-                    firstLoud_ = static_cast<int64_t>(fed_ + i);
-                    break;
-                }
+        if (captureThread_.load(std::memory_order_relaxed) == 0) captureThread_ = gettid();
+        for (size_t i = 0; i < count; ++i) {
+            if (std::abs(samples[i]) <= 1500) {
+                ++quiet_;
+                continue;
+            }
+            if (firstLoud_ < 0) firstLoud_ = static_cast<int64_t>(fed_ + i);
+            // Loud after 100 ms of quiet: a note of the melody begins.
+            if (quiet_ >= Rate / 10 && onsets_.size() < onsets_.capacity()) onsets_.push_back(fed_ + i);
+            quiet_ = 0;
+        }
         if (arrivals_.size() < arrivals_.capacity()) arrivals_.push_back({fed_ + count, now});
         fed_ += count;
         next_.processSamples(samples, count);
@@ -74,6 +87,11 @@ public:
     void restartCycle() override { next_.restartCycle(); }
 
     int64_t firstLoud() const { return firstLoud_; }
+    // The thread that delivers the audio (the sound server client's own).
+    pid_t captureThread() const { return captureThread_.load(); }
+    // Where each note began in the captured signal, found on the signal
+    // itself: a server that skips or fills a stretch moves the later notes.
+    const std::vector<uint64_t>& onsets() const { return onsets_; }
     // When the fragment holding sample `index` arrived.
     Clock::time_point arrivalOf(uint64_t index) const {
         for (const Arrival& a : arrivals_)
@@ -88,7 +106,15 @@ public:
                 return a.at - std::chrono::microseconds((a.end - index) * 1000000 / static_cast<uint64_t>(Rate));
         return Clock::time_point::max();
     }
-    // The median number of samples a fragment brought.
+    // The gaps between fragment arrivals, in ms: a server that delivers in
+    // bursts shows gaps far above the fragment's own length.
+    std::vector<double> gapsMs() const {
+        std::vector<double> gaps;
+        for (size_t k = 1; k < arrivals_.size(); ++k)
+            gaps.push_back(std::chrono::duration<double, std::milli>(arrivals_[k].at - arrivals_[k - 1].at).count());
+        return gaps;
+    }
+    // The median number of samples a call brought (a capture buffer).
     uint64_t medianFragment() const {
         std::vector<uint64_t> sizes;
         for (size_t k = 1; k < arrivals_.size(); ++k) sizes.push_back(arrivals_[k].end - arrivals_[k - 1].end);
@@ -104,7 +130,10 @@ private:
     };
     SampleSink& next_;
     std::vector<Arrival> arrivals_;
+    std::vector<uint64_t> onsets_;
+    std::atomic<pid_t> captureThread_{0};
     uint64_t fed_ = 0;
+    uint64_t quiet_ = Rate;
     int64_t firstLoud_ = -1;
 };
 
@@ -138,6 +167,20 @@ double processCpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// CPU time of one thread of this process, in seconds (0 if unknown).
+double threadCpuSeconds(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    if (thread == 0 || !std::getline(stat, line)) return 0;
+    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th, stime the 15th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k)
+        if (k >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -234,10 +277,12 @@ int main(int argc, char** argv) {
     if (!capture.inputActive()) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const double cpu0 = processCpuSeconds();
+    const double threadCpu0 = threadCpuSeconds(timing.captureThread());
     const Clock::time_point wall0 = Clock::now();
     if (!server.waitPlayer(server.play(wav))) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const double cpu = processCpuSeconds() - cpu0;
+    const double threadCpu = threadCpuSeconds(timing.captureThread()) - threadCpu0;
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     capture.stopCapture();
     detector.setListener(nullptr);
@@ -246,13 +291,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the melody never arrived\n");
         return 1;
     }
-    // The first loud sample is the first note's start; the others follow at the file's pace.
+    // Each note from where it was heard to begin; failing that, from the
+    // first loud sample at the file's pace.
     std::vector<double> liveMs;
     std::vector<double> highMs;  // from the sound, C4 and up
     std::vector<double> lowMs;   // from the sound, below C4
-    for (const test::MelodyNote& note : melody) {
+    const bool onsetsFound = timing.onsets().size() == melody.size();
+    if (!onsetsFound) std::fprintf(stderr, "%zu onsets heard for %zu notes: placed by the first\n",
+                                   timing.onsets().size(), melody.size());
+    for (size_t k = 0; k < melody.size(); ++k) {
+        const test::MelodyNote& note = melody[k];
         const int64_t offset = static_cast<int64_t>(note.startMs - melody[0].startMs) * Rate / 1000;
-        const auto first = static_cast<uint64_t>(timing.firstLoud() + offset);
+        const auto first = onsetsFound ? timing.onsets()[k] : static_cast<uint64_t>(timing.firstLoud() + offset);
         const auto arrived = timing.arrivalOf(first);
         const auto* on = firstOn(ons.ons, note.midiNote, arrived - std::chrono::milliseconds(30),
                                  std::less<Clock::time_point>());
@@ -269,10 +319,15 @@ int main(int argc, char** argv) {
                 percentile(engineMs, 0.95));
     std::printf("live fragment -> note-on:  median %.1f  p95 %.1f\n", percentile(liveMs, 0.5),
                 percentile(liveMs, 0.95));
-    std::printf("process CPU while capturing: %.2f %% of one core\n", 100.0 * cpu / wall);
-    std::printf("fragment: median %.1f ms (%llu samples)\n",
+    std::printf("CPU while capturing, %% of one core: capture thread (server client and engine) %.2f, "
+                "whole process %.2f\n",
+                100.0 * threadCpu / wall, 100.0 * cpu / wall);
+    std::printf("buffers fed to the detector: median %.1f ms (%llu samples)\n",
                 static_cast<double>(timing.medianFragment()) * 1000.0 / Rate,
                 static_cast<unsigned long long>(timing.medianFragment()));
+    const std::vector<double> gaps = timing.gapsMs();
+    std::printf("arrival gaps: median %.1f ms, p99 %.1f ms, max %.1f ms\n", percentile(gaps, 0.5),
+                percentile(gaps, 0.99), percentile(gaps, 1.0));
     std::printf("latency C4 and up: median %.1f ms, p95 %.1f ms, %zu notes\n", percentile(highMs, 0.5),
                 percentile(highMs, 0.95), highMs.size());
     std::printf("latency below C4: median %.1f ms, p95 %.1f ms, %zu notes\n", percentile(lowMs, 0.5),

@@ -9,9 +9,10 @@ constexpr const char* StreamName = "Wave In";
 // The fragment the server is asked to deliver: 10 ms, one buffer of the
 // capture format.
 constexpr pa_usec_t FragmentUsec = 10000;
-// The low-latency request: 2 ms, one quick step of the decision. The server
-// rounds a request below what its source can deliver up to that.
-constexpr pa_usec_t QuickFragmentUsec = 2000;
+// The low-latency request: 4 ms, two quick steps of the decision. Each
+// fragment wakes the client thread; 2 ms fragments cost that thread about
+// 4.4 % of a core, 4 ms ones 2.7 % (reviv_server_latency_bench).
+constexpr pa_usec_t QuickFragmentUsec = 4000;
 
 void onSuccess(pa_stream*, int success, void* result) {
     *static_cast<int*>(result) = success;

@@ -20,7 +20,7 @@ public:
     ~PulseWaveInDevice() override;
 
     // Connects and creates the stream, corked. `source` null is the default.
-    // `smallFragments`: ask for QuickFragmentUsec instead of 10 ms.
+    // `smallFragments`: ask for 4 ms fragments instead of 10 ms.
     uint32_t open(const char* source, const CaptureFormat& format, bool smallFragments = false);
 
     uint32_t prepareHeader(WaveInBuffer& buffer) override { return queue_.prepare(buffer); }

@@ -2,9 +2,9 @@
 // Live capture: records 16-bit mono audio at 11025 samples per second from a
 // wave-in device in ten circulating buffers of 110 samples and feeds every
 // sample, in order, to the sample sink. For the low-latency decision it asks
-// the device for its smallest fragments and circulates fifty buffers of 22
-// samples instead (the same 100 ms in all), so that no sample waits for a
-// buffer to fill longer than one quick step.
+// the device for small fragments (WaveLowLatency) and circulates fifty
+// buffers of 22 samples instead (the same 100 ms in all), so that no sample
+// waits for a buffer to fill longer than one quick step.
 //
 // Threads: every public operation runs on the window's thread. Filled buffers
 // are handled on the device's capture thread (or on the window's thread while

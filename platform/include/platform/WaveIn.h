@@ -34,8 +34,8 @@ inline constexpr int WaveMapperId = -1;
 
 // Open flag accepted for compatibility with drivers that work synchronously.
 inline constexpr uint32_t WaveAllowSync = 0x0002;
-// Open flag of our own: deliver the audio in the smallest fragments the
-// system gives reliably (for the low-latency decision), at some CPU cost.
+// Open flag of our own: deliver the audio in small fragments (for the
+// low-latency decision), at the cost of more wakeups.
 inline constexpr uint32_t WaveLowLatency = 0x0100;
 
 // Buffer flags.
