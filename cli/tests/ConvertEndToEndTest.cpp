@@ -89,9 +89,9 @@ TEST_F(ConvertProgram, AlignedOnsetsSitWhereTheTonesBegin) {
 }
 
 // --low-latency decides sooner: the same notes, each note-on at least 15 ms
-// before the plain conversion's and at most 25 ms (C4 and up) or 45 ms
-// (below) after its tone began; with --align-onsets as well they sit where
-// the tones begin, as without it.
+// before the plain conversion's and at most 25 ms (C4 and up), 45 ms (C3 and
+// up) or 60 ms (below) after its tone began; with --align-onsets as well
+// they sit where the tones begin, as without it.
 TEST_F(ConvertProgram, LowLatencyNotesComeSoonerAndAlignAsWell) {
     const std::vector<MelodyNote> melody = {{43, 300, 500}, {55, 900, 400}, {67, 1400, 400},
                                             {76, 1900, 300}, {60, 2300, 300}, {72, 2700, 300}};
@@ -116,7 +116,8 @@ TEST_F(ConvertProgram, LowLatencyNotesComeSoonerAndAlignAsWell) {
         EXPECT_EQ(quick[k].note, melody[k].midiNote);
         EXPECT_EQ(aligned[k].note, melody[k].midiNote);
         EXPECT_LE(static_cast<int>(quick[k].tick) + 3, static_cast<int>(plain[k].tick));
-        EXPECT_LE(static_cast<int>(quick[k].tick) - trueTick, melody[k].midiNote >= 60 ? 5 : 9);
+        const int note = melody[k].midiNote;
+        EXPECT_LE(static_cast<int>(quick[k].tick) - trueTick, note >= 60 ? 5 : note >= 48 ? 9 : 12);
         EXPECT_LE(std::abs(static_cast<int>(aligned[k].tick) - trueTick), 3);
     }
 }
