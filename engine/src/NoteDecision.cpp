@@ -65,8 +65,9 @@ void NoteDetector::findPeaks() {
         simd::store(level + i, lvl);
         simd::store(loose + i, isLoose & (lvl > gateLevelSq_));
     }
-    if (settings_.lowLatency != 0)
-        for (int i = 1; i < NoteCount - 1; ++i) loosePeak_[static_cast<std::size_t>(i)] = loose[i] & 1;
+    // Notes 0 and 87 never peak.
+    peak[0] = loose[0] = peak[NoteCount - 1] = loose[NoteCount - 1] = 0;
+    if (settings_.lowLatency != 0) quick_.record(energy, gainSq, peak, loose);
     for (int i = 1; i < NoteCount; ++i) rec(i).rising = rising[i] & 1;
     for (int i = 1; i < NoteCount - 1; ++i) {
         NoteFilter& n = rec(i);

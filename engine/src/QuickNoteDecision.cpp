@@ -22,8 +22,7 @@ void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {
     // (finer ones wobble); an event between them adds the samples since.
     if (ordinaryStep) onsets_.record(notes_);
     sinceOrdinaryStep_ = ordinaryStep ? 0 : static_cast<uint32_t>(DecisionPeriod - decisionCountdown_);
-    findPeaks();
-    quick_.record(notes_, loosePeak_);
+    findPeaks();  // also records the quick step's peaks in quick_
     if (ordinaryStep) {
         addLevelsToSlots();
         if (settings_.autoTune != 0) trackTuning();

@@ -20,17 +20,18 @@ struct Step {
 template <typename Test>
 int firstStep(const std::vector<Step>& steps, Test test) {
     QuickDecision quick;
-    std::array<NoteFilter, NoteCount> notes{};
-    for (NoteFilter& n : notes) n.equalizerGainSq = 1;
+    std::array<float, NoteCount> energy{};
+    std::array<float, NoteCount> gainSq{};
+    gainSq.fill(1);
+    std::array<int32_t, NoteCount> sharp{};
     std::array<int32_t, NoteCount> loose{};
     for (size_t k = 0; k < steps.size(); ++k) {
-        notes[40].peakNow = steps[k].peak ? 1 : 0;
-        notes[40].energy = steps[k].energy;
-        loose[40] = steps[k].peak || steps[k].loose ? 1 : 0;
-        notes[52].peakNow = steps[k].louderEnergy > 0 ? 1 : 0;
-        notes[52].energy = steps[k].louderEnergy;
-        loose[52] = notes[52].peakNow;
-        quick.record(notes, loose);
+        sharp[40] = steps[k].peak ? -1 : 0;  // as the vector tests give them
+        energy[40] = steps[k].energy;
+        loose[40] = steps[k].peak || steps[k].loose ? -1 : 0;
+        sharp[52] = loose[52] = steps[k].louderEnergy > 0 ? -1 : 0;
+        energy[52] = steps[k].louderEnergy;
+        quick.record(energy.data(), gainSq.data(), sharp.data(), loose.data());
         if (test(quick)) return static_cast<int>(k + 1);
     }
     return 0;
@@ -94,14 +95,17 @@ TEST(QuickDecision, EndsAfterAsManyMissesAsTheOrdinaryDecision) {
     EXPECT_EQ(firstStep(repeat(held, 40, {false, 1, 0, true}), off), 0);
 
     QuickDecision quick;
-    std::array<NoteFilter, NoteCount> notes{};
+    std::array<float, NoteCount> energy{};
+    std::array<float, NoteCount> gainSq{};
+    std::array<int32_t, NoteCount> sharp{};
     std::array<int32_t, NoteCount> loose{};
-    notes[40].peakNow = 1;
-    notes[40].energy = 1;
-    quick.record(notes, loose);
+    sharp[40] = 1;
+    energy[40] = 1;
+    quick.record(energy.data(), gainSq.data(), sharp.data(), loose.data());
     EXPECT_TRUE(quick.recentlyPeaking(40));
-    notes[40].peakNow = 0;
-    for (int k = 0; k < QuickDecision::OnSteps; ++k) quick.record(notes, loose);
+    sharp[40] = 0;
+    for (int k = 0; k < QuickDecision::OnSteps; ++k)
+        quick.record(energy.data(), gainSq.data(), sharp.data(), loose.data());
     EXPECT_FALSE(quick.recentlyPeaking(40));
     EXPECT_FALSE(quick.confirmedOff(40));
     quick.clear();

@@ -284,7 +284,6 @@ private:
     OnsetTracker onsets_{};
     QuickDecision quick_{};
     uint32_t sinceOrdinaryStep_ = 0;  // at a quick step: samples since the last ordinary one
-    std::array<int32_t, NoteCount> loosePeak_{};  // the quick step's loose peaks (findPeaks)
     NoteListener* listener_ = nullptr;
 
     int spectrumHeight_ = 100;

@@ -31,9 +31,9 @@ public:
 
     QuickDecision() { clear(); }
     void clear();
-    // The quick step that just ran: the notes' energies, equalizer gains and
-    // sharp peak flags (peakNow), and the loose peak flags.
-    void record(const std::array<NoteFilter, NoteCount>& notes, const std::array<int32_t, NoteCount>& loose);
+    // The quick step that just ran, as arrays over the notes: energies,
+    // squared equalizer gains, sharp and loose peak flags (non-zero: a peak).
+    void record(const float* energy, const float* gainSq, const int32_t* sharp, const int32_t* loose);
     // Confirmed at the last quick step, quickly at an onset or slowly.
     bool confirmedOn(int i) const { return confirmed_[static_cast<std::size_t>(i)] != 0; }
     // Missed OffSteps quick steps in a row.
