@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "PulseTestServer.h"
+#include "testsupport/PulseTestServer.h"
 #include "audio/CaptureHost.h"
 #include "audio/DetectorSink.h"
 #include "audio/WaveCapture.h"

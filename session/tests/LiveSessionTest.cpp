@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "PulseTestServer.h"
+#include "testsupport/PulseTestServer.h"
 #include "TimestampingPort.h"
 #include "WiredRig.h"
 #include "platform/PulseWaveInSystem.h"
