@@ -109,7 +109,6 @@ private:
     void showSpeakerBox(bool) override { changed(); }
     void midiOutListChanged() override { changed(); }
     bool movePlaybackToDevice(int deviceId) override { return transport.moveToDevice(deviceId); }
-    bool loadingSettings() const override { return false; }
     void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
     void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
     // PlayerNotify
