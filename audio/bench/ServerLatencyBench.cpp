@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "PulseTestServer.h"
+#include "testsupport/PulseTestServer.h"
 #include "audio/CaptureHost.h"
 #include "audio/DetectorSink.h"
 #include "audio/WaveCapture.h"

@@ -1,26 +1,11 @@
-// The buffer completion path allocates nothing: counted through the global
-// allocation functions of this test program.
+// The buffer completion path allocates nothing: counted through the test
+// program's global allocation functions.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "testsupport/AllocationCounter.h"
 #include "CaptureDoubles.h"
 #include "audio/WaveCapture.h"
 #include "platform/FakeWaveInSystem.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace reviv {
 namespace {
@@ -50,9 +35,9 @@ TEST(WaveCaptureAllocation, CompletedBuffersAreFedAndRequeuedWithoutAllocating) 
     FakeWaveInDevice* device = system.device();
     device->keepCallLog(false);
 
-    const long before = allocations.load();
+    const long before = test::allocationCount();
     for (size_t at = 0; at < bytes.size(); at += 220) device->deliverBytes(bytes.data() + at, 220);
-    const long after = allocations.load();
+    const long after = test::allocationCount();
 
     EXPECT_EQ(after - before, 0);
     EXPECT_EQ(sink.count, 25u * 110u);

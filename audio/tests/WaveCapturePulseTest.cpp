@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "CaptureDoubles.h"
-#include "PulseTestServer.h"
-#include "ToneMeter.h"
+#include "testsupport/PulseTestServer.h"
+#include "testsupport/ToneMeter.h"
 #include "audio/DetectorSink.h"
 #include "audio/WaveCapture.h"
 #include "engine/NoteDetector.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ConvertProgram.h"
-#include "PulseTestServer.h"
+#include "testsupport/PulseTestServer.h"
 #include "testsupport/Melody.h"
 #include "testsupport/WaveFiles.h"
 

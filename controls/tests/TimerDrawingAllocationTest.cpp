@@ -3,28 +3,13 @@
 // allocation functions.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "testsupport/AllocationCounter.h"
 #include "DetectorAccess.h"
 #include "controls/CFilterCtrl.h"
 #include "controls/CKeyboardCtrl.h"
 #include "controls/CSpectrumCtrl.h"
 #include "controls/CTimeCtrl.h"
 #include "controls/DialogUnits.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace reviv {
 namespace {
@@ -50,7 +35,7 @@ TEST(TimerDrawingAllocation, TicksDrawBarsKeysAndTimeWithoutAllocating) {
     time.showPosition(0, false);
     time.showLength(0);
 
-    const long before = allocations.load();
+    const long before = test::allocationCount();
     for (int tick = 1; tick <= 100; ++tick) {
         const NoteSnapshot& notes = ticks[tick % 2];
         spectrum.drawLevelBars(notes);
@@ -59,7 +44,7 @@ TEST(TimerDrawingAllocation, TicksDrawBarsKeysAndTimeWithoutAllocating) {
     }
     keyboard.drawKey(keyboard::Black, 14, keyboard::OnColour);
     time.showLength(4294967295u);
-    const long after = allocations.load();
+    const long after = test::allocationCount();
     EXPECT_EQ(after - before, 0);
     EXPECT_TRUE(keyboard.shownOn(0));
 }

@@ -268,7 +268,6 @@ void NoteOutput::onSpeakerBoxToggled(bool on) {
 }
 
 void NoteOutput::onTransposeChanged(int value) {
-    if (host_.loadingSettings()) return;
     std::lock_guard lock(bank_.mutex());
     offAllUnmuted();
     bank_.setTranspose(static_cast<int16_t>(value));
@@ -288,7 +287,6 @@ void NoteOutput::onChannelChanged(int channel) {
 }
 
 void NoteOutput::onVolumeChanged(int volume) {
-    if (host_.loadingSettings()) return;
     std::lock_guard lock(bank_.mutex());
     // Only the next note-ons carry the new velocity; sounding notes are not re-sent.
     bank_.setVolume(volume);

@@ -108,7 +108,6 @@ public:
         return moveSucceeds;
     }
     void updateControls() override { ++controlUpdates; }
-    bool loadingSettings() const override { return loading; }
     void armedRecordingStarted() override { ++armedStarts; }
     void autoTuneProposed(int target) override { tunes.push_back(target); }
 
@@ -121,7 +120,6 @@ public:
     std::vector<int> moves;
     bool moveSucceeds = true;
     int controlUpdates = 0;
-    bool loading = false;
     int armedStarts = 0;
     std::vector<int> tunes;
 };

@@ -167,18 +167,6 @@ TEST_F(NoteHandlers, TransposeEndsUnmutedNotesAndRestartsSoundingOnesUnderNewNum
     EXPECT_EQ(recorder.calls.back(), (RecorderCall{RecorderCall::Started, 42}));
 }
 
-TEST_F(NoteHandlers, TransposeAndVolumeAreIgnoredWhileSettingsLoad) {
-    holdNotes();
-    host.loading = true;
-    out.onTransposeChanged(5);
-    out.onVolumeChanged(30);
-    EXPECT_TRUE(system.shortWords().empty());
-    EXPECT_TRUE(recorder.calls.empty());
-    EXPECT_EQ(out.transpose(), 0);
-    EXPECT_EQ(out.volume(), 100);
-    EXPECT_EQ(note(40).noteOnMsg, noteOnWord(62));
-}
-
 TEST_F(NoteHandlers, ChannelChangeSendsOffsOnOldThenOnsOnNewThenProgramChange) {
     holdNotes();
     out.onInstrumentChanged(19);
@@ -210,19 +198,15 @@ TEST_F(NoteHandlers, TheBankKeepsEveryTransposeChannelAndVolumeChange) {
         const char* name;
         void (NoteOutput::*handler)(int);
         int value;
-        bool loading;
         OutputControls expected;
     };
     const Step steps[] = {
-        {"transpose", &NoteOutput::onTransposeChanged, -3, false, {-3, 0, 100, 0}},
-        {"channel", &NoteOutput::onChannelChanged, 5, false, {-3, 5, 100, 0}},
-        {"volume", &NoteOutput::onVolumeChanged, 64, false, {-3, 5, 64, 0}},
-        {"volume while loading", &NoteOutput::onVolumeChanged, 10, true, {-3, 5, 64, 0}},
-        {"transpose while loading", &NoteOutput::onTransposeChanged, 7, true, {-3, 5, 64, 0}},
-        {"transpose again", &NoteOutput::onTransposeChanged, 12, false, {12, 5, 64, 0}},
+        {"transpose", &NoteOutput::onTransposeChanged, -3, {-3, 0, 100, 0}},
+        {"channel", &NoteOutput::onChannelChanged, 5, {-3, 5, 100, 0}},
+        {"volume", &NoteOutput::onVolumeChanged, 64, {-3, 5, 64, 0}},
+        {"transpose again", &NoteOutput::onTransposeChanged, 12, {12, 5, 64, 0}},
     };
     for (const Step& s : steps) {
-        host.loading = s.loading;
         (out.*s.handler)(s.value);
         EXPECT_EQ(bank.controls, s.expected) << s.name;
         EXPECT_EQ(out.controls(), s.expected) << s.name;

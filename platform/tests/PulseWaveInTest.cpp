@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "PulseTestServer.h"
-#include "ToneMeter.h"
+#include "testsupport/PulseTestServer.h"
+#include "testsupport/ToneMeter.h"
 #include "testsupport/Melody.h"
 #include "testsupport/WaveFiles.h"
 

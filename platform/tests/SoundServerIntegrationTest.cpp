@@ -7,9 +7,9 @@
 #include <cmath>
 #include <thread>
 
-#include "MonitorRecorder.h"
-#include "PulseTestServer.h"
-#include "ToneMeter.h"
+#include "testsupport/MonitorRecorder.h"
+#include "testsupport/PulseTestServer.h"
+#include "testsupport/ToneMeter.h"
 #include "platform/PulseSquareSpeaker.h"
 #include "platform/SystemMidiOut.h"
 

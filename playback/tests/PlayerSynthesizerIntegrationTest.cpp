@@ -7,10 +7,10 @@
 #include <chrono>
 #include <thread>
 
-#include "MonitorRecorder.h"
+#include "testsupport/MonitorRecorder.h"
 #include "PlayerFixture.h"
-#include "PulseTestServer.h"
-#include "ToneMeter.h"
+#include "testsupport/PulseTestServer.h"
+#include "testsupport/ToneMeter.h"
 #include "platform/SystemMidiOut.h"
 #include "platform/TimedMidiStreamSystem.h"
 

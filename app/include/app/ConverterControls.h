@@ -75,9 +75,6 @@ struct CConverterDlg::Controls {
     QAction* alignOnsets = nullptr;
     // "Low Latency", checkable, beside it: the analysis's "Low Latency" setting.
     QAction* lowLatency = nullptr;
-
-    // The position slider's last seen position.
-    int sliderPos = 0;
 };
 
 }  // namespace reviv

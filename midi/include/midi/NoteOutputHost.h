@@ -26,8 +26,6 @@ public:
     virtual bool movePlaybackToDevice(int deviceId) = 0;
     // Refreshes the enabled and pressed state of the window's controls.
     virtual void updateControls() = 0;
-    // The settings are being loaded: transpose and volume changes are ignored.
-    virtual bool loadingSettings() const = 0;
     virtual void armedRecordingStarted() = 0;
     virtual void autoTuneProposed(int target) = 0;
 };

@@ -1,4 +1,4 @@
-#include "PulseTestServer.h"
+#include "testsupport/PulseTestServer.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,8 +1,8 @@
-#include "MonitorRecorder.h"
+#include "testsupport/MonitorRecorder.h"
 
 #include <pulse/simple.h>
 
-#include "PulseTestServer.h"
+#include "testsupport/PulseTestServer.h"
 
 namespace reviv::test {
 

@@ -1,4 +1,4 @@
-#include "ToneMeter.h"
+#include "testsupport/ToneMeter.h"
 
 #include <algorithm>
 #include <cmath>
