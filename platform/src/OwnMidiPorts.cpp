@@ -2,56 +2,65 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
+
+#include "platform/JackMidiOutput.h"
 #include "platform/MidiBackends.h"
 #include "platform/ShortMessage.h"
 
 namespace reviv {
 
 struct OwnMidiPorts::Port {
-    RtMidi::Api api;
     std::string label;
-    std::unique_ptr<RtMidiOut> out;
+    std::unique_ptr<RtMidiOut> alsa;       // the sequencer client's readable port
+    std::unique_ptr<JackMidiOutput> jack;  // the JACK client's output port
+    void send(const uint8_t* bytes, size_t count) {
+        if (jack) {
+            jack->send(bytes, count);
+            return;
+        }
+        try {
+            alsa->sendMessage(bytes, count);
+        } catch (const RtMidiError&) {
+            // A failed send is ignored, as every short message's result is.
+        }
+    }
 };
 
 namespace {
+
+constexpr const char* AlsaLabel = "Revivaruvivodi Converter (ALSA)";
+constexpr const char* JackLabel = "Revivaruvivodi Converter (JACK)";
 
 // Collects the back end's complaints instead of printing or throwing them.
 void keepError(RtMidiError::Type type, const std::string&, void* user) {
     *static_cast<int*>(user) = static_cast<int>(type);
 }
 
-// What the session sends to one of our ports. Sends go straight to the
-// back end, which queues them without waiting (ALSA's output buffer, JACK's
-// ring buffer read in its process callback).
+// What the session sends to one of our ports; the port itself stays.
+template <class Port>
 class OwnPortHandle final : public MidiOutPort {
 public:
-    explicit OwnPortHandle(RtMidiOut& out) : out_(out) {}
+    explicit OwnPortHandle(Port& port) : port_(port) {}
 
     void sendShort(uint32_t word) override {
         const auto m = unpackShortMessage(word);
-        if (m.count > 0) send(m.bytes.data(), static_cast<size_t>(m.count));
+        if (m.count > 0) port_.send(m.bytes.data(), static_cast<size_t>(m.count));
     }
     void sendLong(const uint8_t* bytes, size_t count) override {
-        if (count > 0) send(bytes, count);
+        if (count > 0) port_.send(bytes, count);
     }
     void reset() override {
         for (uint8_t ch = 0; ch < 16; ++ch) {
             const uint8_t notesOff[3] = {static_cast<uint8_t>(0xB0 | ch), 123, 0};
             const uint8_t controllersOff[3] = {static_cast<uint8_t>(0xB0 | ch), 121, 0};
-            send(notesOff, 3);
-            send(controllersOff, 3);
+            port_.send(notesOff, 3);
+            port_.send(controllersOff, 3);
         }
     }
 
 private:
-    void send(const uint8_t* bytes, size_t count) {
-        try {
-            out_.sendMessage(bytes, count);
-        } catch (const RtMidiError&) {
-            // A failed send is ignored, as every short message's result is.
-        }
-    }
-    RtMidiOut& out_;
+    Port& port_;
 };
 
 }  // namespace
@@ -61,28 +70,30 @@ OwnMidiPorts::OwnMidiPorts() = default;
 OwnMidiPorts::~OwnMidiPorts() = default;
 
 std::vector<std::string> OwnMidiPorts::list() {
-    const struct {
-        RtMidi::Api api;
-        bool present;
-        const char* label;
-    } systems[] = {
-        {RtMidi::LINUX_ALSA, alsaSequencerPresent(), "Revivaruvivodi Converter (ALSA)"},
-        {RtMidi::UNIX_JACK, jackServerRunning(), "Revivaruvivodi Converter (JACK)"},
+    // A JACK server that went away took our port with it.
+    std::erase_if(ports_, [](const std::unique_ptr<Port>& p) { return p->jack && !p->jack->alive(); });
+    const auto made = [this](const char* label) {
+        for (const auto& p : ports_)
+            if (p->label == label) return true;
+        return false;
     };
-    for (const auto& system : systems) {
-        bool made = false;
-        for (const auto& p : ports_) made = made || p->api == system.api;
-        if (made || !system.present) continue;
+    if (!made(AlsaLabel) && alsaSequencerPresent()) {
         try {
-            auto out = std::make_unique<RtMidiOut>(system.api, ClientName);
+            auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, ClientName);
             int error = -1;
             out->setErrorCallback(keepError, &error);
             out->openVirtualPort(PortName);
-            if (error < 0) ports_.push_back(std::make_unique<Port>(Port{system.api, system.label, std::move(out)}));
+            if (error < 0) ports_.push_back(std::make_unique<Port>(Port{AlsaLabel, std::move(out), nullptr}));
         } catch (const RtMidiError&) {
-            // The system refused a client: our port there is absent.
+            // The sequencer refused a client: our port there is absent.
         }
     }
+    if (!made(JackLabel) && jackServerRunning())
+        if (auto jack = JackMidiOutput::open(ClientName, PortName))
+            ports_.push_back(std::make_unique<Port>(Port{JackLabel, nullptr, std::move(jack)}));
+    // ALSA first, then JACK, whichever was made first.
+    std::stable_sort(ports_.begin(), ports_.end(),
+                     [](const std::unique_ptr<Port>& a, const std::unique_ptr<Port>& b) { return a->alsa && !b->alsa; });
     std::vector<std::string> labels;
     for (const auto& p : ports_) labels.push_back(p->label);
     return labels;
@@ -90,7 +101,7 @@ std::vector<std::string> OwnMidiPorts::list() {
 
 uint32_t OwnMidiPorts::open(int index, std::unique_ptr<MidiOutPort>& port) {
     if (index < 0 || static_cast<size_t>(index) >= ports_.size()) return 2;
-    port = std::make_unique<OwnPortHandle>(*ports_[static_cast<size_t>(index)]->out);
+    port = std::make_unique<OwnPortHandle<Port>>(*ports_[static_cast<size_t>(index)]);
     return 0;
 }
 

@@ -32,6 +32,7 @@ TEST(OwnMidiPorts, AJackClientConnectedToOurPortHearsTheNotes) {
     std::signal(SIGPIPE, SIG_IGN);
     test::JackTestServer server;
     ASSERT_TRUE(server.start()) << server.why();
+    ASSERT_TRUE(jackServerRunning());
     OwnMidiPorts own;
     const std::vector<std::string> labels = own.list();
     ASSERT_FALSE(labels.empty());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <thread>
 
@@ -18,14 +19,13 @@ namespace reviv::test {
 
 namespace {
 
-// The server takes clients (a socket left by an earlier run does not).
+// The server's socket is there. A client of this process must not ask
+// before: a refused attach leaves the JACK library believing the server
+// has exited, for every later client of the process.
 bool serverSocketExists(const std::string& name) {
-    jack_status_t status{};
-    ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    jack_client_t* client = jack_client_open("revivprobe", JackNoStartServer, &status);
-    if (!client) return false;
-    jack_client_close(client);
-    return true;
+    const std::string uid = std::to_string(::getuid());
+    return ::access(("/dev/shm/jack-" + uid + "/" + name + "/jack_0").c_str(), F_OK) == 0 ||
+           ::access(("/dev/shm/jack_" + name + "_" + uid + "_0").c_str(), F_OK) == 0;
 }
 
 }  // namespace
@@ -51,6 +51,15 @@ JackTestServer::~JackTestServer() {
 
 bool JackTestServer::start() {
     const std::string log = "/tmp/" + name_ + ".log";
+    // A socket left by a test server that was killed would look like ours.
+    const std::filesystem::path runtime = "/dev/shm/jack-" + std::to_string(::getuid());
+    std::error_code ec;
+    std::filesystem::remove_all(runtime / name_, ec);
+    // jack1 keeps its metadata database in the folder of the server named
+    // "default", whatever this server's name; without it, the server
+    // crashes when a client leaves.
+    std::filesystem::create_directories(runtime / "default", ec);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ec);
     std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000", "-p", "256"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -79,6 +88,8 @@ bool JackTestServer::start() {
         why_ = "jackd did not start within 5 s; see " + log;
         return false;
     }
+    // The socket comes a moment before the server listens on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     return true;
 }

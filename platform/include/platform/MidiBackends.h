@@ -6,10 +6,9 @@ namespace reviv {
 
 // The ALSA sequencer device can be opened.
 bool alsaSequencerPresent();
-// A JACK server runs for this user and takes connections (jack1 and jack2
-// layouts of its sockets; JACK_DEFAULT_SERVER names another server than
-// "default"). A socket left by a server that died does not count: a JACK
-// client library asked to use it may crash.
+// A JACK server's socket is there for this user (jack1 and jack2 layouts;
+// JACK_DEFAULT_SERVER names another server than "default"). A socket left
+// by a server that died passes too: opening a client then fails.
 bool jackServerRunning();
 
 }  // namespace reviv
