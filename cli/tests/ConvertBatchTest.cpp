@@ -208,20 +208,21 @@ TEST_F(ConvertBatch, ShardsTogetherWriteWhatOneBatchWrites) {
 // keeps what it wrote and converts the rest: the set is complete and the same
 // as one batch writes.
 TEST_F(ConvertBatch, AnInterruptedShardStartedAgainCompletesTheSet) {
-    // Long enough takes that the shard is stopped with work left to do.
+    // Takes of three minutes, a tenth of a second or more each to convert:
+    // the shard is stopped with most of its work left to do.
+    constexpr int kTakes = 6;
     std::vector<int16_t> longTake;
-    for (int k = 0; k < 12; ++k) {
-        const std::vector<int16_t> once = test::renderMelody(kMelody, kMelodyMs, 22050, 12000);
-        longTake.insert(longTake.end(), once.begin(), once.end());
-    }
+    const std::vector<int16_t> once = test::renderMelody(kMelody, kMelodyMs, 11025, 12000);
+    for (int k = 0; k < 75; ++k) longTake.insert(longTake.end(), once.begin(), once.end());
     fs::create_directories(path("long"));
-    for (int k = 0; k < 8; ++k) ASSERT_TRUE(test::writeWave(path("long/take" + std::to_string(k) + ".wav"), longTake, 22050));
+    for (int k = 0; k < kTakes; ++k)
+        ASSERT_TRUE(test::writeWave(path("long/take" + std::to_string(k) + ".wav"), longTake, 11025));
 
     ASSERT_EQ(exitStatusOf(startProgram(program_, {"-r", path("long"), "--out-dir", path("whole")}, path("whole.err"))),
               0)
         << readText(path("whole.err"));
     const auto expected = midiFilesBelow(path("whole"));
-    ASSERT_EQ(expected.size(), 8u);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kTakes));
 
     const std::vector<std::string> shard = {"--jobs", "1", "--shard", "0/1", "-r", path("long"), "--out-dir",
                                             path("out")};
@@ -233,11 +234,12 @@ TEST_F(ConvertBatch, AnInterruptedShardStartedAgainCompletesTheSet) {
     waitpid(first, nullptr, 0);
     const size_t before = midiFilesBelow(path("out")).size();
     ASSERT_GE(before, 1u);
-    ASSERT_LT(before, 8u) << "the shard ended before it could be stopped";
+    ASSERT_LT(before, static_cast<size_t>(kTakes)) << "the shard ended before it could be stopped";
 
     const ProgramRun again = run("--jobs 1 --shard 0/1 -r " + quoted(path("long")) + " --out-dir " + quoted(path("out")));
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_NE(again.err.find("8 files: " + std::to_string(8 - before) + " converted, " + std::to_string(before) +
+    EXPECT_NE(again.err.find(std::to_string(kTakes) + " files: " + std::to_string(kTakes - before) + " converted, " +
+                             std::to_string(before) +
                              " kept, 0 nothing recorded, 0 failed\n"),
               std::string::npos)
         << again.err;
