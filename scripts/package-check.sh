@@ -43,14 +43,16 @@ version=$(dpkg-query -W -f='${Version}' "$name")
 [ "$(command -v revivaruvivodi-convert)" = /usr/bin/revivaruvivodi-convert ] || fail "not on the PATH"
 [ "$(revivaruvivodi-convert --version)" = "revivaruvivodi-convert $version" ] || fail "--version says otherwise"
 # Two tones, A4 and E5, as an 8-bit WAV file.
-le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+le32() {
+  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255))
+}
 data=$(awk -v rate=11025 'BEGIN {
   pi = atan2(0, -1); split("0 440 0 659.26 0", f); split("0.1 0.6 0.1 0.6 0.2", d)
   for (k = 1; k <= 5; k++) for (i = 0; i < int(d[k] * rate); i++)
     printf "\\0%03o", f[k] ? int(128 + 100 * sin(2 * pi * f[k] * i / rate)) : 128 }')
 n=$((${#data} / 5))
-printf '%b' "RIFF$(le32 $((36 + n)))WAVEfmt $(le32 16)\x01\x00\x01\x00$(le32 11025)$(le32 11025)\x01\x00\x08\x00data$(le32 "$n")$data" \
-  >"$work/tones.wav"
+format="$(le32 16)\x01\x00\x01\x00$(le32 11025)$(le32 11025)\x01\x00\x08\x00"  # PCM, mono, 11025 Hz, 8 bit
+printf '%b' "RIFF$(le32 $((36 + n)))WAVEfmt ${format}data$(le32 "$n")$data" >"$work/tones.wav"
 revivaruvivodi-convert --preset auto "$work/tones.wav" "$work/tones.mid"
 revivaruvivodi-convert inspect "$work/tones.mid" >"$work/tones.txt"
 grep -q 'short  90 45 ' "$work/tones.txt" && grep -q 'short  90 4C ' "$work/tones.txt" ||

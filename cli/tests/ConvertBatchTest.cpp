@@ -236,7 +236,8 @@ TEST_F(ConvertBatch, AnInterruptedShardStartedAgainCompletesTheSet) {
     ASSERT_GE(before, 1u);
     ASSERT_LT(before, static_cast<size_t>(kTakes)) << "the shard ended before it could be stopped";
 
-    const ProgramRun again = run("--jobs 1 --shard 0/1 -r " + quoted(path("long")) + " --out-dir " + quoted(path("out")));
+    const ProgramRun again =
+        run("--jobs 1 --shard 0/1 -r " + quoted(path("long")) + " --out-dir " + quoted(path("out")));
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find(std::to_string(kTakes) + " files: " + std::to_string(kTakes - before) + " converted, " +
                              std::to_string(before) +
