@@ -114,12 +114,17 @@ for _ in $(seq 100); do
 done
 [ -n "$id" ] || fail "no window appeared: $(cat "$work/window.log")"
 # A right click on Open Settings (the middle of the button, in the window's
-# fixed layout) lists the presets found, Auto first; Return opens it.
+# fixed layout) lists the presets found, Auto first; Return opens it. The
+# menu is a window of its own while it shows.
+shown() { DISPLAY=$display xdotool search --onlyvisible --pid "$window_pid" 2>/dev/null | wc -l; }
+windows=$(shown)
 sleep 1
 DISPLAY=$display xdotool mousemove --window "$id" 375 429 click 3
-sleep 1
+for _ in $(seq 100); do [ "$(shown)" -gt "$windows" ] && break; sleep 0.1; done
+[ "$(shown)" -gt "$windows" ] || fail "no preset menu on a right click on Open Settings"
 DISPLAY=$display xdotool key Down Return
-sleep 1
+for _ in $(seq 100); do [ "$(shown)" -eq "$windows" ] && break; sleep 0.1; done
+sleep 0.5
 kill -TERM "$window_pid"
 status=0
 wait "$window_pid" || status=$?
