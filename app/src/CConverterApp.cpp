@@ -16,11 +16,8 @@
 #include <unistd.h>
 
 #include "app/CConverterDlg.h"
-#include "platform/PulseWaveInSystem.h"
-#include "platform/SystemMidiOut.h"
-#include "platform/SystemSpeaker.h"
-#include "platform/TimedMidiStreamSystem.h"
 #include "session/Session.h"
+#include "session/SystemDevices.h"
 #include "settings/ProfileLocation.h"
 
 namespace reviv {
@@ -127,12 +124,8 @@ int CConverterApp::InitInstance() {
 
     // The real devices: the sound server's sources, the built-in synthesizer
     // and the MIDI ports, their streams, the speaker.
-    PulseWaveInSystem waveIn;
-    SystemMidiOut midiOut;
-    TimedMidiStreamSystem streams(midiOut);
-    std::unique_ptr<Speaker> speaker = openSystemSpeaker();
-
-    CConverterDlg dialog({waveIn, midiOut, streams, *speaker}, profile);
+    const SystemDevices devices;
+    CConverterDlg dialog(devices.devices(), profile);
     mainWindow_ = &dialog;
     if (!dialog.initDialog()) return 0;
     dialog.show();

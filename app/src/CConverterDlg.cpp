@@ -30,6 +30,8 @@
 #include "controls/CTimeCtrl.h"
 #include "resources/Pictures.h"
 #include "session/Session.h"
+#include "session/SessionDevices.h"
+#include "settings/Profile.h"
 #include "settings/WorkingFolders.h"
 
 namespace reviv {
@@ -76,44 +78,44 @@ bool CConverterDlg::initDialog() {
     // spectrum display's client height as its amplitude scale.
     if (const uint32_t code = session_.start(spectrumClientHeight()); code != 0) {
         starting_ = false;  // no window will follow
-        showError("Error for allocating buffers.");
+        showMessage("Error for allocating buffers.", {});
         return false;
     }
-    updateControls();
+    render();
     showSettings();
-    connectHandlers();
-    c_->keyboard->redraw();
-    c_->equalizer->redrawAll();
-    c_->filter->redrawAll();
-    c_->harmonicModel->redrawAll();
-    c_->responseCurve->redraw();
+    connectAnalysis();
+    connectTransport();
+    connectFiles();
+    connectDevices();
+    redrawAnalysis();
 
     // The devices: the MIDI Out list opens its device, the Wave In list
     // starts capture when "Start Wave In" says so.
     session_.startDevices();
-    fillWaveInList();
+    render();
     c_->spectrum->redraw();
     timer_.start();
-    updateControls();
     return true;
 }
 
-void CConverterDlg::fillWaveInList() {
-    deviceListsChanged();
-    c_->waveIn->setState(session_.capture().waveInButtonOn() ? 1 : 0);
+void CConverterDlg::redrawAnalysis() {
+    c_->keyboard->redraw();
+    c_->spectrum->redraw();
+    c_->responseCurve->redraw();
+    c_->equalizer->redrawAll();
+    c_->filter->redrawAll();
+    c_->harmonicModel->redrawAll();
 }
 
-// The controls show the settings the session loaded; their change
-// notifications are ignored meanwhile.
+// The controls show the session's analysis values; their change
+// notifications are blocked meanwhile.
 void CConverterDlg::showSettings() {
-    loadingSettings_ = true;
     Controls& c = *c_;
-    const SettingsModel& s = session_.settings();
-    const WindowSettings& w = session_.window();
-    const std::vector<QObject*> quiet = {c.tune,          c.gate,           c.sensitivity,
-                                         c.selectivity,   c.sharpness,      c.volume,
-                                         c.transpose,     c.channelList,    c.instrumentList,
-                                         c.autoTune,      c.minimalDuration};
+    const SettingsModel s = session_.settings();
+    const SessionState state = session_.state();
+    const std::vector<QObject*> quiet = {c.tune,        c.gate,           c.sensitivity,    c.selectivity,
+                                         c.sharpness,   c.volume,         c.transpose,      c.channelList,
+                                         c.instrumentList, c.autoTune,    c.minimalDuration, c.alignOnsets};
     std::vector<std::unique_ptr<QSignalBlocker>> blocks;
     for (QObject* o : quiet) blocks.push_back(std::make_unique<QSignalBlocker>(o));
 
@@ -130,14 +132,7 @@ void CConverterDlg::showSettings() {
     (s.singleVoice ? c.singleVoice : c.poliphony)->setChecked(true);
     (s.floatingVolume ? c.floatingVolume : c.fixedVolume)->setChecked(true);
     c.minimalDuration->setText(s.minimalDurationMs == 0 ? QString() : QString::number(s.minimalDurationMs));
-    showMidiDeviceBox(w.midiMustPlay != 0);
-    showSpeakerBox(w.speakerMustPlay != 0);
-    c.loop->setState(w.loop ? 1 : 0);
-    {
-        const QSignalBlocker quietAlign(c.alignOnsets);
-        c.alignOnsets->setChecked(session_.recorder().alignOnsets());
-    }
-    loadingSettings_ = false;
+    c.alignOnsets->setChecked(state.alignOnsets);
 }
 
 // --- Closing -------------------------------------------------------------------
@@ -157,23 +152,14 @@ void CConverterDlg::closeEvent(QCloseEvent* event) {
     if (session_.closeDuringConversion()) return;
 
     // A take in progress is kept, as the Record and Auto Record buttons keep it.
-    if (session_.recording()) finishTake(true);
-    if (session_.recordingArmed()) showRecordingResult(session_.disarmRecording(transportPosition()));
-    updateControls();
+    session_.endTakes();
     if (!askSaveRecord()) return;
-
-    MidiStreamPlayer& player = session_.player();
-    player.stop();
-    player.finishStream();
-    player.unloadFile();
-
-    session_.window().loop = c_->loop->state();
-    session_.saveProfile();
+    session_.close();
     event->accept();
 }
 
 bool CConverterDlg::askSaveRecord() {
-    if (!session_.recorder().recordModified()) return true;
+    if (!session_.state().recordModified) return true;
     const auto answer = QMessageBox::question(this, QString::fromLatin1(Title), QStringLiteral("Save MIDI Record?"),
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
@@ -182,12 +168,12 @@ bool CConverterDlg::askSaveRecord() {
 }
 
 bool CConverterDlg::saveRecord() {
-    if (const char* refusal = SmfWriter::checkDocument(session_.document())) {
-        showError(refusal);
+    if (const char* refusal = session_.documentRefusal()) {
+        showMessage(refusal, {});
         return false;
     }
     WorkingFolders folders(session_.profile(), session_.profile().path().parent_path());
-    const std::filesystem::path start = folders.startFolder(MidiFilesFolder) / (documentTitle_.toStdString() + ".mid");
+    const std::filesystem::path start = folders.startFolder(MidiFilesFolder) / (session_.state().documentTitle + ".mid");
     QFileDialog dialog(this, QString(), QString::fromStdString(start.string()),
                        QStringLiteral("MIDI File (*.mid);;RIFF MIDI File (*.rmi)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -197,13 +183,11 @@ bool CConverterDlg::saveRecord() {
     if (!confirmed) return false;
 
     const QString path = dialog.selectedFiles().front();
-    documentPath_ = path;
-    documentTitle_ = QFileInfo(path).completeBaseName();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SaveResult saved = session_.saveDocument(path.toStdString());
     QApplication::restoreOverrideCursor();
     if (!saved.ok) {
-        showError(saved.message);
+        showMessage(saved.message, {});
         return false;
     }
     return true;
@@ -227,30 +211,15 @@ void CConverterDlg::showBox(F&& f) {
         onGuiThread(std::forward<F>(f));
 }
 
-void CConverterDlg::showError(std::string_view text) {
-    const QString message = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    showBox([this, message] { QMessageBox::critical(this, QString::fromLatin1(Title), message); });
-}
-
-void CConverterDlg::showErrorWithCause(std::string_view text, std::string_view detail) {
+void CConverterDlg::showMessage(std::string_view text, std::string_view detail) {
     const QString message = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     const QString cause = QString::fromUtf8(detail.data(), static_cast<int>(detail.size()));
     showBox([this, message, cause] {
         QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Title), message, QMessageBox::Ok, this);
-        box.setInformativeText(cause);
+        if (!cause.isEmpty()) box.setInformativeText(cause);
         box.exec();
     });
 }
-
-void CConverterDlg::redrawSpectrum() {
-    onGuiThread([this] { c_->spectrum->redraw(); });
-}
-
-void CConverterDlg::redrawKeyboard() {
-    onGuiThread([this] { c_->keyboard->redraw(); });
-}
-
-void CConverterDlg::showWaveInButton(bool on) { c_->waveIn->setState(on ? 1 : 0); }
 
 void CConverterDlg::showMidiDeviceBox(bool on) {
     QSignalBlocker block(c_->midiDeviceBox);
@@ -266,115 +235,59 @@ void CConverterDlg::showSpeakerBox(bool on) {
         QIcon(picturePixmap(on ? Picture::PcSpeaker : Picture::PcSpeakerGrey, c_->speakerBox->iconSize())));
 }
 
-void CConverterDlg::devicesMayHaveChanged() {
-    // A plug-in brings several notices at once: one refresh answers them all.
-    if (deviceRefreshQueued_.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            deviceRefreshQueued_ = false;
-            session_.refreshDeviceLists();
-        },
-        Qt::QueuedConnection);
+void CConverterDlg::post(const SessionTask& task) {
+    QMetaObject::invokeMethod(this, [this, task] { session_.run(task); }, Qt::QueuedConnection);
 }
 
-void CConverterDlg::deviceListsChanged() {
-    const auto show = [](QComboBox* list, const DeviceList& devices) {
-        QSignalBlocker block(list);
-        QStringList names;
-        for (const std::string& name : devices.names) names << QString::fromStdString(name);
-        QStringList shown;
-        for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
-        if (shown != names) {
-            list->clear();
-            list->addItems(names);
+void CConverterDlg::sessionEvent(SessionEvent event) {
+    switch (event) {
+        case SessionEvent::StateChanged:
+            if (QThread::currentThread() == thread()) {
+                render();
+            } else if (!renderQueued_.exchange(true)) {
+                // Several changes from another thread are drawn at once.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        renderQueued_ = false;
+                        render();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return;
+        case SessionEvent::AnalysisChanged:
+            showSettings();
+            redrawAnalysis();
+            return;
+        case SessionEvent::TuneMoved: {
+            QSignalBlocker block(c_->tune);
+            c_->tune->setValue(session_.tunePosition());
+            return;
         }
-        list->setCurrentIndex(devices.selected);
-    };
-    show(c_->midiOutList, session_.midiOutList());
-    show(c_->waveInList, session_.waveInList());
+        case SessionEvent::SpectrumChanged: onGuiThread([this] { c_->spectrum->redraw(); }); return;
+        case SessionEvent::KeyboardChanged: onGuiThread([this] { c_->keyboard->redraw(); }); return;
+        case SessionEvent::ConversionStarted:
+            // While a conversion runs the worker publishes and this thread
+            // draws the latest values at its own pace.
+            timer_.stop();
+            conversionTimer_.start();
+            c_->waveFile->setState(1);
+            render();
+            return;
+        case SessionEvent::ConversionProgress: return;
+        case SessionEvent::ConversionEnded: onGuiThread([this] { onConversionEnded(); }); return;
+        case SessionEvent::ConversionEndedForClose: onGuiThread([this] { close(); }); return;
+    }
 }
 
-bool CConverterDlg::stopTimer() {
-    // While a conversion runs the worker publishes and this thread draws the
-    // latest values at its own pace.
-    timer_.stop();
-    conversionTimer_.start();
-    return true;
-}
-
-void CConverterDlg::startTimer() {
-    onGuiThread([this] {
-        conversionTimer_.stop();
-        conversionDisplayStep();
-        timer_.start();
-    });
-}
-
-void CConverterDlg::conversionStateChanged(bool converting) {
-    onGuiThread([this, converting] {
-        c_->waveFile->setState(converting ? 1 : 0);
-        if (!converting) {
-            // The recording is the document now, ready to play and save.
-            MidiStreamPlayer& player = session_.player();
-            lengthMs_ = player.state() == PlayerState::Closed ? 0 : player.ticksToMs(player.lengthTicks());
-            positionMs_ = lengthMs_;
-            showLength();
-            showPosition(false);
-            QSignalBlocker block(c_->position);
-            c_->position->setValue(c_->position->maximum());
-            c_->sliderPos = c_->position->maximum();
-        }
-        updateControls();
-    });
-}
-
-void CConverterDlg::conversionLength(int32_t lengthMs) {
-    conversionLengthMs_ = lengthMs;
-    onGuiThread([this, lengthMs] {
-        lengthMs_ = static_cast<uint32_t>(std::max(lengthMs, 0));
-        showLength();
-    });
-}
-
-void CConverterDlg::closeAfterConversion() {
-    onGuiThread([this] { close(); });
-}
-
-void CConverterDlg::playerMessage(uint32_t message) {
-    onGuiThread([this, message] {
-        switch (message) {
-            case PlayerEndMessage: onPlaybackEnded(); return;
-            case PlayerStreamFailedMessage: onPlaybackFailed("Playback of MIDI file stopped: the MIDI device failed"); return;
-            case PlayerMoveFailedMessage: onPlaybackFailed("Preroll of MIDI file failed"); return;
-            default: break;
-        }
-        showPosition(false);
-        // A move beyond the end leaves the player stopped: live notes get the device back.
-        session_.output().openMidiOut();
-        updateControls();
-    });
-}
-
-void CConverterDlg::armedRecordingStarted() {
-    onGuiThread([this] {
-        if (session_.player().state() == PlayerState::Paused) session_.player().resume();
-        showPosition(true);
-        updateControls();
-    });
-}
-
-void CConverterDlg::autoTuneMoved(int target) {
-    onGuiThread([this, target] {
-        // The engine has applied the tune already; the slider follows.
-        QSignalBlocker block(c_->tune);
-        c_->tune->setValue(target);
-        tuneStep();
-    });
-}
-
-void CConverterDlg::captureDeviceLost() {
-    onGuiThread([this] { session_.captureDeviceLost(); });
+void CConverterDlg::onConversionEnded() {
+    conversionTimer_.stop();
+    conversionDisplayStep();
+    timer_.start();
+    c_->waveFile->setState(0);
+    // The recording is the document now, ready to play and save.
+    session_.conversionEnded();
+    render();
 }
 
 }  // namespace reviv

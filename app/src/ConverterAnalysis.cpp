@@ -1,6 +1,7 @@
 // The handlers of the analysis controls: sliders, method and volume radios,
 // Auto Tune, Minimal Duration, the editors' popup commands, and the small
 // buttons (mixer, MIDI Editor, About, instruments).
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -25,47 +26,50 @@
 #include "controls/CKeyboardCtrl.h"
 #include "controls/CResponseCurveCtrl.h"
 #include "controls/CSpectrumCtrl.h"
-#include "midi/SmfWriter.h"
 #include "session/Session.h"
 
 namespace reviv {
 
-void CConverterDlg::tuneStep() { session_.detector().setTunePosition(c_->tune->value()); }
+void CConverterDlg::connectAnalysis() {
+    Controls& c = *c_;
+    connect(c.tune, &QSlider::valueChanged, this, [this] { tuneStep(); });
+    for (QSlider* s : {c.gate, c.sensitivity, static_cast<QSlider*>(c.selectivity), static_cast<QSlider*>(c.sharpness)})
+        connect(s, &QSlider::valueChanged, this, [this] { verticalSliderSteps(); });
+    for (CHighlightSlider* s : {c.selectivity, c.sharpness}) {
+        connect(s, &CHighlightSlider::beginCurveHighlight, this, [this] { c_->responseCurve->setHighlight(true); });
+        connect(s, &CHighlightSlider::endCurveHighlight, this, [this] { c_->responseCurve->setHighlight(false); });
+    }
+    connect(c.singleVoice, &QRadioButton::clicked, this, [this] { session_.setSingleVoice(true); });
+    connect(c.poliphony, &QRadioButton::clicked, this, [this] { session_.setSingleVoice(false); });
+    connect(c.fixedVolume, &QRadioButton::clicked, this, [this] { session_.setFloatingVolume(false); });
+    connect(c.floatingVolume, &QRadioButton::clicked, this, [this] { session_.setFloatingVolume(true); });
+    connect(c.autoTune, &QPushButton::clicked, this, [this](bool checked) { session_.setAutoTune(checked); });
+    connect(c.minimalDuration, &QLineEdit::textChanged, this, [this](const QString& t) { onMinimalDurationEdited(t); });
+    connect(c.mixer, &QPushButton::clicked, this, [this] { onMixer(); });
+    connect(c.midiEditor, &QPushButton::clicked, this, [this] { onMidiEditor(); });
+    connect(c.about, &QPushButton::clicked, this, [this] { onAbout(); });
+    connect(c.instruments, &QPushButton::clicked, this, [this] { onInstrumentsDialog(); });
+    connect(c.alignOnsets, &QAction::toggled, this, [this](bool on) { session_.setAlignOnsets(on); });
 
-// Any vertical slider's movement runs the four steps; only the one whose
-// position changed acts.
+    // Popups of the editors.
+    connect(c.equalizer, &CEqualizerCtrl::popupRequested, this, [this](QPoint at) { c_->equalizerMenu->exec(at); });
+    connect(c.harmonicModel, &CHarmonicModelCtrl::popupRequested, this,
+            [this](QPoint at) { c_->harmonicsMenu->exec(at); });
+    connect(c.filter, &CFilterCtrl::popupRequested, this, [this](QPoint at) { c_->filterMenu->exec(at); });
+}
+
+void CConverterDlg::tuneStep() { session_.setTunePosition(c_->tune->value()); }
+
 void CConverterDlg::verticalSliderSteps() {
-    NoteDetector& d = session_.detector();
-    d.setSensitivityPosition(c_->sensitivity->value());
-    if (d.setSelectivityPosition(c_->selectivity->value())) c_->responseCurve->redraw();
-    if (d.setSharpnessPosition(c_->sharpness->value())) c_->responseCurve->redraw();
-    if (d.setGatePosition(c_->gate->value())) c_->spectrum->drawGateLine();
-}
-
-void CConverterDlg::onMethod(bool singleVoice) {
-    session_.allNotesOff();
-    session_.detector().setMethod(singleVoice);  // also forgets the detected notes and the voice
-    session_.settings().singleVoice = singleVoice ? 1 : 0;
-}
-
-void CConverterDlg::onVolumeMode(bool floating) {
-    session_.settings().floatingVolume = floating ? 1 : 0;
-    session_.recorder().setFloatingVolume(floating);
-}
-
-void CConverterDlg::onAutoTune(bool checked) {
-    NoteDetector& d = session_.detector();
-    d.resetAutoTune();
-    d.setAutoTune(checked);
+    const Session::SliderRedraw redraw = session_.setDetectorSliders(
+        c_->sensitivity->value(), c_->selectivity->value(), c_->sharpness->value(), c_->gate->value());
+    if (redraw.responseCurve) c_->responseCurve->redraw();
+    if (redraw.gateLine) c_->spectrum->drawGateLine();
 }
 
 void CConverterDlg::onMinimalDurationEdited(const QString& text) {
-    const MinimalDurationEdit edit =
-        minimalDurationEdit(text.toStdString(), session_.settings().minimalDurationMs);
-    if (edit.acceptedMs) {
-        session_.settings().minimalDurationMs = *edit.acceptedMs;
-        session_.recorder().setMinimalDuration(*edit.acceptedMs);
-    }
+    const MinimalDurationEdit edit = minimalDurationEdit(text.toStdString(), session_.settings().minimalDurationMs);
+    if (edit.acceptedMs) session_.setMinimalDuration(*edit.acceptedMs);
     if (edit.replaceText) {
         QSignalBlocker block(c_->minimalDuration);
         c_->minimalDuration->setText(QString::fromStdString(*edit.replaceText));
@@ -76,7 +80,7 @@ void CConverterDlg::onMinimalDurationEdited(const QString& text) {
 void CConverterDlg::onMixer() {
     const DesktopMixer mixer = findDesktopMixer();
     if (!mixer.program.isEmpty() && QProcess::startDetached(mixer.program, mixer.arguments)) return;
-    showError(("Attempt to run " + mixer.name + " failed").toStdString());
+    showMessage(("Attempt to run " + mixer.name + " failed").toStdString(), {});
 }
 
 // The document in the desktop's program for MIDI files: a copy in a
@@ -86,7 +90,7 @@ void CConverterDlg::onMidiEditor() {
         QMessageBox box(QMessageBox::Information, QString::fromLatin1(Title), text, QMessageBox::Ok, this);
         box.exec();
     };
-    if (SmfWriter::checkDocument(session_.document()) != nullptr) {
+    if (session_.documentRefusal() != nullptr) {
         tell(QStringLiteral("The document is empty: record, convert or open something, then the MIDI Editor "
                             "button opens it in the desktop's program for MIDI files."));
         return;
@@ -96,18 +100,19 @@ void CConverterDlg::onMidiEditor() {
                             "audio/midi), so the document cannot be opened in one."));
         return;
     }
-    const QString title = documentTitle_.isEmpty() ? QStringLiteral("Untitled") : documentTitle_;
+    const QString named = QString::fromStdString(session_.state().documentTitle);
+    const QString title = named.isEmpty() ? QStringLiteral("Untitled") : named;
     QTemporaryFile copy(QDir::temp().filePath(title + QStringLiteral("-XXXXXX.mid")));
     copy.setAutoRemove(false);  // the editor opens it after this returns
     if (!copy.open()) {
-        showError(("Can't open file for saving: " + copy.fileTemplate()).toStdString());
+        showMessage(("Can't open file for saving: " + copy.fileTemplate()).toStdString(), {});
         return;
     }
     const QString path = copy.fileName();
     copy.close();
     const SaveResult saved = session_.saveCopy(path.toStdString());
     if (!saved.ok) {
-        showError(saved.message);
+        showMessage(saved.message, {});
         return;
     }
     if (!openWithDesktop(path)) tell(QStringLiteral("The desktop's program for MIDI files could not be started."));
@@ -131,32 +136,19 @@ void CConverterDlg::onInstrumentsDialog() {
 
 // --- Popup commands ---------------------------------------------------------------
 
-void CConverterDlg::onEqualizerCommand(int id) {
-    switch (id) {
-        case 32813: c_->equalizer->smooth(); break;
-        case 32791: c_->equalizer->reset(); break;
-        case 32793: openParameterFile(0); break;
-        case 32796: saveParameterFile(0); break;
-        default: break;
-    }
-}
-
-void CConverterDlg::onHarmonicsCommand(int id) {
-    switch (id) {
-        case 32792: c_->harmonicModel->reset(); break;
-        case 32794: openParameterFile(1); break;
-        case 32797: saveParameterFile(1); break;
-        default: break;
-    }
-}
-
-void CConverterDlg::onFilterCommand(int id) {
-    switch (id) {
-        case 32790: c_->filter->reset(); break;
-        case 32812: c_->filter->clear(); break;
-        case 32795: openParameterFile(2); break;
-        case 32798: saveParameterFile(2); break;
-        default: break;
+void CConverterDlg::onMenuCommand(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::EqualizerSmooth: c_->equalizer->smooth(); break;
+        case MenuCommand::EqualizerReset: c_->equalizer->reset(); break;
+        case MenuCommand::EqualizerOpen: openParameterFile(ParameterFile::Equalizer); break;
+        case MenuCommand::EqualizerSave: saveParameterFile(ParameterFile::Equalizer); break;
+        case MenuCommand::HarmonicsReset: c_->harmonicModel->reset(); break;
+        case MenuCommand::HarmonicsOpen: openParameterFile(ParameterFile::HarmonicModel); break;
+        case MenuCommand::HarmonicsSave: saveParameterFile(ParameterFile::HarmonicModel); break;
+        case MenuCommand::FilterReset: c_->filter->reset(); break;
+        case MenuCommand::FilterClear: c_->filter->clear(); break;
+        case MenuCommand::FilterOpen: openParameterFile(ParameterFile::Filter); break;
+        case MenuCommand::FilterSave: saveParameterFile(ParameterFile::Filter); break;
     }
 }
 

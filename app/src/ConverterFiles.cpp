@@ -10,6 +10,7 @@
 
 #include "app/CConverterDlg.h"
 #include "audio/AudioFileTypes.h"
+#include <QPushButton>
 #include "app/ConverterControls.h"
 #include "controls/CEqualizerCtrl.h"
 #include "controls/CFilterCtrl.h"
@@ -20,8 +21,7 @@
 #include "controls/CStateButton.h"
 #include "controls/CTimeCtrl.h"
 #include "session/Session.h"
-#include "settings/EngineSettings.h"
-#include "settings/ParameterFiles.h"
+#include "settings/Profile.h"
 #include "settings/Presets.h"
 #include "settings/ProfileLocation.h"
 #include "settings/WorkingFolders.h"
@@ -62,30 +62,30 @@ QString CConverterDlg::browse(const FolderKey& folder, bool save, const QString&
     return confirmed ? dialog.selectedFiles().front() : QString();
 }
 
-// --- WAV conversion ------------------------------------------------------------------
+void CConverterDlg::connectFiles() {
+    Controls& c = *c_;
+    connect(c.waveFile, &QPushButton::clicked, this, [this] { onWaveFile(); });
+    connect(c.openSettings, &QPushButton::clicked, this, [this] { onOpenSettings(); });
+    setUpPresetMenu();
+    connect(c.saveSettings, &QPushButton::clicked, this, [this] { onSaveSettings(); });
+}
+
+// --- Conversion ------------------------------------------------------------------------
 
 void CConverterDlg::onWaveFile() {
-    if (session_.converting()) {
+    const SessionState state = session_.state();
+    if (state.converting) {
         session_.abortConversion();
         return;
     }
-    if (session_.recording() || session_.recordingArmed()) return;
+    if (state.recording || state.recordingArmed) return;
     if (!askSaveRecord()) return;
     const QString path = browse(WaveFilesFolder, false, waveFileFilters(), QStringLiteral("wav"));
     if (path.isEmpty()) return;
-    if (!stopPlayback() || !closeDocument()) {
-        updateControls();
-        return;
-    }
-    clearDocumentPosition();
-    // The recording will be a new document named after the audio file: its
-    // save proposes NAME.mid, never the name of a file saved or opened before.
-    documentPath_.clear();
-    documentTitle_ = QFileInfo(path).completeBaseName();
-    // The session stops the timer and capture, resets the analysis and
-    // starts the worker; its end makes the recording the document.
-    session_.startConversion(path.toStdString(), c_->loop->state() != 0);
-    updateControls();
+    // The session closes the document, stops the timer and capture, resets
+    // the analysis and starts the worker; its end makes the recording the
+    // document.
+    session_.convert(path.toStdString());
 }
 
 // --- Settings files ---------------------------------------------------------------------
@@ -108,13 +108,6 @@ void CConverterDlg::onOpenSettings() {
 
 void CConverterDlg::applySettingsFile(const QString& path) {
     session_.openSettingsFile(Profile(path.toStdString()));
-    showSettings();
-    c_->spectrum->redraw();
-    c_->responseCurve->redraw();
-    c_->equalizer->redrawAll();
-    c_->filter->redrawAll();
-    c_->harmonicModel->redrawAll();
-    updateControls();
 }
 
 void CConverterDlg::onSaveSettings() {
@@ -129,7 +122,7 @@ void CConverterDlg::onSaveSettings() {
 
 namespace {
 
-struct ParameterKind {
+struct ParameterDialog {
     const FolderKey* folder;
     const char* filter;
     const char* suffix;
@@ -137,58 +130,34 @@ struct ParameterKind {
     const char* saveFailed;
 };
 
-const ParameterKind kinds[] = {
-    {&EqualizersFolder, "Equalizer Files (*.equ)", "equ", "Can't open equalizer file ",
-     "Can't open for saving equalizer file "},
-    {&HarmonicModelsFolder, "Harmonic Model Files (*.hrm)", "hrm", "Can't open harmonic model file ",
-     "Can't open for saving harmonic model file "},
-    {&FiltersFolder, "Filter Files (*.flt)", "flt", "Can't open filter file ", "Can't open for saving filter file "},
-};
+const ParameterDialog& dialogOf(ParameterFile kind) {
+    static const ParameterDialog dialogs[] = {
+        {&EqualizersFolder, "Equalizer Files (*.equ)", "equ", "Can't open equalizer file ",
+         "Can't open for saving equalizer file "},
+        {&HarmonicModelsFolder, "Harmonic Model Files (*.hrm)", "hrm", "Can't open harmonic model file ",
+         "Can't open for saving harmonic model file "},
+        {&FiltersFolder, "Filter Files (*.flt)", "flt", "Can't open filter file ",
+         "Can't open for saving filter file "},
+    };
+    return dialogs[static_cast<int>(kind)];
+}
 
 }  // namespace
 
-void CConverterDlg::openParameterFile(int kind) {
-    const ParameterKind& k = kinds[kind];
+void CConverterDlg::openParameterFile(ParameterFile kind) {
+    const ParameterDialog& k = dialogOf(kind);
     const QString path = browse(*k.folder, false, QString::fromLatin1(k.filter), QString::fromLatin1(k.suffix));
     if (path.isEmpty()) return;
-    const std::filesystem::path file = path.toStdString();
-    bool read = false;
-    switch (kind) {
-        case 0: {
-            EqualizerValues values{};
-            if ((read = readEqualizerFile(file, values)))
-                for (int i = 0; i < NoteCount; ++i) c_->equalizer->setNoteValue(i, values[static_cast<size_t>(i)]);
-            break;
-        }
-        case 1: {
-            HarmonicValues values{};
-            if ((read = readHarmonicModelFile(file, values))) {
-                applyHarmonicModel(session_.detector(), values);
-                c_->harmonicModel->redrawAll();
-            }
-            break;
-        }
-        default: {
-            FilterFlags flags{};
-            if ((read = readFilterFile(file, flags)))
-                for (int i = 0; i < NoteCount; ++i)
-                    flags[static_cast<size_t>(i)] ? c_->filter->enableNote(i) : c_->filter->muteNote(i);
-            break;
-        }
-    }
-    if (!read) plainMessage(this, QString::fromLatin1(k.openFailed) + path);
+    if (!session_.readParameterFile(kind, path.toStdString()))
+        plainMessage(this, QString::fromLatin1(k.openFailed) + path);
 }
 
-void CConverterDlg::saveParameterFile(int kind) {
-    const ParameterKind& k = kinds[kind];
+void CConverterDlg::saveParameterFile(ParameterFile kind) {
+    const ParameterDialog& k = dialogOf(kind);
     const QString path = browse(*k.folder, true, QString::fromLatin1(k.filter), QString::fromLatin1(k.suffix));
     if (path.isEmpty()) return;
-    const std::filesystem::path file = path.toStdString();
-    const NoteDetector& d = session_.detector();
-    const bool written = kind == 0   ? writeEqualizerFile(file, equalizerOf(d))
-                         : kind == 1 ? writeHarmonicModelFile(file, harmonicModelOf(d))
-                                     : writeFilterFile(file, filterFlagsOf(d));
-    if (!written) plainMessage(this, QString::fromLatin1(k.saveFailed) + path);
+    if (!session_.writeParameterFile(kind, path.toStdString()))
+        plainMessage(this, QString::fromLatin1(k.saveFailed) + path);
 }
 
 }  // namespace reviv

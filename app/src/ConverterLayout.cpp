@@ -215,7 +215,6 @@ void CConverterDlg::createControls() {
     c.position->setPageStep(50);
     c.position->setTickInterval(50);
     c.position->setTickPosition(QSlider::TicksAbove);
-    c.sliderPos = 0;
 
     createCaptions();
     setPictures();
@@ -295,29 +294,29 @@ void CConverterDlg::setToolTips() {
 
 void CConverterDlg::createPopups() {
     Controls& c = *c_;
-    const auto add = [this](QMenu* menu, const char* text, int id, void (CConverterDlg::*handler)(int)) {
+    const auto add = [this](QMenu* menu, const char* text, MenuCommand command) {
         QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, handler, id] { (this->*handler)(id); });
+        action->setData(static_cast<int>(command));
+        connect(action, &QAction::triggered, this, [this, command] { onMenuCommand(command); });
     };
     c.equalizerMenu = new QMenu(QStringLiteral("Equalizer"), this);
-    add(c.equalizerMenu, "S&mooth", 32813, &CConverterDlg::onEqualizerCommand);
+    add(c.equalizerMenu, "S&mooth", MenuCommand::EqualizerSmooth);
     c.equalizerMenu->addSeparator();
-    add(c.equalizerMenu, "&Reset", 32791, &CConverterDlg::onEqualizerCommand);
-    add(c.equalizerMenu, "&Open", 32793, &CConverterDlg::onEqualizerCommand);
-    add(c.equalizerMenu, "&Save", 32796, &CConverterDlg::onEqualizerCommand);
+    add(c.equalizerMenu, "&Reset", MenuCommand::EqualizerReset);
+    add(c.equalizerMenu, "&Open", MenuCommand::EqualizerOpen);
+    add(c.equalizerMenu, "&Save", MenuCommand::EqualizerSave);
 
     c.harmonicsMenu = new QMenu(QStringLiteral("Harmonics"), this);
-    add(c.harmonicsMenu, "&Reset", 32792, &CConverterDlg::onHarmonicsCommand);
-    add(c.harmonicsMenu, "&Open", 32794, &CConverterDlg::onHarmonicsCommand);
-    add(c.harmonicsMenu, "&Save", 32797, &CConverterDlg::onHarmonicsCommand);
+    add(c.harmonicsMenu, "&Reset", MenuCommand::HarmonicsReset);
+    add(c.harmonicsMenu, "&Open", MenuCommand::HarmonicsOpen);
+    add(c.harmonicsMenu, "&Save", MenuCommand::HarmonicsSave);
 
     c.filterMenu = new QMenu(QStringLiteral("Filter"), this);
-    add(c.filterMenu, "&Reset", 32790, &CConverterDlg::onFilterCommand);
-    add(c.filterMenu, "&Open", 32795, &CConverterDlg::onFilterCommand);
-    add(c.filterMenu, "&Save", 32798, &CConverterDlg::onFilterCommand);
+    add(c.filterMenu, "&Reset", MenuCommand::FilterReset);
+    add(c.filterMenu, "&Open", MenuCommand::FilterOpen);
+    add(c.filterMenu, "&Save", MenuCommand::FilterSave);
     c.filterMenu->addSeparator();
-    add(c.filterMenu, "&Clear", 32812, &CConverterDlg::onFilterCommand);
+    add(c.filterMenu, "&Clear", MenuCommand::FilterClear);
 
     // The recorder's option of our own: a right click on a button that records.
     c.alignOnsets = new QAction(QStringLiteral("Align Onsets"), this);

@@ -1,76 +1,42 @@
 #include "app/SessionAnalysisAccess.h"
 
-#include <mutex>
-
-#include "session/DetectorNoteSwitch.h"
 #include "session/Session.h"
 
 namespace reviv {
 
 bool SessionAnalysisAccess::inputActive() const { return session_.inputActive(); }
 
-bool SessionAnalysisAccess::captureWanted() const { return session_.capture().waveInButtonOn(); }
+bool SessionAnalysisAccess::captureWanted() const { return session_.state().waveInButtonOn; }
 
-void SessionAnalysisAccess::snapshot(NoteSnapshot& out) const { session_.detector().snapshot(out); }
+void SessionAnalysisAccess::snapshot(NoteSnapshot& out) const { session_.snapshot(out); }
 
-int SessionAnalysisAccess::spectrumHeight() const {
-    const NoteDetector& d = session_.detector();
-    std::lock_guard lock(d.mutex());
-    return d.spectrumHeight();
-}
+int SessionAnalysisAccess::spectrumHeight() const { return session_.engineSpectrumHeight(); }
 
-int SessionAnalysisAccess::gatePixels() const {
-    const NoteDetector& d = session_.detector();
-    std::lock_guard lock(d.mutex());
-    return d.gatePixels();
-}
+int SessionAnalysisAccess::gatePixels() const { return session_.gatePixels(); }
 
 CurveValues SessionAnalysisAccess::curveValues() const {
-    const NoteDetector& d = session_.detector();
-    std::lock_guard lock(d.mutex());
-    return CurveValues{d.settings().bandwidth, d.neighbourLeak(), d.sharpnessLeak()};
+    const ResponseCurve curve = session_.responseCurve();
+    return CurveValues{curve.bandwidth, curve.neighbourLeak, curve.sharpnessLeak};
 }
 
-int32_t SessionAnalysisAccess::equalizerPos(int note) const {
-    const NoteDetector& d = session_.detector();
-    std::lock_guard lock(d.mutex());
-    return d.note(note).equalizerPos;
-}
+int32_t SessionAnalysisAccess::equalizerPos(int note) const { return session_.equalizerPos(note); }
 
-void SessionAnalysisAccess::setEqualizer(int note, int32_t pos) { session_.detector().setEqualizer(note, pos); }
+void SessionAnalysisAccess::setEqualizer(int note, int32_t pos) { session_.setEqualizer(note, pos); }
 
-bool SessionAnalysisAccess::notMuted(int note) const {
-    const NoteDetector& d = session_.detector();
-    std::lock_guard lock(d.mutex());
-    return d.note(note).notMuted != 0;
-}
+bool SessionAnalysisAccess::notMuted(int note) const { return session_.notMuted(note); }
 
-void SessionAnalysisAccess::setNotMuted(int note, bool notMuted) {
-    DetectorNoteSwitch notes(session_.detector(), &session_.output());
-    if (notMuted)
-        notes.enableNote(note);
-    else
-        notes.muteNote(note);
-}
+void SessionAnalysisAccess::setNotMuted(int note, bool notMuted) { session_.setNotMuted(note, notMuted); }
 
-bool SessionAnalysisAccess::keyboardOn(int note) const {
-    const NoteDetector& d = session_.detector();
-    std::lock_guard lock(d.mutex());
-    return d.note(note).keyboardOn != 0;
-}
+bool SessionAnalysisAccess::keyboardOn(int note) const { return session_.keyboardOn(note); }
 
 void SessionAnalysisAccess::keyboardNoteOn(int note) { session_.keyboardNoteOn(note); }
 
 void SessionAnalysisAccess::keyboardNoteOff(int note) { session_.keyboardNoteOff(note); }
 
-std::array<int32_t, 4> SessionAnalysisAccess::harmonicScale() const {
-    const NoteDetector& d = session_.detector();
-    std::lock_guard lock(d.mutex());
-    return d.settings().harmonicScale;
-}
+std::array<int32_t, 4> SessionAnalysisAccess::harmonicScale() const { return session_.harmonicScale(); }
 
 void SessionAnalysisAccess::setHarmonicScale(const std::array<int32_t, 4>& scale) {
-    session_.detector().setHarmonicScale(scale);
+    session_.setHarmonicScale(scale);
 }
 
 }  // namespace reviv

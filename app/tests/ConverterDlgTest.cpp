@@ -25,6 +25,7 @@
 
 #include "app/CConverterDlg.h"
 #include "app/ConverterControls.h"
+#include "session/SessionDevices.h"
 #include "audio/AmplitudeScale.h"
 #include "controls/CHighlightSlider.h"
 #include "controls/CSpectrumCtrl.h"
@@ -119,7 +120,7 @@ TEST_F(ConverterWindow, HasItsTitleSizeAndTheConvertersAmplitudeScale) {
     EXPECT_EQ(w.size(), QSize(632, 453));
     // Window and converter start the engine on the same scale, so they make the same files.
     EXPECT_EQ(w.spectrumClientHeight(), MainSpectrumHeight);
-    EXPECT_EQ(w.session().detector().spectrumHeight(), MainSpectrumHeight);
+    EXPECT_EQ(w.session().engineSpectrumHeight(), MainSpectrumHeight);
     EXPECT_EQ(w.controls().instrumentList->count(), 128);
     EXPECT_EQ(w.controls().channelList->itemText(0), QStringLiteral("01"));
     EXPECT_EQ(w.controls().channelList->itemText(15), QStringLiteral("16"));
@@ -212,10 +213,10 @@ TEST_F(ConverterWindow, AlignOnsetsFollowsTheProfileAndTheMenu) {
         EXPECT_TRUE(button->actions().contains(c.alignOnsets));
     }
     EXPECT_TRUE(c.alignOnsets->isChecked());
-    EXPECT_TRUE(w.session().recorder().alignOnsets());
+    EXPECT_TRUE(w.session().state().alignOnsets);
 
     c.alignOnsets->trigger();
-    EXPECT_FALSE(w.session().recorder().alignOnsets());
+    EXPECT_FALSE(w.session().state().alignOnsets);
     EXPECT_TRUE(w.close());
     WindowSettings window;
     loadWindowSettings(Profile(profilePath()).read(), window, true);
@@ -240,10 +241,10 @@ TEST_F(ConverterWindow, CancelAtSaveMidiRecordKeepsTheWindowAndWritesNothing) {
     writeProfile("[Default]\nStart Wave In=0\n");
     CConverterDlg& w = open();
     Session& s = w.session();
-    ASSERT_TRUE(s.startRecording(TransportPosition{false, 0, 1000, false}));
+    ASSERT_TRUE(s.startRecording());
     s.keyboardNoteOn(47);
     s.keyboardNoteOff(47);
-    ASSERT_EQ(s.finishRecording(TransportPosition{false, 0, 1000, false}).outcome, RecordOutcome::TrackAdded);
+    ASSERT_EQ(s.finishRecording().outcome, RecordOutcome::TrackAdded);
     const std::string before = [&] {
         std::ifstream in(profilePath());
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -269,7 +270,7 @@ TEST_F(ConverterWindow, AConversionSavedFromTheWindowMatchesTheConverter) {
     ASSERT_TRUE(test::writeWave(wave, test::renderMelody(melody, 2400, 22050, 12000), 22050));
 
     Session& s = w.session();
-    ASSERT_EQ(s.startConversion(wave, false), StartResult::Started);
+    ASSERT_TRUE(s.convert(wave));
     ASSERT_EQ(w.controls().waveFile->state(), 1);
     // The end of the conversion as the window draws it: the Wave File button
     // released and the position at the end.
@@ -296,7 +297,7 @@ TEST_F(ConverterWindow, TheSliderMovesDuringAConversion) {
     ASSERT_TRUE(test::writeWave(wave, test::renderMelody(melody, 601000, 11025, 12000), 11025));
 
     Session& s = w.session();
-    ASSERT_EQ(s.startConversion(wave, false), StartResult::Started);
+    ASSERT_TRUE(s.convert(wave));
     std::vector<int> seen;
     uint32_t fileLength = 0;
     ASSERT_TRUE(waitUntil([&] {
@@ -335,8 +336,8 @@ TEST_F(ConverterWindow, AfterATakeThePositionLiesWithinTheLength) {
     w.controls().record->click();
     ASSERT_FALSE(s.recording());
 
-    ASSERT_NE(s.player().state(), PlayerState::Closed) << "the take became the document";
-    const uint32_t length = s.player().ticksToMs(s.player().lengthTicks());
+    ASSERT_NE(s.state().player, PlayerState::Closed) << "the take became the document";
+    const uint32_t length = s.state().lengthMs;
     EXPECT_GT(length, 1000u);
     EXPECT_LT(length, 3000u);
     EXPECT_EQ(w.controls().time->lengthMs(), length);
@@ -382,8 +383,7 @@ TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
     }()});
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()),
                                                 static_cast<std::streamsize>(smf.size()));
-    s.player().setFileName(file);
-    ASSERT_EQ(s.player().loadFile(), 0u);
+    ASSERT_TRUE(s.openDocument(file, false));
     w.controls().midiEditor->click();
     ASSERT_TRUE(waitUntil([&] { return fs::exists(folder_ / "opened.mid") && fs::file_size(folder_ / "opened.mid") > 0; }));
     std::ifstream opened(folder_ / "opened.mid", std::ios::binary);
@@ -481,14 +481,14 @@ TEST_F(ConverterWindow, ClosingDuringAConversionAbortsItAndThenCloses) {
     std::filesystem::remove(profilePath());
 
     Session& s = w.session();
-    ASSERT_EQ(s.startConversion(wave, false), StartResult::Started);
+    ASSERT_TRUE(s.convert(wave));
     EXPECT_FALSE(w.close());  // not yet: the conversion is aborted first
     answerNextMessage(QMessageBox::No);  // "Save MIDI Record?" for what was converted, if anything
     EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }));
     EXPECT_FALSE(s.converting());
     EXPECT_TRUE(fs::exists(profilePath())) << "closing wrote the profile";
     // Aborted, not finished: the document is far shorter than the file.
-    EXPECT_LT(s.player().state() == PlayerState::Closed ? 0u : s.player().ticksToMs(s.player().lengthTicks()),
+    EXPECT_LT(s.state().lengthMs,
               250000u);
 }
 
@@ -507,12 +507,11 @@ TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
     const test::Bytes smf = test::smfFile(0, 96, {track});
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()),
                                                 static_cast<std::streamsize>(smf.size()));
-    s.player().setFileName(file);
-    ASSERT_EQ(s.player().loadFile(), 0u);
+    ASSERT_TRUE(s.openDocument(file, false));
     QComboBox* outputs = w.controls().midiOutList;
     outputs->setCurrentIndex(outputs->findText("Port A"));
     w.controls().play->click();
-    ASSERT_EQ(s.player().state(), PlayerState::Playing);
+    ASSERT_EQ(s.state().player, PlayerState::Playing);
 
     outs_.failOpen(1, 2);
     // The note output's message for the port it cannot open, then the move's.
@@ -522,8 +521,7 @@ TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("midiOutOpen: "))) << shown[0].toStdString();
     EXPECT_EQ(shown[1].toStdString(), "Preroll of MIDI file failed");
-    EXPECT_EQ(s.player().state(), PlayerState::Loaded);
-    EXPECT_EQ(s.player().deviceId(), 0);
+    EXPECT_EQ(s.state().player, PlayerState::Loaded);
     EXPECT_FALSE(w.controls().stop->isEnabled());
 }
 
@@ -592,13 +590,13 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     EXPECT_TRUE(informative.startsWith(QString::fromStdString(letter + ": "))) << informative.toStdString();
     // The first line names the WAV layouts read as they are; the line under it the rest.
     EXPECT_TRUE(informative.contains(QStringLiteral("FLAC, Ogg Vorbis, Opus, MP3"))) << informative.toStdString();
-    EXPECT_EQ(s.player().state(), PlayerState::Closed) << "nothing recorded, no document";
+    EXPECT_EQ(s.state().player, PlayerState::Closed) << "nothing recorded, no document";
 
     choice = flac;
     w.controls().waveFile->click();
     waitForTheEnd();
     ASSERT_FALSE(s.converting());
-    EXPECT_NE(s.player().state(), PlayerState::Closed) << "the recording became the document";
+    EXPECT_NE(s.state().player, PlayerState::Closed) << "the recording became the document";
     EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
 
     // Its save proposes the audio file's name, not one of an earlier document.

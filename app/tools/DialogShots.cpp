@@ -4,6 +4,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CConverterDlg.h"
 #include "platform/NoDevices.h"
+#include "session/SessionDevices.h"
 #include "settings/Profile.h"
 #include "app/CInstrumentsDlg.h"
 #include "app/GmInstruments.h"

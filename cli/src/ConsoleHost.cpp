@@ -6,26 +6,23 @@
 
 namespace reviv::cli {
 
-void ConsoleHost::conversionProgress() {
-    if (!session_) return;
-    const long long done = session_->recordClockMs();
-    const long long total = lengthMs_.load();
+void ConsoleHost::sessionEvent(SessionEvent event) {
+    if (event == SessionEvent::ConversionEnded) {
+        progress_.breakLine();
+        return;
+    }
+    if (event != SessionEvent::ConversionProgress || !session_) return;
+    const Session::Progress progress = session_->conversionProgress();
+    const long long done = progress.doneMs;
+    const long long total = progress.lengthMs;
     progress_.update(done, total);
     if (perMille_ && total > 0) perMille_->store(static_cast<int>(std::clamp(done, 0LL, total) * 1000 / total));
 }
 
-void ConsoleHost::conversionStateChanged(bool converting) {
-    if (!converting) progress_.breakLine();
-}
-
-void ConsoleHost::showError(std::string_view text) {
+void ConsoleHost::showMessage(std::string_view text, std::string_view cause) {
     errorShown_ = true;
     message(text);
-}
-
-void ConsoleHost::showErrorWithCause(std::string_view text, std::string_view detail) {
-    showError(text);
-    message(detail);
+    if (!cause.empty()) message(cause);
 }
 
 void ConsoleHost::message(std::string_view text) {

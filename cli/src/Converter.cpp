@@ -3,11 +3,13 @@
 #include <filesystem>
 
 #include "audio/AmplitudeScale.h"
+#include "audio/WaveFileReader.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Presets.h"
 #include "midi/SmfWriter.h"
 #include "platform/NoDevices.h"
 #include "session/Session.h"
+#include "session/SessionDevices.h"
 #include "settings/Profile.h"
 #include "settings/ProfileLocation.h"
 
@@ -47,17 +49,17 @@ JobResult convertOne(const Options& options, const std::string& input, const std
         return JobResult::Failed;
     }
 
-    session.recorder().setAlignOnsets(options.alignOnsets);
-    if (session.startConversion(input, false) != StartResult::Started) return JobResult::Failed;
+    session.setAlignOnsets(options.alignOnsets);
+    if (!session.convert(input)) return JobResult::Failed;
     session.waitForConversion();
 
     // A decoded file that broke off gives no file: its notes are incomplete.
-    if (session.reader().outcome() == ConversionOutcome::DecodeFailed) {
+    if (session.conversionOutcome() == ConversionOutcome::DecodeFailed) {
         host.message("Nothing was written: the audio is incomplete.");
         return JobResult::Failed;
     }
     const bool failed = host.errorShown();
-    if (const char* refusal = SmfWriter::checkDocument(session.document())) {
+    if (const char* refusal = session.documentRefusal()) {
         host.message(refusal);  // "No data for saving."
         return failed ? JobResult::Failed : JobResult::NothingRecorded;
     }

@@ -17,12 +17,8 @@
 #include "cli/Converter.h"
 #include "cli/LiveHost.h"
 #include "cli/SentNotes.h"
-#include "midi/SmfWriter.h"
-#include "platform/PulseWaveInSystem.h"
-#include "platform/SystemMidiOut.h"
-#include "platform/SystemSpeaker.h"
-#include "platform/TimedMidiStreamSystem.h"
 #include "session/Session.h"
+#include "session/SystemDevices.h"
 #include "settings/Profile.h"
 
 namespace reviv::cli {
@@ -65,12 +61,13 @@ private:
 
 // The devices of the program, with the notes sent on them kept for printing.
 struct LiveDevices {
-    PulseWaveInSystem waveIn;
-    SystemMidiOut midiOut;
-    SentNotes notes{midiOut};
-    TimedMidiStreamSystem streams{notes};
-    std::unique_ptr<Speaker> speaker = openSystemSpeaker();
-    SessionDevices session() { return {waveIn, notes, streams, *speaker}; }
+    SentNotes* notes = nullptr;
+    SystemDevices system{[this](MidiOutSystem& ports) {
+        auto layer = std::make_unique<SentNotes>(ports);
+        notes = layer.get();
+        return std::unique_ptr<MidiOutSystem>(std::move(layer));
+    }};
+    SessionDevices session() const { return system.devices(); }
 };
 
 std::string noteName(int key) {
@@ -133,8 +130,9 @@ int listLiveEntries(std::FILE* out, std::FILE* err) {
     Session session(devices.session(), stored, host);
     if (session.start(MainSpectrumHeight) != 0) return ExitFailed;
     session.startDevices();
-    for (const std::string& name : session.waveInList().names) std::fprintf(out, "input\t%s\n", name.c_str());
-    for (const std::string& name : session.midiOutList().names) std::fprintf(out, "midi-out\t%s\n", name.c_str());
+    const SessionState state = session.state();
+    for (const std::string& name : state.waveIn.names) std::fprintf(out, "input\t%s\n", name.c_str());
+    for (const std::string& name : state.midiOut.names) std::fprintf(out, "midi-out\t%s\n", name.c_str());
     session.shutDown();
     return 0;
 }
@@ -171,8 +169,9 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
         return ExitFailed;
     }
     session.startDevices();
-    const DeviceList inputs = session.waveInList();
-    const DeviceList outputs = session.midiOutList();
+    const SessionState started = session.state();
+    const DeviceList& inputs = started.waveIn;
+    const DeviceList& outputs = started.midiOut;
     const auto missing = [&](const std::string& wanted, const DeviceList& list, const char* option) {
         if (wanted.empty() || indexOf(list, wanted) == list.selected) return false;
         std::fprintf(err, "revivaruvivodi-convert: live: no %s entry \"%s\" (live --list shows them)\n", option,
@@ -187,8 +186,7 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
         session.shutDown();
         return ExitFailed;  // the capture's message has been shown
     }
-    const TransportPosition live{false, 0, 1000, false};
-    if (!options.recordPath.empty() && !session.startRecording(live)) {
+    if (!options.recordPath.empty() && !session.startRecording()) {
         std::fputs("revivaruvivodi-convert: live: the recording cannot start\n", err);
         session.shutDown();
         return ExitFailed;
@@ -206,16 +204,15 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
     const timespec step{0, 20'000'000};
     for (;;) {
         const int signal = sigtimedwait(&ending, nullptr, &step);
-        printer.drain(devices.notes);
+        printer.drain(*devices.notes);
         if (signal == SIGINT || signal == SIGTERM) break;
-        if (host.takeCaptureLost()) session.captureDeviceLost();
-        if (host.takeDevicesChanged()) session.refreshDeviceLists();
+        host.runPosted(session);
     }
 
     int status = 0;
     if (!options.recordPath.empty()) {
-        session.finishRecording(live);
-        if (const char* refusal = SmfWriter::checkDocument(session.document())) {
+        session.finishRecording();
+        if (const char* refusal = session.documentRefusal()) {
             std::fprintf(err, "%s\n", refusal);  // "No data for saving."
             status = ExitNothingRecorded;
         } else if (const SaveResult saved = session.saveDocument(options.recordPath); !saved.ok) {
@@ -226,7 +223,7 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
         }
     }
     session.shutDown();
-    printer.drain(devices.notes);
+    printer.drain(*devices.notes);
     return status;
 }
 

@@ -317,7 +317,7 @@ void MidiRecorder::setAlignOnsets(bool on) {
     alignOnsets_ = on;
 }
 
-bool MidiRecorder::alignOnsets() {
+bool MidiRecorder::alignOnsets() const {
     std::lock_guard<std::mutex> guard(engineLock_);
     return alignOnsets_;
 }

@@ -94,7 +94,6 @@ int main(int argc, char** argv) {
         }
     };
     std::mt19937 random(7);
-    const TransportPosition transport{false, 0, 1000, false};
     const auto end = Clock::now() + std::chrono::duration<double, std::ratio<60>>(minutes);
     const long startKb = residentKb();
     long settledKb = 0;
@@ -116,11 +115,11 @@ int main(int argc, char** argv) {
         check(rig.stop() == 0, "stop");
 
         // Record over the live input, with a change of instrument and transpose on the way.
-        check(rig.startRecording(transport), "start recording");
+        check(rig.startRecording(), "start recording");
         rig.output.onInstrumentChanged(static_cast<int>(random() % 128));
         rig.output.onTransposeChanged(static_cast<int>(random() % 5) - 2);
         std::this_thread::sleep_for(300ms);
-        const RecordingResult recorded = rig.finishRecording(transport);
+        const RecordingResult recorded = rig.finishRecording();
         // A short take may hold no whole note; anything but that or a new track is a fault.
         check(recorded.outcome == RecordOutcome::TrackAdded || recorded.outcome == RecordOutcome::NothingRecorded,
               "finish recording");
@@ -134,7 +133,7 @@ int main(int argc, char** argv) {
         if (rounds % 4 == 0) {
             feeding = false;
             std::this_thread::sleep_for(20ms);
-            check(rig.session.startConversion(wave, false) == StartResult::Started, "start conversion");
+            check(rig.session.convert(wave), "start conversion");
             while (rig.session.converting()) std::this_thread::sleep_for(5ms);
             ++conversions;
             feeding = true;

@@ -1,94 +1,181 @@
 #include "session/Session.h"
 
+#include <filesystem>
 #include <mutex>
 
-#include "platform/MulDiv.h"
+#include "SessionParts.h"
 #include "settings/EngineSettings.h"
 #include "settings/RecorderSetup.h"
 #include "settings/SettingsIo.h"
 
 namespace reviv {
 
-Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& host)
-    : host_(host),
-      profile_(profile),
-      waveInSystem_(devices.waveIn),
-      player_(devices.streams),
-      recorder_(detector_.recordLink(), detector_.notes().data(), detector_.outputControls(), detector_.mutex(),
-                document_),
-      output_(bank_, devices.midiOut, devices.speaker, recorder_, *this, &live_),
-      capture_(devices.waveIn, sink_, *this, inputActive_),
-      conversionRecording_(recorder_, detector_,
-                           [this](const RecordingResult& result) {
-                               if (const char* message = result.message()) host_.showError(message);
-                           }),
-      reader_(sink_, conversionRecording_, *this, inputActive_) {}
+Session::Parts::Parts(const SessionDevices& devices, Profile& profile_, SessionHost& host_)
+    : host(host_),
+      profile(profile_),
+      waveInSystem(devices.waveIn),
+      player(devices.streams),
+      recorder(detector.recordLink(), detector.notes().data(), detector.outputControls(), detector.mutex(), document),
+      output(bank, devices.midiOut, devices.speaker, recorder, *this, &live),
+      capture(devices.waveIn, sink, *this, inputActive),
+      conversionRecording(recorder, detector,
+                          [this](const RecordingResult& result) {
+                              if (const char* message = result.message()) report(message);
+                          }),
+      reader(sink, conversionRecording, *this, inputActive),
+      transport(player, output, [this](const std::string& text) { report(text); }) {}
 
-Session::~Session() {
-    waveInSystem_.watchDevices({});
-    reader_.requestAbort();
-    reader_.wait();
-    detector_.setListener(nullptr);
-    player_.setNotifyWindow(nullptr);
+Session::Parts::~Parts() {
+    waveInSystem.watchDevices({});
+    reader.requestAbort();
+    reader.wait();
+    detector.setListener(nullptr);
+    player.setNotifyWindow(nullptr);
+}
+
+void Session::Parts::allNotesOff() {
+    std::lock_guard lock(detector.mutex());
+    output.allNotesOff();
+}
+
+void Session::Parts::periodicUpdate() {
+    // Room for the next events is kept here, off the detector's path.
+    recorder.keepEventRoom();
+    host.sessionEvent(SessionEvent::ConversionProgress);
+}
+
+void Session::Parts::setRecording(int32_t recording, int32_t armed) {
+    std::lock_guard lock(detector.mutex());
+    detector.recordLink().recording = recording;
+    detector.recordLink().autoRecordArmed = armed;
+}
+
+bool Session::Parts::recording() const {
+    std::lock_guard lock(detector.mutex());
+    return detector.recordLink().recording != 0;
+}
+
+bool Session::Parts::recordingArmed() const {
+    std::lock_guard lock(detector.mutex());
+    return detector.recordLink().autoRecordArmed != 0;
+}
+
+int32_t Session::Parts::recordClockMs() const {
+    uint32_t clock = 0;
+    {
+        std::lock_guard lock(detector.mutex());
+        clock = detector.recordLink().recordClock;
+    }
+    // Samples to milliseconds in 64 bits: the clock may pass 2^31.
+    return static_cast<int32_t>(static_cast<uint64_t>(clock) * 1000 / EngineSampleRate);
 }
 
 // --- Start-up and close --------------------------------------------------------
 
-uint32_t Session::start(int spectrumHeight) {
-    if (const uint32_t code = player_.allocateBuffers(); code != 0) return code;
-    player_.setNotifyWindow(this);
+Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& host)
+    : host_(host), parts_(std::make_unique<Parts>(devices, profile, host)) {}
 
-    spectrumHeight_ = spectrumHeight;
-    const IniDocument stored = profile_.read();
-    loadSettings(stored, settings_);
-    loadWindowSettings(stored, window_, true);
-    startEngine(detector_, spectrumHeight_, settings_);
-    capture_.setAutoGain(settings_.automatic != 0);
-    recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
-    recorder_.setAlignOnsets(window_.alignOnsets != 0);
-    output_.setMidiOutEnabled(window_.midiMustPlay != 0);
-    output_.setSpeakerEnabled(window_.speakerMustPlay != 0);
-    player_.setLoop(window_.loop != 0 && !recording());
-    detector_.setListener(&output_);
+Session::~Session() = default;
+
+uint32_t Session::start(int spectrumHeight) {
+    Parts& p = *parts_;
+    if (const uint32_t code = p.player.allocateBuffers(); code != 0) return code;
+    p.player.setNotifyWindow(p.playerNotify());
+
+    p.spectrumHeight = spectrumHeight;
+    const IniDocument stored = p.profile.read();
+    loadSettings(stored, p.settings);
+    loadWindowSettings(stored, p.window, true);
+    startEngine(p.detector, p.spectrumHeight, p.settings);
+    p.capture.setAutoGain(p.settings.automatic != 0);
+    p.recorder.setSettings(recorderSettingsOf(p.settings, p.spectrumHeight));
+    p.recorder.setAlignOnsets(p.window.alignOnsets != 0);
+    p.output.setMidiOutEnabled(p.window.midiMustPlay != 0);
+    p.output.setSpeakerEnabled(p.window.speakerMustPlay != 0);
+    p.transport.setLoop(p.window.loop != 0);
+    p.player.setLoop(p.window.loop != 0 && !p.recording());
+    p.detector.setListener(&p.output);
     return 0;
 }
 
 void Session::startDevices() {
-    output_.fillMidiOutList(window_.midiOutDevice);
-    capture_.setWaveInButton(window_.startWaveIn != 0);
-    capture_.fillWaveInList(window_.waveInDevice, window_.waveInDeviceId);
-    host_.deviceListsChanged();
-    waveInSystem_.watchDevices([this] { host_.devicesMayHaveChanged(); });
+    Parts& p = *parts_;
+    p.output.fillMidiOutList(p.window.midiOutDevice);
+    p.capture.setWaveInButton(p.window.startWaveIn != 0);
+    p.capture.fillWaveInList(p.window.waveInDevice, p.window.waveInDeviceId);
+    p.changed();
+    p.waveInSystem.watchDevices([this] { host_.post({SessionTask::Kind::RefreshDevices}); });
 }
 
 void Session::refreshDeviceLists() {
-    capture_.refreshWaveInList();
-    host_.deviceListsChanged();
+    parts_->capture.refreshWaveInList();
+    parts_->changed();
+}
+
+bool Session::closeDuringConversion() { return parts_->reader.requestClose(); }
+
+void Session::endTakes() {
+    if (recording()) finishTake(true);
+    if (recordingArmed()) finishTake(false);
+    parts_->changed();
+}
+
+bool Session::close() {
+    Parts& p = *parts_;
+    p.player.stop();
+    p.player.finishStream();
+    p.player.unloadFile();
+    p.window.loop = p.transport.loop() ? 1 : 0;
+    return saveProfile();
 }
 
 bool Session::saveProfile() {
-    window_.waveInDevice = capture_.selectedName();
-    window_.waveInDeviceId = capture_.selectedKey();
-    window_.midiOutDevice = output_.selectedMidiOutName();
-    window_.midiMustPlay = output_.midiOutEnabled() ? 1 : 0;
-    window_.speakerMustPlay = output_.speakerEnabled() ? 1 : 0;
-    window_.startWaveIn = capture_.waveInButtonOn() ? 1 : 0;
-    window_.alignOnsets = recorder_.alignOnsets() ? 1 : 0;
-    collectEngineSettings(detector_, settings_);
-    return saveProfileOnClose(profile_, window_, settings_);
+    Parts& p = *parts_;
+    p.window.waveInDevice = p.capture.selectedName();
+    p.window.waveInDeviceId = p.capture.selectedKey();
+    p.window.midiOutDevice = p.output.selectedMidiOutName();
+    p.window.midiMustPlay = p.output.midiOutEnabled() ? 1 : 0;
+    p.window.speakerMustPlay = p.output.speakerEnabled() ? 1 : 0;
+    p.window.startWaveIn = p.capture.waveInButtonOn() ? 1 : 0;
+    p.window.alignOnsets = p.recorder.alignOnsets() ? 1 : 0;
+    collectEngineSettings(p.detector, p.settings);
+    return saveProfileOnClose(p.profile, p.window, p.settings);
 }
 
 void Session::shutDown() {
-    waveInSystem_.watchDevices({});
-    if (capture_.waveInOpened() || capture_.inputActive()) capture_.stopCapture();
+    Parts& p = *parts_;
+    p.waveInSystem.watchDevices({});
+    if (p.capture.waveInOpened() || p.capture.inputActive()) p.capture.stopCapture();
     for (int i = 0; i < NoteCount; ++i)
-        if (detector_.note(i).keyboardOn) keyboardNoteOff(i);
+        if (p.detector.note(i).keyboardOn) keyboardNoteOff(i);
     allNotesOff();
-    output_.closeMidiOut();
-    output_.speakerOff();
+    p.output.closeMidiOut();
+    p.output.speakerOff();
 }
 
-// --- What the window shows ---------------------------------------------------------
+void Session::run(const SessionTask& task) {
+    Parts& p = *parts_;
+    switch (task.kind) {
+        case SessionTask::Kind::RefreshDevices: refreshDeviceLists(); return;
+        case SessionTask::Kind::CaptureLost: p.capture.handleDeviceLost(); return;
+        case SessionTask::Kind::PlayerMessage:
+            p.transport.playerMessage(static_cast<uint32_t>(task.value));
+            p.changed();
+            return;
+        case SessionTask::Kind::ArmedRecordingStarted:
+            if (p.player.state() == PlayerState::Paused) p.player.resume();
+            p.transport.showRecordClock();
+            p.changed();
+            return;
+        case SessionTask::Kind::TuneMoved:
+            // The engine has applied the tune already; the slider follows.
+            setTunePosition(static_cast<int>(task.value));
+            host_.sessionEvent(SessionEvent::TuneMoved);
+            return;
+    }
+}
+
+// --- What the session shows ---------------------------------------------------------
 
 namespace {
 
@@ -102,122 +189,90 @@ DeviceList listOf(const std::vector<Entry>& entries, int selected) {
 
 }  // namespace
 
-const char* Session::captureStatusText() const {
-    switch (capture_.state()) {
-        case WaveCapture::State::Active: return nullptr;
-        case WaveCapture::State::Failed: return "waveIn: Error";
-        case WaveCapture::State::Stopped: break;
+SessionState Session::state() const {
+    const Parts& p = *parts_;
+    SessionState s;
+    s.player = p.player.state();
+    s.playerBusy = p.player.busy();
+    s.playerHasStream = p.player.hasStream();
+    s.positionMs = p.transport.positionMs();
+    s.lengthMs = p.transport.lengthMs();
+    s.positionIsRecordClock = p.transport.positionIsRecordClock();
+    s.loop = p.transport.loop();
+    s.recording = p.recording();
+    s.recordingArmed = p.recordingArmed();
+    s.converting = p.reader.fileConverting();
+    s.inputActive = p.inputActive.load();
+    s.slider = p.transport.slider();
+    // Without a document the slider rests at the start, or at the end while
+    // a take grows one.
+    if (s.player == PlayerState::Closed && !s.converting && (s.recording || s.recordingArmed))
+        s.slider = SliderMaximum;
+    else if (s.player == PlayerState::Closed && !s.playerBusy && !s.recording && !s.recordingArmed)
+        s.slider = 0;
+    s.documentTitle = p.documentTitle;
+    s.recordModified = p.recorder.recordModified();
+    s.midiOut = listOf(p.output.midiOutList(), p.output.selectedMidiOut());
+    s.waveIn = listOf(p.capture.entries(), p.capture.selectedIndex());
+    s.waveInButtonOn = p.capture.waveInButtonOn();
+    s.midiDeviceOn = p.output.midiOutEnabled();
+    s.speakerOn = p.output.speakerEnabled();
+    switch (p.capture.state()) {
+        case WaveCapture::State::Active: s.captureStatus = nullptr; break;
+        case WaveCapture::State::Failed: s.captureStatus = "waveIn: Error"; break;
+        case WaveCapture::State::Stopped: s.captureStatus = "waveIn: Stopped"; break;
     }
-    return "waveIn: Stopped";
+    s.alignOnsets = p.recorder.alignOnsets();
+    s.floatingVolume = p.settings.floatingVolume != 0;
+    return s;
 }
 
-DeviceList Session::midiOutList() const { return listOf(output_.midiOutList(), output_.selectedMidiOut()); }
-
-DeviceList Session::waveInList() const { return listOf(capture_.entries(), capture_.selectedIndex()); }
-
-// --- Recording ---------------------------------------------------------------------
-
-void Session::setRecording(int32_t recording, int32_t armed) {
-    std::lock_guard lock(detector_.mutex());
-    detector_.recordLink().recording = recording;
-    detector_.recordLink().autoRecordArmed = armed;
-}
-
-bool Session::startRecording(const TransportPosition& transport) {
-    bool ok = true;
-    if (!recordingArmed()) ok = recorder_.startRecording(transport);
-    setRecording(1, 0);
-    return ok;
-}
-
-bool Session::armRecording(const TransportPosition& transport) {
-    const bool ok = recorder_.startRecording(transport);
-    setRecording(0, 1);
-    return ok;
-}
-
-RecordingResult Session::disarmRecording(const TransportPosition& transport) {
-    setRecording(0, 0);
-    return recorder_.finishRecording(transport);
-}
-
-RecordingResult Session::finishRecording(const TransportPosition& transport) {
-    setRecording(0, 0);
-    return recorder_.finishRecording(transport);
-}
-
-bool Session::recording() const {
-    std::lock_guard lock(detector_.mutex());
-    return detector_.recordLink().recording != 0;
-}
-
-bool Session::recordingArmed() const {
-    std::lock_guard lock(detector_.mutex());
-    return detector_.recordLink().autoRecordArmed != 0;
-}
-
-int32_t Session::recordClockMs() const {
-    uint32_t clock = 0;
-    {
-        std::lock_guard lock(detector_.mutex());
-        clock = detector_.recordLink().recordClock;
-    }
-    // Samples to milliseconds in 64 bits: the clock may pass 2^31.
-    return static_cast<int32_t>(static_cast<uint64_t>(clock) * 1000 / EngineSampleRate);
-}
-
-SaveResult Session::saveDocument(const std::string& path) { return recorder_.saveRecord(path); }
-
-SaveResult Session::saveCopy(const std::string& path) const { return SmfWriter::save(document_, path); }
+bool Session::converting() const { return parts_->reader.fileConverting(); }
+bool Session::recording() const { return parts_->recording(); }
+bool Session::recordingArmed() const { return parts_->recordingArmed(); }
+bool Session::inputActive() const { return parts_->inputActive.load(); }
+int Session::spectrumHeight() const { return parts_->spectrumHeight; }
+Profile& Session::profile() { return parts_->profile; }
 
 // --- Keyboard and notes --------------------------------------------------------------
 
 void Session::keyboardNoteOn(int note) {
     if (note < 0 || note >= NoteCount) return;
-    std::lock_guard lock(detector_.mutex());
-    detector_.setKeyboardOnHeld(note, true);
-    output_.keyboardNoteOn(note);
+    Parts& p = *parts_;
+    std::lock_guard lock(p.detector.mutex());
+    p.detector.setKeyboardOnHeld(note, true);
+    p.output.keyboardNoteOn(note);
 }
 
 void Session::keyboardNoteOff(int note) {
     if (note < 0 || note >= NoteCount) return;
-    std::lock_guard lock(detector_.mutex());
-    detector_.setKeyboardOnHeld(note, false);
-    output_.keyboardNoteOff(note);
+    Parts& p = *parts_;
+    std::lock_guard lock(p.detector.mutex());
+    p.detector.setKeyboardOnHeld(note, false);
+    p.output.keyboardNoteOff(note);
 }
 
 void Session::allNotesOff() {
-    std::lock_guard lock(detector_.mutex());
-    output_.allNotesOff();
-}
-
-// --- WAV conversion -------------------------------------------------------------------
-
-StartResult Session::startConversion(const std::string& path, bool loopPressed) {
-    conversionRecording_.setLoopPressed(loopPressed);
-    recorder_.clearRecordModified();
-    // The automatic analysis measures the file's level before it converts.
-    reader_.setLevelling(detector_.settingsSnapshot().automatic != 0);
-    return reader_.start(path);
-}
-
-void Session::periodicUpdate() {
-    // Room for the next events is kept here, off the detector's path.
-    recorder_.keepEventRoom();
-    host_.conversionProgress();
+    Parts& p = *parts_;
+    std::lock_guard lock(p.detector.mutex());
+    p.output.allNotesOff();
 }
 
 // --- Settings files ----------------------------------------------------------------------
 
 void Session::openSettingsFile(const Profile& file) {
-    reviv::openSettingsFile(file, settings_, detector_, fileOutputs_);
-    capture_.setAutoGain(settings_.automatic != 0);
-    recorder_.setSettings(recorderSettingsOf(settings_, spectrumHeight_));
+    Parts& p = *parts_;
+    reviv::openSettingsFile(file, p.settings, p.detector, p.fileOutputs);
+    p.capture.setAutoGain(p.settings.automatic != 0);
+    p.recorder.setSettings(recorderSettingsOf(p.settings, p.spectrumHeight));
+    host_.sessionEvent(SessionEvent::AnalysisChanged);
+    p.changed();
 }
 
 bool Session::saveSettingsFile(Profile& file) {
-    collectEngineSettings(detector_, settings_);
-    return saveSettings(file, settings_);
+    Parts& p = *parts_;
+    collectEngineSettings(p.detector, p.settings);
+    return saveSettings(file, p.settings);
 }
 
 }  // namespace reviv

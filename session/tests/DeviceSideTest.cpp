@@ -108,11 +108,11 @@ TEST_P(LiveNotes, SoundOnThePortBecomeANewDocumentAndPlayBack) {
     ASSERT_TRUE(rig.output.midiOutIsOpen());
     rig.outs.clearEvents();
 
-    ASSERT_TRUE(rig.startRecording(test::live()));
+    ASSERT_TRUE(rig.startRecording());
     captureWhileTheWindowPolls(rig, melody(GetParam().harmonics));
     EXPECT_EQ(rig.words(), melodyWords());
 
-    const RecordingResult r = rig.finishRecording(test::live());
+    const RecordingResult r = rig.finishRecording();
     ASSERT_EQ(r.outcome, RecordOutcome::TrackAdded);
     EXPECT_TRUE(rig.recorder.recordModified());
     EXPECT_EQ(rig.player.state(), PlayerState::Loaded);
@@ -161,7 +161,7 @@ TEST(DeviceSide, RecordingAlongAPlayingFileGoesThroughItsStreamAndBecomesATrack)
     ASSERT_FALSE(rig.output.midiOutIsOpen()) << "the stream holds the device";
     const size_t before = rig.words().size();
 
-    ASSERT_TRUE(rig.startRecording(test::live(0, 1000)));
+    ASSERT_TRUE(rig.startRecording());
     captureWhileTheWindowPolls(rig, melody(test::PureSine));
     EXPECT_EQ(rig.player.state(), PlayerState::Playing);
     EXPECT_FALSE(rig.output.midiOutIsOpen());
@@ -172,7 +172,7 @@ TEST(DeviceSide, RecordingAlongAPlayingFileGoesThroughItsStreamAndBecomesATrack)
 
     ASSERT_EQ(rig.stop(), 0u);
     EXPECT_TRUE(rig.output.midiOutIsOpen()) << "the window has its device again";
-    const RecordingResult r = rig.finishRecording(test::live(0, 1000));
+    const RecordingResult r = rig.finishRecording();
     ASSERT_EQ(r.outcome, RecordOutcome::TrackAdded);
     EXPECT_EQ(rig.player.trackCount(), 2u);
 
@@ -230,7 +230,7 @@ TEST(DeviceSide, TransposeAndChannelChangesWhileANoteSounds) {
     signal.resize(signal.size() + samplesOf(0.5), 0.0f);
     const size_t changeAt[] = {samplesOf(1.1), samplesOf(1.6)};
 
-    ASSERT_TRUE(rig.startRecording(test::live()));
+    ASSERT_TRUE(rig.startRecording());
     Rendezvous meet;
     uint32_t clockAt[2] = {};
     std::thread capture([&] {
@@ -286,7 +286,7 @@ TEST(DeviceSide, TransposeAndChannelChangesWhileANoteSounds) {
     EXPECT_EQ(rig.speaker.current(), 0u);
 
     // Recorded as it sounded: three notes, split at the two changes.
-    ASSERT_EQ(rig.finishRecording(test::live()).outcome, RecordOutcome::TrackAdded);
+    ASSERT_EQ(rig.finishRecording().outcome, RecordOutcome::TrackAdded);
     const test::ParsedFile f = test::parseSmf(rig.player.image(), rig.player.imageSize());
     ASSERT_TRUE(f.ok);
     ASSERT_EQ(f.tracks.size(), 2u);

@@ -47,13 +47,12 @@ TEST(LiveSession, AMelodyPlayedIntoTheServerIsHeardRecordedAndSaved) {
     const std::string wav = (folder / "melody.wav").string();
     ASSERT_TRUE(test::writeWave(wav, test::renderMelody(melody, 2900, 44100, 12000), 44100));
 
-    const TransportPosition live{false, 0, 1000, false};
-    ASSERT_TRUE(session.startRecording(live));
+    ASSERT_TRUE(session.startRecording());
     // Played from the server's own memory: a client stream may fall behind on
     // a busy machine and split a note in two.
     ASSERT_TRUE(server.playWhole(wav));
     std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(session.finishRecording(live).outcome, RecordOutcome::TrackAdded);
+    ASSERT_EQ(session.finishRecording().outcome, RecordOutcome::TrackAdded);
     const std::string saved = (folder / "sung.mid").string();
     ASSERT_TRUE(session.saveDocument(saved).ok);
     session.shutDown();
@@ -79,7 +78,7 @@ TEST(LiveSession, AMelodyPlayedIntoTheServerIsHeardRecordedAndSaved) {
             }
     ASSERT_EQ(recorded, (std::vector<int>{60, 64, 67, 72}));
     for (size_t k = 1; k < ticks.size(); ++k) {
-        const double ms = session.player().ticksToMs(ticks[k]) - double(session.player().ticksToMs(ticks[k - 1]));
+        const double ms = SessionInternals::player(session).ticksToMs(ticks[k]) - double(SessionInternals::player(session).ticksToMs(ticks[k - 1]));
         EXPECT_NEAR(ms, 600, 60) << "between notes " << k - 1 << " and " << k;
     }
 }

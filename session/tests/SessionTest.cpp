@@ -28,7 +28,7 @@ TEST(Session, StartTakesTheProfilesSettingsAndWindowKeys) {
     EXPECT_EQ(words.front(), 0xC4u | (40u << 8));
     EXPECT_EQ(rig.output.selectedMidiOutName(), WiredRig::PortName);
     EXPECT_TRUE(rig.output.midiOutIsOpen());
-    EXPECT_FALSE(rig.session.capture().waveInButtonOn());
+    EXPECT_FALSE(rig.session.state().waveInButtonOn);
     EXPECT_EQ(rig.session.settings(), [&] {
         SettingsModel expected = settings;
         expected.harmonicScale = rig.session.settings().harmonicScale;
@@ -63,33 +63,33 @@ TEST(Session, SavedProfileStartsTheNextSessionTheSameWay) {
 TEST(Session, KeyboardNotesSoundAndAreRecorded) {
     WiredRig rig(SettingsModel{});
     rig.outs.clearEvents();
-    ASSERT_TRUE(rig.startRecording(test::live()));
+    ASSERT_TRUE(rig.startRecording());
     rig.session.keyboardNoteOn(47);
     EXPECT_EQ(rig.detector.note(47).keyboardOn, 1);
     rig.session.keyboardNoteOff(47);
     EXPECT_EQ(rig.detector.note(47).keyboardOn, 0);
     EXPECT_EQ(rig.words(), (std::vector<uint32_t>{test::noteOnWord(69, 0, 100), test::noteOffWord(69, 0)}));
-    const RecordingResult r = rig.finishRecording(test::live());
+    const RecordingResult r = rig.finishRecording();
     EXPECT_EQ(r.outcome, RecordOutcome::TrackAdded);
     EXPECT_TRUE(rig.recorder.recordModified());
 }
 
 TEST(Session, AnArmedRecordingStartsAtTheFirstNoteOrEndsEmptyWhenDisarmed) {
     WiredRig rig(SettingsModel{});
-    ASSERT_TRUE(rig.session.armRecording(test::live()));
+    ASSERT_TRUE(rig.session.armRecording());
     EXPECT_TRUE(rig.session.recordingArmed());
     EXPECT_FALSE(rig.session.recording());
-    EXPECT_EQ(rig.session.disarmRecording(test::live()).outcome, RecordOutcome::NothingRecorded);
+    EXPECT_EQ(rig.session.finishRecording().outcome, RecordOutcome::NothingRecorded);
     EXPECT_FALSE(rig.session.recordingArmed());
 
-    ASSERT_TRUE(rig.session.armRecording(test::live()));
+    ASSERT_TRUE(rig.session.armRecording());
     std::vector<float> signal;
     test::addTone(signal, test::bankTone(47, test::samplesOf(0.1), test::samplesOf(0.6), test::ModelHarmonics));
     signal.resize(signal.size() + test::samplesOf(0.3), 0.0f);
     rig.feed(signal);
     EXPECT_TRUE(rig.session.recording());
     EXPECT_FALSE(rig.session.recordingArmed());
-    EXPECT_EQ(rig.session.finishRecording(test::live()).outcome, RecordOutcome::TrackAdded);
+    EXPECT_EQ(rig.session.finishRecording().outcome, RecordOutcome::TrackAdded);
 }
 
 // Transpose, channel, volume and instrument live once, in the detector: what
@@ -107,10 +107,10 @@ TEST(Session, OutputControlsAreWhatSoundsIsRecordedAndIsSaved) {
 
     const auto recordKey47 = [&] {
         rig.outs.clearEvents();
-        ASSERT_TRUE(rig.startRecording(test::live()));
+        ASSERT_TRUE(rig.startRecording());
         rig.session.keyboardNoteOn(47);
         rig.session.keyboardNoteOff(47);
-        ASSERT_EQ(rig.finishRecording(test::live()).outcome, RecordOutcome::TrackAdded);
+        ASSERT_EQ(rig.finishRecording().outcome, RecordOutcome::TrackAdded);
     };
     recordKey47();
     EXPECT_EQ(rig.words(), (std::vector<uint32_t>{test::noteOnWord(71, 3, 90), test::noteOffWord(71, 3)}));
@@ -152,18 +152,20 @@ TEST(Session, OutputControlsAreWhatSoundsIsRecordedAndIsSaved) {
 }
 
 // The window shows the device lists and the capture status from the
-// session alone; the session tells it when the lists change.
+// session's state alone; the session tells it when they change.
 TEST(Session, TheWindowReadsTheDeviceListsAndTheCaptureStatusFromTheSession) {
     WiredRig rig(SettingsModel{});
-    EXPECT_GE(rig.host.listChanges, 1);
-    EXPECT_EQ(rig.session.midiOutList(), (DeviceList{{"MIDI Mapper", WiredRig::PortName}, 1}));
-    EXPECT_EQ(rig.session.waveInList(), (DeviceList{{"Wave Mapper"}, 0}));
+    EXPECT_GE(rig.host.stateChanges, 1);
+    EXPECT_EQ(rig.session.state().midiOut, (DeviceList{{"MIDI Mapper", WiredRig::PortName}, 1}));
+    EXPECT_EQ(rig.session.state().waveIn, (DeviceList{{"Wave Mapper"}, 0}));
 
-    const int changes = rig.host.listChanges;
-    rig.output.onMidiOutSelectionChanged(0);
-    EXPECT_EQ(rig.session.midiOutList().selected, 0);
+    const int changes = rig.host.stateChanges;
+    rig.session.selectMidiOut(0);
+    EXPECT_EQ(rig.session.state().midiOut.selected, 0);
+    EXPECT_GT(rig.host.stateChanges, changes);
+    const int selected = rig.host.stateChanges;
     rig.output.restorePreviousMidiOutSelection();
-    EXPECT_EQ(rig.host.listChanges, changes + 1);
+    EXPECT_GT(rig.host.stateChanges, selected);
 
     struct Step {
         const char* name;
@@ -176,14 +178,14 @@ TEST(Session, TheWindowReadsTheDeviceListsAndTheCaptureStatusFromTheSession) {
         {"button on, the device cannot be opened", true, "waveIn: Error"},
         {"button off again", false, "waveIn: Stopped"},
     };
-    EXPECT_STREQ(rig.session.captureStatusText(), "waveIn: Stopped");
+    EXPECT_STREQ(rig.session.state().captureStatus, "waveIn: Stopped");
     for (const Step& s : steps) {
         if (s.openFails) rig.waveIn.scriptOpenResults({WaveInAllocated, WaveInAllocated});
-        rig.session.capture().waveInButtonClicked();
+        rig.session.toggleWaveIn();
         if (s.status == nullptr) {
-            EXPECT_EQ(rig.session.captureStatusText(), nullptr) << s.name;
+            EXPECT_EQ(rig.session.state().captureStatus, nullptr) << s.name;
         } else {
-            EXPECT_STREQ(rig.session.captureStatusText(), s.status) << s.name;
+            EXPECT_STREQ(rig.session.state().captureStatus, s.status) << s.name;
         }
     }
     EXPECT_EQ(rig.host.errors().size(), 1u);

@@ -23,6 +23,7 @@
 #include "platform/FakeWaveInSystem.h"
 #include "platform/TimedMidiStreamSystem.h"
 #include "playback/MidiStreamPlayer.h"
+#include "SessionInternals.h"
 #include "session/Session.h"
 #include "settings/Profile.h"
 #include "settings/SettingsIo.h"
@@ -71,33 +72,21 @@ inline std::vector<uint8_t> heldNoteFile(uint8_t quarters) {
 }
 
 // The window as the session sees it: the player's messages are kept and can
-// be waited for; messages to the user are kept too.
+// be waited for; messages to the user and state changes are kept too.
 class RigHost final : public SessionHost {
 public:
-    void showError(std::string_view text) override {
+    void showMessage(std::string_view text, std::string_view) override {
         std::lock_guard lock(mutex_);
         errors_.emplace_back(text);
     }
-    void redrawSpectrum() override {}
-    void redrawKeyboard() override {}
-    void updateControls() override {}
-    void showWaveInButton(bool) override {}
-    void showMidiDeviceBox(bool) override {}
-    void showSpeakerBox(bool) override {}
-    void deviceListsChanged() override { ++listChanges; }
-    void devicesMayHaveChanged() override { ++deviceChanges; }
-    bool stopTimer() override { return true; }
-    void startTimer() override {}
-    void conversionStateChanged(bool) override {}
-    void conversionLength(int32_t) override {}
-    void conversionProgress() override {}
-    void closeAfterConversion() override {}
-    bool movePlaybackToDevice(int) override { return false; }
-    void playerMessage(uint32_t message) override { posted.postPlayerMessage(message, nullptr); }
-    bool loadingSettings() const override { return false; }
-    void armedRecordingStarted() override {}
-    void autoTuneMoved(int) override {}
-    void captureDeviceLost() override {}
+    void sessionEvent(SessionEvent event) override {
+        if (event == SessionEvent::StateChanged) ++stateChanges;
+    }
+    void post(const SessionTask& task) override {
+        if (task.kind == SessionTask::Kind::PlayerMessage)
+            posted.postPlayerMessage(static_cast<uint32_t>(task.value), nullptr);
+        if (task.kind == SessionTask::Kind::RefreshDevices) ++deviceChanges;
+    }
 
     std::vector<std::string> errors() {
         std::lock_guard lock(mutex_);
@@ -105,7 +94,7 @@ public:
     }
 
     PlayerMessages posted;
-    int listChanges = 0;
+    std::atomic<int> stateChanges{0};
     std::atomic<int> deviceChanges{0};
 
 private:
@@ -142,8 +131,8 @@ public:
         }
     }
 
-    bool startRecording(const TransportPosition& transport) { return session.startRecording(transport); }
-    RecordingResult finishRecording(const TransportPosition& transport) { return session.finishRecording(transport); }
+    bool startRecording() { return session.startRecording(); }
+    RecordingResult finishRecording() { return session.finishRecording(); }
 
     // Play and Stop as the transport does them: the window's own device is
     // closed while the player's stream holds it, and opened again after.
@@ -187,10 +176,10 @@ public:
     RigHost host;
     PlayerMessages& posted = host.posted;
     Session session{{waveIn, outs, streams, speaker}, profileOnDisk_, host};
-    NoteDetector& detector = session.detector();
-    MidiStreamPlayer& player = session.player();
-    MidiRecorder& recorder = session.recorder();
-    NoteOutput& output = session.output();
+    NoteDetector& detector = SessionInternals::detector(session);
+    MidiStreamPlayer& player = SessionInternals::player(session);
+    MidiRecorder& recorder = SessionInternals::recorder(session);
+    NoteOutput& output = SessionInternals::output(session);
 };
 
 }  // namespace reviv::test

@@ -1,25 +1,24 @@
 #pragma once
-// The main window: every control of the program, its handlers, the 50 ms
-// timer and the rules that enable and press the buttons. The program's
-// wiring is the session's; this class only shows it and hands the user's
-// actions to it. Its handlers are grouped by what they serve, in files of
-// their own (layout, analysis, output, timer, control states, session calls).
+// The main window: a view of the program's session. It draws the session's
+// state, hands the user's actions to the session as commands and asks the
+// user's questions (file dialogs, "Save MIDI Record?"). Its handlers are
+// grouped by what they serve, in files of their own: layout, analysis,
+// transport, files, devices, and the drawing of the state.
 //
 // Threads: the window and everything it holds live on the GUI thread. The
-// session's calls from other threads (capture, conversion worker, player,
-// audio path) arrive in the SessionHost members, which forward them with a
-// queued call.
+// session's events and tasks from other threads (capture, conversion worker,
+// player, audio path) arrive in the SessionHost members, which forward them
+// with a queued call.
 #include <QDialog>
 #include <QString>
 #include <QTimer>
-#include <array>
 #include <atomic>
 #include <memory>
 
+#include "app/MenuCommand.h"
 #include "app/SessionAnalysisAccess.h"
-#include "midi/MidiRecorder.h"
-#include "session/SessionDevices.h"
 #include "session/SessionHost.h"
+#include "session/SessionState.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -45,6 +44,8 @@ class CTimeCtrl;
 class CTuneCtrl;
 class Profile;
 class Session;
+struct SessionDevices;
+enum class ParameterFile;
 
 class CConverterDlg final : public QDialog, public SessionHost {
     Q_OBJECT
@@ -69,8 +70,9 @@ public:
     // amplitude scale.
     int spectrumClientHeight() const;
 
-    // Derives the enabled and pressed state of every button anew.
-    void updateControls() override;
+    // Draws the session's state: the buttons' enabled and pressed states, the
+    // time display and the slider, the device lists and the boxes.
+    void render();
 
     // The window's timer step.
     void onTimer();
@@ -82,29 +84,9 @@ public:
     const Controls& controls() const { return *c_; }
 
     // SessionHost
-    void showError(std::string_view text) override;
-    // The message, with the cause under it (the file and the decoder's
-    // reason, or what the sound server answered).
-    void showErrorWithCause(std::string_view message, std::string_view cause) override;
-    void redrawSpectrum() override;
-    void redrawKeyboard() override;
-    void showWaveInButton(bool on) override;
-    void showMidiDeviceBox(bool on) override;
-    void showSpeakerBox(bool on) override;
-    void deviceListsChanged() override;
-    void devicesMayHaveChanged() override;
-    bool stopTimer() override;
-    void startTimer() override;
-    void conversionStateChanged(bool converting) override;
-    void conversionLength(int32_t lengthMs) override;
-    void conversionProgress() override {}
-    void closeAfterConversion() override;
-    bool movePlaybackToDevice(int deviceId) override;
-    void playerMessage(uint32_t message) override;
-    bool loadingSettings() const override { return loadingSettings_; }
-    void armedRecordingStarted() override;
-    void autoTuneMoved(int target) override;
-    void captureDeviceLost() override;
+    void showMessage(std::string_view text, std::string_view cause) override;
+    void sessionEvent(SessionEvent event) override;
+    void post(const SessionTask& task) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,28 +100,29 @@ private:
     void createCaptions();
     void setPictures();
     void setToolTips();
-    void connectHandlers();
     void createPopups();
-    // The controls show the session's settings.
+    // The handlers, bound to the controls in the files that hold them.
+    void connectAnalysis();   // ConverterAnalysis.cpp
+    void connectTransport();  // ConverterTransport.cpp
+    void connectFiles();      // ConverterFiles.cpp
+    void connectDevices();    // ConverterDevices.cpp
+    // The controls show the session's analysis values.
     void showSettings();
-    void fillWaveInList();
+    // Every analysis display drawn anew.
+    void redrawAnalysis();
+    void showMidiDeviceBox(bool on);
+    void showSpeakerBox(bool on);
+    void showDeviceLists(const SessionState& state);
 
     // Analysis handlers.
     void tuneStep();
     void verticalSliderSteps();
-    void onMethod(bool singleVoice);
-    void onVolumeMode(bool floating);
-    void onAutoTune(bool checked);
     void onMinimalDurationEdited(const QString& text);
     void onMixer();
     void onMidiEditor();
     void onAbout();
     void onInstrumentsDialog();
-
-    // Popup commands.
-    void onEqualizerCommand(int id);
-    void onHarmonicsCommand(int id);
-    void onFilterCommand(int id);
+    void onMenuCommand(MenuCommand command);
 
     // "Save MIDI Record?" when the document holds an unsaved recording: true
     // to go on (saved, or not wanted), false to stay.
@@ -147,35 +130,13 @@ private:
     // The save dialog and the save; true when the file was written.
     bool saveRecord();
 
-    // Transport (New, Open, Save, Loop, Play, Stop, Pause, Record, Auto
-    // Record, Home, End, the position slider; Rewind and Forward by the timer).
-    bool stopPlayback();
-    bool preroll(uint32_t startTick, uint32_t endTick);
-    bool closeDocument();
-    void startSequence();
-    void positionChange();
-    void moveSliderToPosition();
-    void showPosition(bool recording);
-    void showLength();
-    void clearDocumentPosition();
-    TransportPosition transportPosition() const;
-    // Ends the recording as the Record button does (playback stopped first
-    // when `stopFirst`): the take becomes a track, a refused track is
-    // reported, and the time display shows the document afterwards.
-    void finishTake(bool stopFirst);
-    void showRecordingResult(const RecordingResult& result);
+    // Transport handlers.
     void onPlay();
-    void onPause();
     void onNew();
     void onOpen();
-    void onLoop();
-    void onRecord();
-    void onAutoRecord();
     void heldButtonsStep();
-    void onPlaybackEnded();
-    void onPlaybackFailed(const char* message);
 
-    // Files: a WAV conversion, settings files, parameter files.
+    // Files: a conversion, settings files, parameter files.
     void onWaveFile();
     void onOpenSettings();
     void onSaveSettings();
@@ -185,8 +146,8 @@ private:
     // The shipped presets (ConverterPresets.cpp): the Open Settings button's
     // context menu, Auto first.
     void setUpPresetMenu();
-    void openParameterFile(int kind);
-    void saveParameterFile(int kind);
+    void openParameterFile(ParameterFile kind);
+    void saveParameterFile(ParameterFile kind);
     // An open or save dialog starting in a remembered working folder, which
     // takes the folder the dialog ended in, whatever the answer. Empty when
     // not confirmed. A dialog started in `startIn` instead (the presets'
@@ -194,15 +155,10 @@ private:
     QString browse(const struct FolderKey& folder, bool save, const QString& filter, const QString& suffix,
                    const QString& name = {}, const QString& startIn = {});
 
-    // Note output and capture handlers.
-    void onMidiOutSelection(int index);
-    void onWaveInSelection(int index);
-    void onWaveInButton();
-
-    // The drawing the timer does while a conversion runs.
+    // The drawing the timer does; while a conversion runs, at the window's pace.
     void conversionDisplayStep();
-    void recordingPositionStep();
     void drawBarsAndKeys();
+    void onConversionEnded();
 
     // Runs f on the GUI thread: at once when called there, else queued.
     template <typename F>
@@ -217,17 +173,9 @@ private:
     std::unique_ptr<Controls> c_;
     QTimer timer_;
     QTimer conversionTimer_;
-    bool loadingSettings_ = false;
     // While the window starts, message boxes wait until it is shown.
     bool starting_ = false;
-    QString documentPath_;
-    int untitledCount_ = 1;
-    QString documentTitle_ = QStringLiteral("Untitled1");
-    uint32_t positionMs_ = 0;
-    uint32_t lengthMs_ = 0;
-    int64_t lastPolledTick_ = -1;
-    std::atomic<int32_t> conversionLengthMs_{0};
-    std::atomic<bool> deviceRefreshQueued_{false};  // a device list refresh is on its way
+    std::atomic<bool> renderQueued_{false};  // a render is on its way to the GUI thread
 };
 
 }  // namespace reviv

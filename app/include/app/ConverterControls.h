@@ -73,9 +73,6 @@ struct CConverterDlg::Controls {
     // "Align Onsets", checkable, in the context menu of the Wave File, Record
     // and Auto Record buttons.
     QAction* alignOnsets = nullptr;
-
-    // The position slider's last seen position.
-    int sliderPos = 0;
 };
 
 }  // namespace reviv

@@ -28,6 +28,7 @@
 #include "engine/NoteFilter.h"
 #include "engine/OutputControls.h"
 #include "engine/RecordLink.h"
+#include "midi/RecordingResult.h"
 #include "midi/MidiDocument.h"
 #include "midi/NoteRecorder.h"
 #include "midi/RecordedEventArray.h"
@@ -35,36 +36,6 @@
 #include "midi/SmfWriter.h"
 
 namespace reviv {
-
-// What the window's transport shows when a recording starts or ends.
-struct TransportPosition {
-    bool fileConverting = false;  // a WAV conversion records (it starts at clock 0)
-    int32_t sliderPosition = 0;   // position slider
-    int32_t sliderMaximum = 0;
-    bool loopPressed = false;     // state of the Loop button, restored to the document at the end
-    // The document's position in milliseconds where the player knows it (a
-    // recording then starts there exactly); -1: from the slider.
-    int64_t positionMs = -1;
-};
-
-enum class RecordOutcome {
-    NothingRecorded,  // no note reached the minimal duration
-    Discarded,        // the document could not take a track (template failed, or it plays)
-    TrackAdded,       // the recording is a new track; recordModified is set
-    AddTrackFailed,   // the document refused the track and is unchanged
-};
-
-struct RecordingResult {
-    RecordOutcome outcome = RecordOutcome::NothingRecorded;
-    // The time display after the recording.
-    int32_t lengthMs = 0;
-    int32_t positionMs = 0;
-    int32_t sliderPosition = 0;
-    // The stop message the window shows, or null.
-    const char* message() const noexcept {
-        return outcome == RecordOutcome::AddTrackFailed ? "Can't add new track." : nullptr;
-    }
-};
 
 class MidiRecorder : public NoteRecorder {
 public:
@@ -114,7 +85,7 @@ public:
     // recording's start, and a note starts after the previous note of its
     // key has ended. Not part of RecorderSettings: loading settings keeps it.
     void setAlignOnsets(bool on);
-    bool alignOnsets();
+    bool alignOnsets() const;
     void setSpectrumHeight(int32_t pixels);
     float keyboardLevel();
     uint32_t minimalDurationSamples();

@@ -11,13 +11,9 @@
 #include <string_view>
 
 #include "midi/MidiDocument.h"
+#include "midi/SaveResult.h"
 
 namespace reviv {
-
-struct SaveResult {
-    bool ok = false;
-    std::string message;  // the stop message the window shows; empty on success
-};
 
 class SmfWriter {
 public:

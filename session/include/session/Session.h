@@ -1,53 +1,54 @@
 #pragma once
-// The program wired once: the note detector, the note output over it, the
-// stream player with its document, the recorder, live capture and the WAV
+// The program: the note detector, the note output over it, the stream player
+// with its document and transport, the recorder, live capture and the audio
 // file reader, built in the program's start-up order on the devices and the
-// profile it is given. The window, the command-line converter and the tests
-// differ only in what they pass in.
+// profile it is given. It owns the program's behaviour (transport, recording,
+// conversion, settings and parameter files, device choice) and the one home
+// of every value; the window, the command-line converter and the live mode
+// only send it commands and show its state.
 //
-// Threads: every public operation runs on the GUI thread (the converter's
-// main thread) unless it says otherwise, and takes the locks it needs itself;
-// no caller sets the recorder's link or takes the detector's lock by hand.
-// What the session reports goes through SessionHost, whose calls name their
-// threads.
-#include <atomic>
+// Threads: every command runs on the session's thread (the thread that made
+// it: the window's GUI thread, the converter's main thread) unless it says
+// otherwise, and takes the locks it needs itself. What the session reports
+// goes through SessionHost, whose events name their threads.
+#include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 
-#include "audio/CaptureHost.h"
-#include "audio/ConversionHost.h"
-#include "audio/DetectorSink.h"
-#include "audio/WaveCapture.h"
-#include "audio/WaveFileReader.h"
-#include "engine/NoteDetector.h"
-#include "midi/MidiRecorder.h"
-#include "midi/NoteOutput.h"
-#include "midi/NoteOutputHost.h"
-#include "playback/MidiStreamPlayer.h"
-#include "playback/PlayerNotify.h"
-#include "session/DetectorNoteBank.h"
-#include "session/DeviceList.h"
-#include "session/PlayerDocument.h"
-#include "session/PlayerLiveStream.h"
-#include "session/RecorderConversion.h"
-#include "session/SessionDevices.h"
+#include "engine/NoteSnapshot.h"
+#include "midi/RecordingResult.h"
+#include "midi/SaveResult.h"
 #include "session/SessionHost.h"
-#include "settings/Profile.h"
-#include "settings/SettingsFileOutputs.h"
+#include "session/SessionState.h"
+#include "settings/ParameterFiles.h"
 #include "settings/SettingsModel.h"
-#include "settings/WindowSettings.h"
 
 namespace reviv {
 
-class Session final : private CaptureHost,
-                      private ConversionHost,
-                      private NoteOutputHost,
-                      private PlayerNotify {
+class Profile;
+struct SessionDevices;
+enum class ConversionOutcome;
+
+// The equalizer, harmonic model and filter files.
+enum class ParameterFile { Equalizer, HarmonicModel, Filter };
+
+// The values the response curve is drawn from.
+struct ResponseCurve {
+    double bandwidth = 0.017;    // relative damping of the note filters
+    float neighbourLeak = 0.7f;  // response to the neighbouring semitone, 0..1
+    float sharpnessLeak = 0.7f;  // level the sharpness test asks the neighbours to stay below, 0..1
+};
+
+class Session final {
 public:
+    static constexpr int SliderMaximum = 1000;
+
     // `profile` is where the settings and the window keys are read at start
     // and written on close (for the converter: its settings file, if any).
     Session(const SessionDevices& devices, Profile& profile, SessionHost& host);
-    ~Session() override;
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -57,165 +58,166 @@ public:
     // starts the engine for a spectrum display `spectrumHeight` pixels high.
     uint32_t start(int spectrumHeight);
     // Fills the MIDI Out list and opens its device, then fills the Wave In
-    // list and starts capture when "Start Wave In" says so. The host hears
-    // that the lists changed.
+    // list and starts capture when "Start Wave In" says so.
     void startDevices();
+    // A close asked for during a conversion: true while one runs; it is
+    // aborted and ConversionEndedForClose follows once it has ended.
+    bool closeDuringConversion();
+    // A take in progress is kept (Record) or an armed one disarmed (Auto
+    // Record), as their buttons do.
+    void endTakes();
+    // The document's side of closing: playback stopped and the file closed,
+    // then the profile written.
+    bool close();
     // Writes the window keys and the settings into the profile.
     bool saveProfile();
     // Stops capture, silences every note and closes the output: the device
-    // side of closing the window.
+    // side of closing.
     void shutDown();
+    // Work another thread handed over through SessionHost::post.
+    void run(const SessionTask& task);
 
-    // --- Recording -----------------------------------------------------------
-    // The Record button: the recorder is prepared, then `recording` is set.
-    // An armed recording was prepared already: it just starts.
-    bool startRecording(const TransportPosition& transport);
-    // Auto Record: prepared and armed; the first detected note starts it.
-    bool armRecording(const TransportPosition& transport);
-    // Auto Record pressed again before any note: disarmed and finished.
-    RecordingResult disarmRecording(const TransportPosition& transport);
-    // Clears `recording` and makes the notes a track of the document.
-    RecordingResult finishRecording(const TransportPosition& transport);
+    // --- What the session shows ----------------------------------------------
+    SessionState state() const;
+    bool converting() const;
     bool recording() const;
     bool recordingArmed() const;
-    // The record clock in milliseconds (engine samples since the start).
-    int32_t recordClockMs() const;
-    // Writes the document as .mid or .rmi (by the extension).
+    bool inputActive() const;
+    int spectrumHeight() const;
+    // The profile, where the dialogs' working folders are remembered.
+    Profile& profile();
+
+    // --- Transport -----------------------------------------------------------
+    void play();       // Play: plays, resumes a paused file, or stops one playing
+    void pause();      // Pause: pauses or resumes; a loaded file starts paused
+    bool stop();       // Stop
+    void toggleLoop(); // Loop
+    // New: the document closed and a new, untitled one begun.
+    bool newDocument();
+    // Open: the MIDI file at `path` becomes the document; `playAfter` plays it.
+    bool openDocument(const std::string& path, bool playAfter);
+    // The position slider moved to `slider` (0..SliderMaximum): the player seeks.
+    void seek(int slider);
+    void home() { seek(0); }
+    void end() { seek(SliderMaximum); }
+    // A held Forward (+500) or Rewind (-500): the position moves by `deltaMs`.
+    void stepPosition(int deltaMs);
+    // The periodic step (every 50 ms): the position follows the record clock
+    // while recording or converting, else the playing file.
+    void followPosition();
+
+    // --- Recording -----------------------------------------------------------
+    // The Record button: aborts a conversion, ends a take in progress (the
+    // notes become a track), or starts one over live input.
+    void record();
+    // The Auto Record button: arms (the first note starts the take) or disarms.
+    void autoRecord();
+    // A take without the buttons (the live mode): started now, ended with the
+    // notes as a track of the document.
+    bool startRecording();
+    // Armed: the first detected note starts the take.
+    bool armRecording();
+    RecordingResult finishRecording();
+    // The reason the document cannot be saved (empty), or null.
+    const char* documentRefusal() const;
+    // Writes the document as .mid or .rmi (by the extension); it takes the
+    // file's name.
     SaveResult saveDocument(const std::string& path);
     // Writes a copy of the document (for another program to open): the
     // document counts as saved no more than before.
     SaveResult saveCopy(const std::string& path) const;
+
+    // --- Conversion --------------------------------------------------------------
+    // Converts the audio file `path` on the worker into a new document named
+    // after it (the caller has asked its questions). False when it did not
+    // start (playback could not be closed, or the reader said why).
+    bool convert(const std::string& path);
+    void abortConversion();
+    // Waits for the worker to end (the converter; never from the worker).
+    void waitForConversion();
+    // After ConversionEnded, on the session's thread: the recording is the
+    // document now, its position at its end.
+    void conversionEnded();
+    ConversionOutcome conversionOutcome() const;
+    // How far the conversion is: the record clock and the file's length in
+    // milliseconds (0 until known). Any thread.
+    struct Progress {
+        int64_t doneMs = 0;
+        int64_t lengthMs = 0;
+    };
+    Progress conversionProgress() const;
 
     // --- Keyboard and notes ----------------------------------------------------
     // A key of the on-screen keyboard pressed or released: it sounds and is
     // recorded as a keyboard note.
     void keyboardNoteOn(int note);
     void keyboardNoteOff(int note);
-    // Every note off, the Single Voice note forgotten (also live capture's
-    // input reset, on the GUI thread or the conversion worker at its end).
-    void allNotesOff() override;
+    // Every note off, the Single Voice note forgotten.
+    void allNotesOff();
 
-    // --- WAV conversion --------------------------------------------------------
-    // Starts converting `path` on the worker (the caller has asked its
-    // questions and closed the document). `loopPressed` is the Loop button,
-    // given back to the new document at the end.
-    StartResult startConversion(const std::string& path, bool loopPressed);
-    void abortConversion() { reader_.requestAbort(); }
-    // True while a conversion runs: it is aborted, and the host's
-    // closeAfterConversion follows once it has ended.
-    bool closeDuringConversion() { return reader_.requestClose(); }
-    // Waits for the worker to end (the converter; never from the worker).
-    void waitForConversion() { reader_.wait(); }
-    bool converting() const { return reader_.fileConverting(); }
+    // --- The analysis ----------------------------------------------------------
+    // The settings as they stand now, the engine's own changes included.
+    SettingsModel settings() const;
+    void setTunePosition(int position);
+    int tunePosition() const;
+    // The four vertical sliders; says which displays need redrawing.
+    struct SliderRedraw {
+        bool responseCurve = false;
+        bool gateLine = false;
+    };
+    SliderRedraw setDetectorSliders(int sensitivity, int selectivity, int sharpness, int gate);
+    void setSingleVoice(bool singleVoice);
+    void setAutoTune(bool on);
+    void setFloatingVolume(bool floating);
+    void setMinimalDuration(int32_t ms);
+    void setAlignOnsets(bool on);
+    void setTranspose(int value);
+    void setVolume(int value);
+    void setChannel(int channel);
+    void setInstrument(int program);
+    // The displays' reads and edits (SessionAnalysis.cpp).
+    void snapshot(NoteSnapshot& out) const;
+    int engineSpectrumHeight() const;
+    int gatePixels() const;
+    ResponseCurve responseCurve() const;
+    int32_t equalizerPos(int note) const;
+    void setEqualizer(int note, int32_t pos);
+    bool notMuted(int note) const;
+    void setNotMuted(int note, bool notMuted);
+    bool keyboardOn(int note) const;
+    std::array<int32_t, 4> harmonicScale() const;
+    void setHarmonicScale(const std::array<int32_t, 4>& scale);
 
-    // --- Settings files ------------------------------------------------------
-    // Opens a settings file and applies it in the settings-file order; the
-    // window then shows the model's values.
+    // --- Settings and parameter files ------------------------------------------
+    // Opens a settings file and applies it in the settings-file order.
     void openSettingsFile(const Profile& file);
     // Collects what the engine changed on its own and writes the settings keys.
     bool saveSettingsFile(Profile& file);
+    // An equalizer, harmonic model or filter file read and applied, or
+    // written from the analysis; false when the file could not be.
+    bool readParameterFile(ParameterFile kind, const std::filesystem::path& path);
+    bool writeParameterFile(ParameterFile kind, const std::filesystem::path& path) const;
 
-    // --- Capture ---------------------------------------------------------------
-    // The host's answer to captureDeviceLost, on the GUI thread.
-    void captureDeviceLost() { capture_.handleDeviceLost(); }
-    // The host's answer to devicesMayHaveChanged, on the GUI thread: the
-    // Wave In list anew, its selection kept by name, capture untouched.
+    // --- Devices ---------------------------------------------------------------
+    void selectMidiOut(int index);
+    void selectWaveIn(int index);
+    // The Start/Stop Wave In button.
+    void toggleWaveIn();
+    void setMidiDeviceBox(bool on);
+    void setSpeakerBox(bool on);
+    // The Wave In list anew, its selection kept, capture restarted if it had failed.
     void refreshDeviceLists();
-    // What the spectrum display shows instead of its grid, or null for the
-    // grid: "waveIn: Error" while capture is wanted but does not run,
-    // "waveIn: Stopped" while it is switched off.
-    const char* captureStatusText() const;
-    bool inputActive() const { return inputActive_.load(); }
-
-    // --- Device lists, as the window shows them ------------------------------
-    // The MIDI Out list ("MIDI Mapper", then the output ports) and the Wave
-    // In list ("Wave Mapper", then the capture devices) with their selections.
-    DeviceList midiOutList() const;
-    DeviceList waveInList() const;
-
-    // --- The parts, for the window's controls --------------------------------
-    NoteDetector& detector() { return detector_; }
-    const NoteDetector& detector() const { return detector_; }
-    NoteOutput& output() { return output_; }
-    WaveCapture& capture() { return capture_; }
-    MidiStreamPlayer& player() { return player_; }
-    MidiRecorder& recorder() { return recorder_; }
-    const MidiDocument& document() const { return document_; }
-    WaveFileReader& reader() { return reader_; }
-    SettingsModel& settings() { return settings_; }
-    Profile& profile() { return profile_; }
-    WindowSettings& window() { return window_; }
-    int spectrumHeight() const { return spectrumHeight_; }
 
 private:
-    void setRecording(int32_t recording, int32_t armed);
+    // Ends the take as the Record button does (playback stopped first when
+    // `stopFirst`): the notes become a track, a refusal is said, and the
+    // time display shows the document afterwards.
+    void finishTake(bool stopFirst);
 
-    // CaptureHost
-    void showError(const char* text) override { host_.showError(text); }
-    void showError(const char* text, const std::string& cause) override { host_.showErrorWithCause(text, cause); }
-    void showWaveInButton(bool on) override { host_.showWaveInButton(on); }
-    bool fileConverting() const override { return reader_.fileConverting(); }
-    void postDeviceLost() override { host_.captureDeviceLost(); }
-    // ConversionHost
-    bool stopTimer() override { return host_.stopTimer(); }
-    void startTimer() override { host_.startTimer(); }
-    void stopCapture() override { capture_.stopCapture(); }
-    void startCapture() override { capture_.startCapture(); }
-    void inputReset() override { capture_.inputReset(); }
-    void conversionStateChanged(bool converting) override { host_.conversionStateChanged(converting); }
-    void setLengthMs(int32_t lengthMs) override { host_.conversionLength(lengthMs); }
-    void periodicUpdate() override;
-    void showError(std::string_view message) override { host_.showError(message); }
-    void showReadFailure(std::string_view message, std::string_view detail) override {
-        host_.showErrorWithCause(message, detail);
-    }
-    void postClose() override { host_.closeAfterConversion(); }
-    // CaptureHost, ConversionHost and NoteOutputHost alike
-    void redrawSpectrum() override { host_.redrawSpectrum(); }
-    void redrawKeyboard() override { host_.redrawKeyboard(); }
-    void updateControls() override { host_.updateControls(); }
-    // NoteOutputHost
-    void showError(const std::string& text) override { host_.showError(text); }
-    void showMidiDeviceBox(bool on) override { host_.showMidiDeviceBox(on); }
-    void showSpeakerBox(bool on) override { host_.showSpeakerBox(on); }
-    void midiOutListChanged() override { host_.deviceListsChanged(); }
-    bool movePlaybackToDevice(int deviceId) override { return host_.movePlaybackToDevice(deviceId); }
-    bool loadingSettings() const override { return host_.loadingSettings(); }
-    void armedRecordingStarted() override { host_.armedRecordingStarted(); }
-    void autoTuneProposed(int target) override { host_.autoTuneMoved(target); }
-    // PlayerNotify
-    void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override { host_.playerMessage(message); }
-    // What opening a settings file needs of the note output.
-    class FileOutputs final : public SettingsFileOutputs {
-    public:
-        explicit FileOutputs(NoteOutput& output) : output_(output) {}
-        void allNotesOff() override { output_.allNotesOff(); }  // the detector's lock is held
-        void sendProgramChange(int channel, int program) override { output_.sendProgramChange(channel, program); }
-
-    private:
-        NoteOutput& output_;
-    };
-
+    friend class SessionInternals;  // the tests' way to the parts
+    struct Parts;
     SessionHost& host_;
-    Profile& profile_;
-    WaveInSystem& waveInSystem_;
-    SettingsModel settings_;
-    WindowSettings window_;
-    int spectrumHeight_ = 100;
-
-    NoteDetector detector_;
-    DetectorNoteBank bank_{detector_};
-    MidiStreamPlayer player_;
-    PlayerDocument document_{player_};
-    PlayerLiveStream live_{player_};
-    MidiRecorder recorder_;
-    NoteOutput output_;
-    std::atomic<bool> inputActive_{false};
-    DetectorSink sink_{detector_};
-    WaveCapture capture_;
-    RecorderConversion conversionRecording_;
-    WaveFileReader reader_;
-    FileOutputs fileOutputs_{output_};
+    std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace reviv

@@ -1,0 +1,135 @@
+#pragma once
+// The session's parts, wired once, and what they report translated into the
+// session's events: the detector, the note output over it, the stream player
+// with its document and transport, the recorder, live capture and the audio
+// file reader. Only the session's own sources (and its tests) see them.
+#include <atomic>
+#include <string>
+
+#include "Transport.h"
+#include "audio/CaptureHost.h"
+#include "audio/ConversionHost.h"
+#include "audio/DetectorSink.h"
+#include "audio/WaveCapture.h"
+#include "audio/WaveFileReader.h"
+#include "engine/NoteDetector.h"
+#include "midi/MidiRecorder.h"
+#include "midi/NoteOutput.h"
+#include "midi/NoteOutputHost.h"
+#include "playback/MidiStreamPlayer.h"
+#include "playback/PlayerNotify.h"
+#include "session/Session.h"
+#include "session/DetectorNoteBank.h"
+#include "session/PlayerDocument.h"
+#include "session/PlayerLiveStream.h"
+#include "session/RecorderConversion.h"
+#include "session/SessionDevices.h"
+#include "session/SessionHost.h"
+#include "settings/Profile.h"
+#include "settings/SettingsFileOutputs.h"
+#include "settings/SettingsModel.h"
+#include "settings/WindowSettings.h"
+
+namespace reviv {
+
+struct Session::Parts final : private CaptureHost,
+                              private ConversionHost,
+                              private NoteOutputHost,
+                              private PlayerNotify {
+    Parts(const SessionDevices& devices, Profile& profile, SessionHost& host);
+    ~Parts() override;
+
+    void changed() { host.sessionEvent(SessionEvent::StateChanged); }
+    PlayerNotify* playerNotify() { return this; }
+    void setRecording(int32_t recording, int32_t armed);
+    bool recording() const;
+    bool recordingArmed() const;
+    int32_t recordClockMs() const;
+
+    SessionHost& host;
+    Profile& profile;
+    WaveInSystem& waveInSystem;
+    SettingsModel settings;
+    WindowSettings window;
+    int spectrumHeight = 100;
+    std::string documentTitle = "Untitled1";
+    int untitledCount = 1;
+
+    NoteDetector detector;
+    DetectorNoteBank bank{detector};
+    MidiStreamPlayer player;
+    PlayerDocument document{player};
+    PlayerLiveStream live{player};
+    MidiRecorder recorder;
+    NoteOutput output;
+    std::atomic<bool> inputActive{false};
+    DetectorSink sink{detector};
+    WaveCapture capture;
+    RecorderConversion conversionRecording;
+    WaveFileReader reader;
+    Transport transport;
+    // The length of the file being converted, from the worker; -1 when taken.
+    std::atomic<int32_t> conversionLengthMs{-1};
+    std::atomic<int32_t> fileLengthMs{0};  // kept for the progress
+
+private:
+    void report(std::string_view text, std::string_view cause = {}) { host.showMessage(text, cause); }
+
+    // CaptureHost
+    void showError(const char* text) override { report(text); }
+    void showError(const char* text, const std::string& cause) override { report(text, cause); }
+    void showWaveInButton(bool) override { changed(); }
+    bool fileConverting() const override { return reader.fileConverting(); }
+    void allNotesOff() override;
+    void postDeviceLost() override { host.post({SessionTask::Kind::CaptureLost}); }
+    // ConversionHost
+    bool stopTimer() override { return true; }
+    void startTimer() override {}
+    void stopCapture() override { capture.stopCapture(); }
+    void startCapture() override { capture.startCapture(); }
+    void inputReset() override { capture.inputReset(); }
+    void conversionStateChanged(bool converting) override {
+        host.sessionEvent(converting ? SessionEvent::ConversionStarted : SessionEvent::ConversionEnded);
+    }
+    void setLengthMs(int32_t lengthMs) override {
+        fileLengthMs = lengthMs;
+        conversionLengthMs = lengthMs;
+    }
+    void periodicUpdate() override;
+    void showError(std::string_view message) override { report(message); }
+    void showReadFailure(std::string_view message, std::string_view detail) override { report(message, detail); }
+    void postClose() override { host.sessionEvent(SessionEvent::ConversionEndedForClose); }
+    // CaptureHost, ConversionHost and NoteOutputHost alike
+    void redrawSpectrum() override { host.sessionEvent(SessionEvent::SpectrumChanged); }
+    void redrawKeyboard() override { host.sessionEvent(SessionEvent::KeyboardChanged); }
+    void updateControls() override { changed(); }
+    // NoteOutputHost
+    void showError(const std::string& text) override { report(text); }
+    void showMidiDeviceBox(bool) override { changed(); }
+    void showSpeakerBox(bool) override { changed(); }
+    void midiOutListChanged() override { changed(); }
+    bool movePlaybackToDevice(int deviceId) override { return transport.moveToDevice(deviceId); }
+    bool loadingSettings() const override { return false; }
+    void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
+    void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
+    // PlayerNotify
+    void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override {
+        host.post({SessionTask::Kind::PlayerMessage, message});
+    }
+
+    // What opening a settings file needs of the note output.
+    class FileOutputs final : public SettingsFileOutputs {
+    public:
+        explicit FileOutputs(NoteOutput& output) : output_(output) {}
+        void allNotesOff() override { output_.allNotesOff(); }  // the detector's lock is held
+        void sendProgramChange(int channel, int program) override { output_.sendProgramChange(channel, program); }
+
+    private:
+        NoteOutput& output_;
+    };
+
+public:
+    FileOutputs fileOutputs{output};
+};
+
+}  // namespace reviv

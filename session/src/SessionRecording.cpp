@@ -1,0 +1,120 @@
+// Recording over live input, the document's saves and the audio file's
+// conversion into a new document.
+#include <filesystem>
+
+#include "SessionParts.h"
+#include "session/Session.h"
+
+namespace reviv {
+
+bool Session::startRecording() {
+    Parts& p = *parts_;
+    bool ok = true;
+    if (!p.recordingArmed()) ok = p.recorder.startRecording(p.transport.position(converting()));
+    p.setRecording(1, 0);
+    return ok;
+}
+
+bool Session::armRecording() {
+    Parts& p = *parts_;
+    const bool ok = p.recorder.startRecording(p.transport.position(converting()));
+    p.setRecording(0, 1);
+    p.changed();
+    return ok;
+}
+
+RecordingResult Session::finishRecording() {
+    Parts& p = *parts_;
+    p.setRecording(0, 0);
+    return p.recorder.finishRecording(p.transport.position(converting()));
+}
+
+void Session::finishTake(bool stopFirst) {
+    Parts& p = *parts_;
+    if (stopFirst) p.transport.stop();
+    const RecordingResult result = finishRecording();
+    if (const char* message = result.message()) host_.showMessage(message, {});
+    p.transport.showRecordingResult(result);
+    p.changed();
+}
+
+void Session::record() {
+    Parts& p = *parts_;
+    if (converting()) {
+        abortConversion();
+        return;
+    }
+    if (recording()) {
+        finishTake(true);
+        return;
+    }
+    if (!inputActive()) return;
+    startRecording();
+    if (p.player.state() == PlayerState::Paused) p.player.resume();
+    p.transport.showRecordClock();
+    p.changed();
+}
+
+void Session::autoRecord() {
+    Parts& p = *parts_;
+    if (converting() || recording() || !inputActive()) return;
+    if (recordingArmed()) {
+        finishTake(false);
+        return;
+    }
+    if (p.player.state() == PlayerState::Playing) p.player.pause();
+    armRecording();
+}
+
+const char* Session::documentRefusal() const { return SmfWriter::checkDocument(parts_->document); }
+
+SaveResult Session::saveDocument(const std::string& path) {
+    Parts& p = *parts_;
+    p.documentTitle = std::filesystem::path(path).stem().string();
+    const SaveResult saved = p.recorder.saveRecord(path);
+    p.changed();
+    return saved;
+}
+
+SaveResult Session::saveCopy(const std::string& path) const { return SmfWriter::save(parts_->document, path); }
+
+// --- Conversion -------------------------------------------------------------------------
+
+bool Session::convert(const std::string& path) {
+    Parts& p = *parts_;
+    // A document there is closed first (the converter has none).
+    if (p.player.state() != PlayerState::Closed && !p.transport.stopAndClose()) {
+        p.changed();
+        return false;
+    }
+    p.transport.clear();
+    p.recorder.clearRecordModified();
+    // The recording will be a new document named after the audio file: its
+    // save proposes NAME.mid, never the name of a file saved or opened before.
+    p.documentTitle = std::filesystem::path(path).stem().string();
+    p.conversionLengthMs = -1;
+    p.fileLengthMs = 0;
+    p.conversionRecording.setLoopPressed(p.transport.loop());
+    // The automatic analysis measures the file's level before it converts.
+    p.reader.setLevelling(p.detector.settingsSnapshot().automatic != 0);
+    const bool started = p.reader.start(path) == StartResult::Started;
+    p.changed();
+    return started;
+}
+
+void Session::abortConversion() { parts_->reader.requestAbort(); }
+
+void Session::waitForConversion() { parts_->reader.wait(); }
+
+void Session::conversionEnded() {
+    parts_->transport.showDocumentEnd();
+    parts_->changed();
+}
+
+ConversionOutcome Session::conversionOutcome() const { return parts_->reader.outcome(); }
+
+Session::Progress Session::conversionProgress() const {
+    return {parts_->recordClockMs(), parts_->fileLengthMs.load()};
+}
+
+}  // namespace reviv
