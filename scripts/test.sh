@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test;
-# then runs the whole suite under the address and undefined behaviour
-# sanitizers, every threaded test (label concurrency) under the thread
-# sanitizer, and each fuzzer for about a minute (FUZZ_SECONDS).
+# Installs what is missing, builds with warnings as errors and runs every test,
+# builds the Debian package and checks it installed; then runs the whole suite
+# under the address and undefined behaviour sanitizers, every threaded test
+# (label concurrency) under the thread sanitizer, and each fuzzer for about a
+# minute (FUZZ_SECONDS).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -10,6 +11,13 @@ scripts/install-deps.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci -j2
+
+# The Debian package of the ci build: built, installed on this machine,
+# checked and purged again (as root: it installs a package).
+deb=$(scripts/package.sh ci)
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo scripts/package-check.sh "$deb"
 
 # Sanitizers: no benchmarks are built by these presets. The sound tests hear
 # the synthesizer and the server play in real time; slowed down by a

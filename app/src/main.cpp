@@ -1,9 +1,14 @@
 // revivaruvivodi: the program's window.
 #include <QApplication>
 
+#include <csignal>
+
 #include "app/CConverterApp.h"
 
 int main(int argc, char** argv) {
+    // A sound or MIDI server that goes away must not end the program: its
+    // client libraries write to sockets the server has closed.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Revivaruvivodi Converter"));
     QApplication::setQuitOnLastWindowClosed(true);

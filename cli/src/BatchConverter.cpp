@@ -46,6 +46,10 @@ BatchOutcome runJob(const Options& options, const BatchJob& job, std::atomic<int
         outcome.messages = job.refusal + "\n";
         return outcome;
     }
+    if (job.kept) {
+        outcome.result = JobResult::Kept;
+        return outcome;
+    }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(job.output).parent_path(), ec);
     if (ec) {
@@ -99,16 +103,19 @@ std::vector<BatchOutcome> runBatch(const Options& options, const std::vector<Bat
 }
 
 void printSummary(const std::vector<BatchOutcome>& outcomes, std::FILE* out) {
-    size_t written = 0, silent = 0, failed = 0;
+    size_t written = 0, kept = 0, silent = 0, failed = 0;
     for (const BatchOutcome& o : outcomes) {
         written += o.result == JobResult::Written;
+        kept += o.result == JobResult::Kept;
         silent += o.result == JobResult::NothingRecorded;
         failed += o.result == JobResult::Failed;
     }
-    std::fprintf(out, "%zu file%s: %zu converted, %zu nothing recorded, %zu failed\n", outcomes.size(),
-                 outcomes.size() == 1 ? "" : "s", written, silent, failed);
+    // Only a shard keeps outputs; other batches' summaries have no such count.
+    const std::string keptCount = kept > 0 ? std::to_string(kept) + " kept, " : "";
+    std::fprintf(out, "%zu file%s: %zu converted, %s%zu nothing recorded, %zu failed\n", outcomes.size(),
+                 outcomes.size() == 1 ? "" : "s", written, keptCount.c_str(), silent, failed);
     for (const BatchOutcome& o : outcomes) {
-        if (o.result == JobResult::Written) continue;
+        if (o.result == JobResult::Written || o.result == JobResult::Kept) continue;
         std::fprintf(out, "%s: %s\n", o.result == JobResult::Failed ? "failed" : "nothing recorded", o.input.c_str());
         if (o.result != JobResult::Failed) continue;
         // Each message line indented under its file.
@@ -127,7 +134,7 @@ int batchExitStatus(const std::vector<BatchOutcome>& outcomes) {
     bool anyWritten = false;
     for (const BatchOutcome& o : outcomes) {
         if (o.result == JobResult::Failed) return ExitFailed;
-        anyWritten |= o.result == JobResult::Written;
+        anyWritten |= o.result == JobResult::Written || o.result == JobResult::Kept;
     }
     return anyWritten ? ExitWritten : ExitNothingRecorded;
 }
@@ -141,6 +148,12 @@ int convertBatch(const Options& given, std::FILE* err, bool showProgress) {
         return ExitUsage;
     }
     if (plan.jobs.empty()) {
+        // A shard of a batch smaller than the number of shards has nothing to do.
+        if (options.shard && plan.batchSize > 0) {
+            std::fprintf(err, "0 files: shard %d/%d of a batch of %zu\n", options.shard->index, options.shard->count,
+                         plan.batchSize);
+            return ExitWritten;
+        }
         std::fprintf(err, "revivaruvivodi-convert: no audio files to convert\n");
         return ExitUsage;
     }

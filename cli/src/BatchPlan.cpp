@@ -74,15 +74,23 @@ BatchPlan planBatch(const Options& options) {
         outputs.push_back(plainUses[plain] > 1 ? outputFor(f, true) : plain);
         ++uses[outputs.back()];
     }
+    plan.batchSize = found.size();
     for (size_t k = 0; k < found.size(); ++k) {
+        if (options.shard && k % static_cast<size_t>(options.shard->count) != static_cast<size_t>(options.shard->index))
+            continue;
         BatchJob job{found[k].input.string(), outputs[k], {}};
         std::error_code ec;
         if (fs::equivalent(job.output, job.input, ec) && !ec)
             job.refusal = job.output + " is the input file; the MIDI file would replace the audio";
         else if (uses[job.output] > 1)
             job.refusal = job.output + " would be written for more than one input";
-        else if (!options.force && fs::exists(fs::symlink_status(job.output, ec)))
-            job.refusal = job.output + " exists; --force replaces it";
+        else if (!options.force && fs::exists(fs::symlink_status(job.output, ec))) {
+            // A shard run again after an interruption goes on where it stopped.
+            if (options.shard)
+                job.kept = true;
+            else
+                job.refusal = job.output + " exists; --force replaces it";
+        }
         plan.jobs.push_back(std::move(job));
     }
     return plan;

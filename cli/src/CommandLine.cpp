@@ -30,18 +30,30 @@ std::optional<int> parseWhole(std::string_view text, int min, int max) {
     return value;
 }
 
+// "K/N" with 0 <= K < N <= MaxShards.
+std::optional<Shard> parseShard(std::string_view text) {
+    const size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const auto count = parseWhole(text.substr(slash + 1), 1, MaxShards);
+    if (!count) return std::nullopt;
+    const auto index = parseWhole(text.substr(0, slash), 0, *count - 1);
+    if (!index) return std::nullopt;
+    return Shard{*index, *count};
+}
+
 }  // namespace
 
 const char* usageText() {
     return "Usage: revivaruvivodi-convert [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
            "                              [--low-latency] [--spectrum-height N] INPUT OUTPUT.mid\n"
-           "       revivaruvivodi-convert [options] [--force] [--jobs N] INPUT... [-r FOLDER]... --out-dir DIR\n"
+           "       revivaruvivodi-convert [options] [--force] [--jobs N] [--shard K/N] INPUT... [-r FOLDER]...\n"
+           "                              --out-dir DIR\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
            "       revivaruvivodi-convert live [--input NAME] [--midi-out PORT] [--record FILE.mid]\n"
            "                              [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
            "                              [--low-latency]\n"
            "       revivaruvivodi-convert live --list\n"
-           "       revivaruvivodi-convert --help | --version\n"
+           "       revivaruvivodi-convert -h | --help | --version\n"
            "\n"
            "Converts the notes sung or played in an audio file into a MIDI file; an output name\n"
            "ending in .rmi gives a RIFF MIDI file. WAV files (PCM, mono or stereo, 8 or 16 bit,\n"
@@ -60,6 +72,8 @@ const char* usageText() {
            "  -r FOLDER              also every audio file in FOLDER and its sub-folders (kept in DIR)\n"
            "  --force                replace MIDI files that exist in DIR (default: such inputs fail)\n"
            "  --jobs N               conversions at once, 1..256 (default: the number of cores)\n"
+           "  --shard K/N            only the inputs whose place in the batch is K modulo N (0 <= K < N),\n"
+           "                         for one of N machines; outputs that exist are kept unless --force\n"
            "  inspect FILE.mid       print the header, the tempo map, the length and the events\n"
            "  live                   hear an audio input until interrupted (Ctrl+C), send its notes to a\n"
            "                         MIDI output and print them; --record saves them when it ends\n"
@@ -146,7 +160,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
             options.force = true;
             batchOnly = true;
         } else if (arg == "--settings" || arg == "--spectrum-height" || arg == "--preset" || arg == "--out-dir" ||
-                   arg == "-r" || arg == "--jobs") {
+                   arg == "-r" || arg == "--jobs" || arg == "--shard") {
             if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
             const std::string_view value = args[++k];
             if (arg == "--settings") {
@@ -168,6 +182,12 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
                     return usageError("--jobs takes a whole number from 1 to " + std::to_string(MaxJobs) +
                                       ", not \"" + std::string(value) + "\"");
                 options.jobs = *jobs;
+                batchOnly = true;
+            } else if (arg == "--shard") {
+                options.shard = parseShard(value);
+                if (!options.shard)
+                    return usageError("--shard takes K/N, whole numbers with 0 <= K < N <= " +
+                                      std::to_string(MaxShards) + ", not \"" + std::string(value) + "\"");
                 batchOnly = true;
             } else {
                 options.spectrumHeight = parseWhole(value, MinSpectrumHeight, MaxSpectrumHeight);
@@ -199,7 +219,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         options.inputs = std::move(positional);
         return ParseResult{options, {}};
     }
-    if (batchOnly) return usageError("-r, --force and --jobs go with --out-dir");
+    if (batchOnly) return usageError("-r, --force, --jobs and --shard go with --out-dir");
     if (positional.size() != 2) return usageError("expected an input audio file and an output MIDI file");
     options.input = positional[0];
     options.output = positional[1];

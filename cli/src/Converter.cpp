@@ -81,7 +81,8 @@ int convertFile(const Options& given, std::FILE* err, bool showProgress) {
     Options options = given;
     if (!resolveSettings(options, err)) return ExitUsage;
     switch (convertOne(options, options.input, options.output, err, showProgress, true)) {
-        case JobResult::Written: return ExitWritten;
+        case JobResult::Written:
+        case JobResult::Kept: return ExitWritten;
         case JobResult::NothingRecorded: return ExitNothingRecorded;
         case JobResult::Failed: break;
     }

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write then fails with EFBIG and the save reports
     // it and removes its temporary file, instead of the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A sound or MIDI server that goes away must not end the program: its
+    // client libraries write to sockets the server has closed.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::span<const char* const> args(const_cast<const char* const*>(argv) + 1,
                                             static_cast<size_t>(argc > 0 ? argc - 1 : 0));
     if (args.empty()) {  // started bare: say how to use it

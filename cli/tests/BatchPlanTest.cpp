@@ -82,6 +82,71 @@ TEST_F(BatchPlanning, RefusesOutputsThatExistOrThatTwoInputsShare) {
     EXPECT_NE(planBatch(options).error, "");
 }
 
+// The shards of a batch together are the batch: each job in exactly one
+// shard, with the name and refusal it has in the whole plan (a name two
+// inputs share is refused in whichever shard holds them), whatever the
+// shard count.
+TEST_F(BatchPlanning, ShardsPartitionTheWholePlan) {
+    fs::remove(dir_ / "out/b.mid");  // an existing output is another matter (below)
+    Options options;
+    options.outDir = p("out");
+    options.inputs = {p("x/a.opus"), p("y/a.opus")};
+    options.folders = {p("in")};
+    const BatchPlan whole = planBatch(options);
+    ASSERT_EQ(whole.error, "");
+    ASSERT_EQ(whole.jobs.size(), 6u);
+    for (const int count : {1, 2, 3, 6, 10}) {
+        std::vector<const BatchJob*> seen(whole.jobs.size(), nullptr);
+        for (int index = 0; index < count; ++index) {
+            SCOPED_TRACE(std::to_string(index) + "/" + std::to_string(count));
+            options.shard = Shard{index, count};
+            const BatchPlan part = planBatch(options);
+            EXPECT_EQ(part.batchSize, whole.jobs.size());
+            size_t position = static_cast<size_t>(index);
+            for (const BatchJob& job : part.jobs) {
+                ASSERT_LT(position, whole.jobs.size());
+                EXPECT_EQ(job.input, whole.jobs[position].input);
+                EXPECT_EQ(job.output, whole.jobs[position].output);
+                EXPECT_EQ(job.refusal, whole.jobs[position].refusal);
+                position += static_cast<size_t>(count);
+            }
+            EXPECT_GE(position, whole.jobs.size()) << "a job left out";
+        }
+    }
+}
+
+// An output that exists is kept by a shard (the job was done before it was
+// interrupted) and refused by a whole batch; --force replaces it in both.
+TEST_F(BatchPlanning, AShardKeepsOutputsThatExist) {
+    Options options;
+    options.outDir = p("out");
+    options.inputs = {p("in/a.wav"), p("in/b.FLAC")};
+    struct Case {
+        const char* name;
+        std::optional<Shard> shard;
+        bool force;
+        bool kept;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"batch", std::nullopt, false, false, p("out/b.mid") + " exists; --force replaces it"},
+        {"forced batch", std::nullopt, true, false, ""},
+        {"shard", Shard{1, 2}, false, true, ""},
+        {"forced shard", Shard{1, 2}, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.shard = c.shard;
+        options.force = c.force;
+        const BatchPlan plan = planBatch(options);
+        ASSERT_FALSE(plan.jobs.empty());
+        const BatchJob& b = plan.jobs.back();
+        EXPECT_EQ(b.output, p("out/b.mid"));
+        EXPECT_EQ(b.kept, c.kept);
+        EXPECT_EQ(b.refusal, c.refusal);
+    }
+}
+
 TEST(BatchPlan, KnowsAudioFilesByTheirExtension) {
     for (const char* name : {"a.wav", "B.WAV", "c.flac", "d.ogg", "e.oga", "f.opus", "g.mp3", "h.aiff"})
         EXPECT_TRUE(isAudioFileName(name)) << name;

@@ -195,6 +195,36 @@ TEST(CommandLine, ReadsBatches) {
     }
 }
 
+TEST(CommandLine, ReadsAShardOfABatch) {
+    struct Case {
+        const char* spec;
+        std::optional<Shard> shard;  // none: a usage error
+    };
+    const Case cases[] = {
+        {"0/1", Shard{0, 1}},   {"2/3", Shard{2, 3}}, {"999999/1000000", Shard{999999, 1000000}},
+        {"3/3", std::nullopt},  // K runs from 0 to N-1
+        {"-1/3", std::nullopt}, {"0/0", std::nullopt}, {"0/1000001", std::nullopt},
+        {"1", std::nullopt},    {"1/", std::nullopt},  {"/2", std::nullopt},
+        {"1/2/3", std::nullopt}, {"1 /2", std::nullopt}, {"+1/2", std::nullopt},
+        {"0x1/2", std::nullopt}, {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        const ParseResult r = parse({"a.wav", "--shard", c.spec, "--out-dir", "midi"});
+        ASSERT_EQ(r.options.has_value(), c.shard.has_value()) << r.error;
+        if (!c.shard) {
+            EXPECT_NE(r.error.find("--shard takes K/N"), std::string::npos) << r.error;
+            continue;
+        }
+        ASSERT_TRUE(r.options->shard);
+        EXPECT_EQ(r.options->shard->index, c.shard->index);
+        EXPECT_EQ(r.options->shard->count, c.shard->count);
+    }
+    // Only a batch is shared out.
+    EXPECT_FALSE(parse({"--shard", "0/2", "a.wav", "a.mid"}).options);
+    EXPECT_FALSE(parse({"a.wav", "--out-dir", "midi", "--shard"}).options);
+}
+
 TEST(ProgressBar, FillsInProportion) {
     EXPECT_EQ(ProgressBar::render(0), "Converting [........................................]   0%");
     EXPECT_EQ(ProgressBar::render(500), "Converting [####################....................]  50%");

@@ -2,7 +2,15 @@
 // existing outputs kept unless forced.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +40,36 @@ std::vector<std::string> filesBelow(const fs::path& dir) {
         if (e.is_regular_file()) names.push_back(e.path().lexically_relative(dir).string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The MIDI files below `dir`, relative, sorted, with their bytes.
+std::vector<std::pair<std::string, std::string>> midiFilesBelow(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!fs::exists(dir)) return files;
+    for (const std::string& name : filesBelow(dir))
+        if (fs::path(name).extension() == ".mid") files.emplace_back(name, readText(dir / name));
+    return files;
+}
+
+// The converter started with `args` (no shell between), its standard error
+// into `errFile`; the process id.
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errFile) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+int exitStatusOf(pid_t pid) {
+    int raw = 0;
+    if (waitpid(pid, &raw, 0) != pid) return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 class ConvertBatch : public ConvertProgram {
@@ -122,6 +160,91 @@ TEST_F(ConvertBatch, ExistingOutputsAreKeptUnlessForced) {
     EXPECT_EQ(forced.status, 0) << forced.err;
     expectMelodyNotes(readMidi(path("out/song.mid")));
     EXPECT_EQ(filesBelow(path("out")), std::vector<std::string>{"song.mid"});
+}
+
+// N shards as separate processes at once, sharing the output folder as N
+// machines share a network folder, write exactly the files of one batch, byte
+// for byte; each tells only of its own files.
+TEST_F(ConvertBatch, ShardsTogetherWriteWhatOneBatchWrites) {
+    const std::vector<std::string> batch = {"--jobs", "1", "-r", path("in")};
+    std::vector<std::string> whole = batch;
+    whole.insert(whole.end(), {"--out-dir", path("whole")});
+    ASSERT_EQ(exitStatusOf(startProgram(program_, whole, path("whole.err"))), 1) << readText(path("whole.err"));
+    const auto expected = midiFilesBelow(path("whole"));
+    ASSERT_EQ(expected.size(), 3u);
+
+    for (const int count : {2, 3, 7}) {
+        SCOPED_TRACE(std::to_string(count) + " shards");
+        fs::remove_all(path("shared"));
+        std::vector<pid_t> shards;
+        for (int index = 0; index < count; ++index) {
+            std::vector<std::string> args = batch;
+            args.insert(args.end(),
+                        {"--shard", std::to_string(index) + "/" + std::to_string(count), "--out-dir", path("shared")});
+            shards.push_back(startProgram(program_, args, path("shard" + std::to_string(index) + ".err")));
+            ASSERT_GT(shards.back(), 0);
+        }
+        size_t told = 0;
+        for (int index = 0; index < count; ++index) {
+            const int status = exitStatusOf(shards[static_cast<size_t>(index)]);
+            const std::string err = readText(path("shard" + std::to_string(index) + ".err"));
+            // The five files in name order: song.flac, song.wav, broken.mp3
+            // (fails), quiet.wav (records nothing), take1.ogg.
+            bool holdsBroken = false, onlyQuiet = true;
+            for (int place = index; place < 5; place += count) {
+                holdsBroken |= place == 2;
+                onlyQuiet &= place == 3;
+            }
+            EXPECT_EQ(status, holdsBroken ? 1 : onlyQuiet && index == 3 ? 3 : 0) << err;
+            unsigned files = 0;
+            if (std::sscanf(err.c_str(), "%u file", &files) == 1) told += files;  // "0 files: shard ..." too
+        }
+        EXPECT_EQ(told, 5u) << "each file in one shard's summary";
+        EXPECT_EQ(midiFilesBelow(path("shared")), expected);
+    }
+}
+
+// A shard stopped dead in the middle (its machine gone) and started again
+// keeps what it wrote and converts the rest: the set is complete and the same
+// as one batch writes.
+TEST_F(ConvertBatch, AnInterruptedShardStartedAgainCompletesTheSet) {
+    // Takes of three minutes, a tenth of a second or more each to convert:
+    // the shard is stopped with most of its work left to do.
+    constexpr int kTakes = 6;
+    std::vector<int16_t> longTake;
+    const std::vector<int16_t> once = test::renderMelody(kMelody, kMelodyMs, 11025, 12000);
+    for (int k = 0; k < 75; ++k) longTake.insert(longTake.end(), once.begin(), once.end());
+    fs::create_directories(path("long"));
+    for (int k = 0; k < kTakes; ++k)
+        ASSERT_TRUE(test::writeWave(path("long/take" + std::to_string(k) + ".wav"), longTake, 11025));
+
+    ASSERT_EQ(exitStatusOf(startProgram(program_, {"-r", path("long"), "--out-dir", path("whole")}, path("whole.err"))),
+              0)
+        << readText(path("whole.err"));
+    const auto expected = midiFilesBelow(path("whole"));
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kTakes));
+
+    const std::vector<std::string> shard = {"--jobs", "1", "--shard", "0/1", "-r", path("long"), "--out-dir",
+                                            path("out")};
+    const pid_t first = startProgram(program_, shard, path("first.err"));
+    ASSERT_GT(first, 0);
+    while (midiFilesBelow(path("out")).empty() && waitpid(first, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    const size_t before = midiFilesBelow(path("out")).size();
+    ASSERT_GE(before, 1u);
+    ASSERT_LT(before, static_cast<size_t>(kTakes)) << "the shard ended before it could be stopped";
+
+    const ProgramRun again =
+        run("--jobs 1 --shard 0/1 -r " + quoted(path("long")) + " --out-dir " + quoted(path("out")));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find(std::to_string(kTakes) + " files: " + std::to_string(kTakes - before) + " converted, " +
+                             std::to_string(before) +
+                             " kept, 0 nothing recorded, 0 failed\n"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(midiFilesBelow(path("out")), expected);
 }
 
 }  // namespace

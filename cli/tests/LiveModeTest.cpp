@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <thread>
 #include <vector>
 
 #include "ConvertProgram.h"
+#include "testsupport/JackTestServer.h"
 #include "testsupport/PulseTestServer.h"
 #include "testsupport/Melody.h"
 #include "testsupport/WaveFiles.h"
@@ -59,6 +61,19 @@ protected:
         return WEXITSTATUS(status);
     }
 
+    // Waits until the live mode says it listens; false (it was killed) when it did not start.
+    bool waitListening(pid_t live) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (readText(path("live.err")).find("Listening") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(live, SIGKILL);
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
     test::PulseTestServer server_;
 };
 
@@ -95,14 +110,7 @@ TEST_F(LiveMode, AMelodyIsHeardPrintedAndSavedAsTheConverterFindsIt) {
 
     const pid_t live = start({"--input", test::PulseTestServer::MonitorDescription, "--record", path("take.mid")});
     ASSERT_GT(live, 0);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (readText(path("live.err")).find("Listening") == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(live, SIGKILL);
-            FAIL() << "the live mode did not start: " << readText(path("live.err"));
-        }
-        std::this_thread::sleep_for(20ms);
-    }
+    ASSERT_TRUE(waitListening(live)) << "the live mode did not start: " << readText(path("live.err"));
     ASSERT_TRUE(server_.playWhole(wav));
     ASSERT_EQ(kill(live, SIGINT), 0);
     ASSERT_EQ(exitStatus(live), 0) << readText(path("live.err"));
@@ -129,6 +137,36 @@ TEST_F(LiveMode, AMelodyIsHeardPrintedAndSavedAsTheConverterFindsIt) {
     const double f1 = 2.0 * double(matched) / double(found.size() + expected.size());
     EXPECT_GE(f1, 0.85) << matched << " of " << expected.size() << " converted notes, " << found.size()
                         << " live";
+}
+
+// With a JACK server running, the program offers a port of its own there: a
+// client connected to it receives the notes of a melody sung into the input.
+TEST_F(LiveMode, AJackClientOnTheProgramsOwnPortReceivesTheNotes) {
+    std::signal(SIGPIPE, SIG_IGN);  // the listener's library writes to the server's sockets
+    test::JackTestServer jack;
+    if (!jack.start()) GTEST_SKIP() << "no private JACK server on this machine: " << jack.why();
+    const char* const ownPort = "Revivaruvivodi Converter (JACK)";
+    const ProgramRun listed = run("live --list");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find(std::string("midi-out\t") + ownPort + "\n"), std::string::npos) << listed.out;
+
+    const std::vector<test::MelodyNote> melody = {{60, 300, 400}, {64, 800, 400}, {67, 1300, 400}, {72, 1800, 500}};
+    const std::string wav = path("melody.wav");
+    ASSERT_TRUE(test::writeWave(wav, test::renderMelody(melody, 2600, 44100, 12000), 44100));
+    const pid_t live = start({"--input", test::PulseTestServer::MonitorDescription, "--midi-out", ownPort});
+    ASSERT_GT(live, 0);
+    ASSERT_TRUE(waitListening(live)) << "the live mode did not start: " << readText(path("live.err"));
+    test::JackMidiListener listener;
+    ASSERT_TRUE(listener.connect("Revivaruvivodi:Revivaruvivodi Converter")) << listener.why();
+    ASSERT_TRUE(server_.playWhole(wav));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(kill(live, SIGINT), 0);
+    ASSERT_EQ(exitStatus(live), 0) << readText(path("live.err"));
+
+    std::vector<int> keys;
+    for (const std::vector<uint8_t>& m : listener.messages())
+        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] != 0) keys.push_back(m[1]);
+    EXPECT_EQ(keys, (std::vector<int>{60, 64, 67, 72}));
 }
 
 }  // namespace

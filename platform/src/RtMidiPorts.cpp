@@ -1,11 +1,9 @@
 #include "platform/RtMidiPorts.h"
 
 #include <rtmidi/RtMidi.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
+#include "platform/MidiBackends.h"
 #include "platform/ShortMessage.h"
 
 namespace reviv {
@@ -28,19 +26,6 @@ uint32_t openCodeFor(int type) {
     case RtMidiError::NO_DEVICES_FOUND: return 68;
     default: return 1;
     }
-}
-
-// The ALSA library prints to stderr when the sequencer is missing; look first.
-bool alsaSequencerPresent() { return ::access("/dev/snd/seq", R_OK | W_OK) == 0; }
-
-// Asking a JACK library for a server that is not there prints to stderr; look
-// for the server's socket first (jack2 and jack1 layouts).
-bool jackServerRunning() {
-    const char* named = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string server = named && *named ? named : "default";
-    const std::string uid = std::to_string(::getuid());
-    return ::access(("/dev/shm/jack_" + server + "_" + uid + "_0").c_str(), F_OK) == 0 ||
-           ::access(("/dev/shm/jack-" + uid + "/" + server + "/jack_0").c_str(), F_OK) == 0;
 }
 
 class RtMidiOutPort final : public MidiOutPort {

@@ -27,10 +27,13 @@ std::vector<MidiOutDeviceInfo> SystemMidiOut::ports() {
     std::vector<MidiOutDeviceInfo> result;
     int id = 0;
     for (auto& name : rtmidi_.list()) result.push_back({id++, std::move(name)});
+    ownFirstId_ = id;
+    for (auto& name : own_.list()) result.push_back({id++, std::move(name)});
     return result;
 }
 
 uint32_t SystemMidiOut::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
+    if (deviceId >= ownFirstId_) return own_.open(deviceId - ownFirstId_, port);
     if (deviceId != MidiMapperId) return rtmidi_.open(deviceId, port);
     if (const uint32_t code = synth_->openCode(); code != 0) return code;
     port = std::make_unique<SynthPort>(*synth_);

@@ -9,6 +9,13 @@ namespace reviv::cli {
 
 enum class Command { Convert, Batch, Inspect, Live, LiveList, Help, Version };
 
+// --shard K/N: the part of a batch one of N machines converts, the inputs
+// whose position in the batch is K modulo N.
+struct Shard {
+    int index = 0;  // K, 0..count-1
+    int count = 1;  // N
+};
+
 struct Options {
     Command command = Command::Help;
     std::string settingsPath;              // empty: the fallback settings
@@ -24,6 +31,7 @@ struct Options {
     std::string outDir;                    // --out-dir: where the MIDI files go
     bool force = false;                    // --force: replace existing outputs
     int jobs = 0;                          // --jobs: conversions at once; 0: one per core
+    std::optional<Shard> shard;            // --shard: only this part of the batch
     // live: the session on the real devices until interrupted.
     std::string liveInput;                 // --input: a Wave In entry (default: the Wave Mapper)
     std::string liveMidiOut;               // --midi-out: a MIDI Out entry (default: the MIDI Mapper)
@@ -48,5 +56,6 @@ inline constexpr int MinSpectrumHeight = 1;
 // is taller than this.
 inline constexpr int MaxSpectrumHeight = 16384;
 inline constexpr int MaxJobs = 256;
+inline constexpr int MaxShards = 1000000;
 
 }  // namespace reviv::cli

@@ -17,7 +17,8 @@ enum ExitStatus : int {
     ExitNothingRecorded = 3,  // no note was recorded: no file
 };
 
-enum class JobResult { Written, NothingRecorded, Failed };
+// Kept: a shard found the output there and left it (the job was done before).
+enum class JobResult { Written, Kept, NothingRecorded, Failed };
 
 // One conversion on a session of its own (no devices, single-threaded apart
 // from its worker), with the settings and amplitude scale of `options`.

@@ -1,12 +1,14 @@
 #pragma once
 // The real MIDI output system: identifier -1 is the built-in synthesizer,
-// 0.. the RtMidi ports. The synthesizer starts loading when this is created.
+// 0.. the RtMidi ports, then the program's own ports (OwnMidiPorts) after
+// them. The synthesizer starts loading when this is created.
 // Ports handed out must be closed before this object is destroyed. ports()
 // and open() are called from one thread at a time (the window's).
 #include <memory>
 
 #include "platform/FluidSynthOutput.h"
 #include "platform/MidiOut.h"
+#include "platform/OwnMidiPorts.h"
 #include "platform/RtMidiPorts.h"
 
 namespace reviv {
@@ -25,6 +27,8 @@ public:
 private:
     std::unique_ptr<FluidSynthOutput> synth_;
     RtMidiPorts rtmidi_;
+    OwnMidiPorts own_;
+    int ownFirstId_ = 1 << 30;  // the id of the first own port in the last listing
 };
 
 }  // namespace reviv
