@@ -71,6 +71,8 @@ struct Session::Parts final : private CaptureHost,
     // The length of the file being converted, from the worker; -1 when taken.
     std::atomic<int32_t> conversionLengthMs{-1};
     std::atomic<int32_t> fileLengthMs{0};  // kept for the progress
+    // The worker has said how long the file is (0: it does not know).
+    std::atomic<bool> conversionLengthKnown{false};
 
 private:
     void report(std::string_view text, std::string_view cause = {}) { host.showMessage(text, cause); }
@@ -94,6 +96,7 @@ private:
     void setLengthMs(int32_t lengthMs) override {
         fileLengthMs = lengthMs;
         conversionLengthMs = lengthMs;
+        conversionLengthKnown = true;
     }
     void periodicUpdate() override;
     void showError(std::string_view message) override { report(message); }

@@ -94,6 +94,7 @@ bool Session::convert(const std::string& path) {
     p.documentTitle = std::filesystem::path(path).stem().string();
     p.conversionLengthMs = -1;
     p.fileLengthMs = 0;
+    p.conversionLengthKnown = false;
     p.conversionRecording.setLoopPressed(p.transport.loop());
     // The automatic analysis measures the file's level before it converts.
     p.reader.setLevelling(p.detector.settingsSnapshot().automatic != 0);

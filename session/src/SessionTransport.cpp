@@ -76,6 +76,9 @@ void Session::stepPosition(int deltaMs) {
 
 void Session::followPosition() {
     Parts& p = *parts_;
+    // A conversion's position waits for the file's length: the record clock
+    // alone would first take the slider to the end.
+    if (converting() && !p.conversionLengthKnown) return;
     if (recording() || converting()) {
         // Room for the next events is kept here, off the detector's path.
         p.recorder.keepEventRoom();
