@@ -197,7 +197,7 @@ TEST(CommandLine, ReadsBatches) {
 
 TEST(CommandLine, ReadsAShardOfABatch) {
     struct Case {
-        const char* spec;
+        const char* given;
         std::optional<Shard> shard;  // none: a usage error
     };
     const Case cases[] = {
@@ -209,8 +209,8 @@ TEST(CommandLine, ReadsAShardOfABatch) {
         {"0x1/2", std::nullopt}, {"", std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const ParseResult r = parse({"a.wav", "--shard", c.spec, "--out-dir", "midi"});
+        SCOPED_TRACE(c.given);
+        const ParseResult r = parse({"a.wav", "--shard", c.given, "--out-dir", "midi"});
         ASSERT_EQ(r.options.has_value(), c.shard.has_value()) << r.error;
         if (!c.shard) {
             EXPECT_NE(r.error.find("--shard takes K/N"), std::string::npos) << r.error;

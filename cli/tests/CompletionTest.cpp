@@ -32,8 +32,8 @@ source "$1" || exit 11
 cd "$2" || exit 12
 COMP_CWORD=$3
 shift 3
-spec=$(complete -p revivaruvivodi-convert) || exit 13
-function=${spec#*-F }
+registered=$(complete -p revivaruvivodi-convert) || exit 13
+function=${registered#*-F }
 function=${function%% *}
 COMP_WORDS=("$@")
 COMP_LINE="$*"
