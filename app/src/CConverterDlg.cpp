@@ -224,6 +224,9 @@ void CConverterDlg::showMessage(std::string_view text, std::string_view detail) 
 }
 
 void CConverterDlg::showMidiDeviceBox(bool on) {
+    // Every drawing of the state comes here: the picture is made only when it changes.
+    if (c_->midiDeviceBox->isChecked() == on && c_->midiDeviceBox->property("pictureOn") == QVariant(on)) return;
+    c_->midiDeviceBox->setProperty("pictureOn", on);
     QSignalBlocker block(c_->midiDeviceBox);
     c_->midiDeviceBox->setChecked(on);
     c_->midiDeviceBox->setIcon(
@@ -231,6 +234,8 @@ void CConverterDlg::showMidiDeviceBox(bool on) {
 }
 
 void CConverterDlg::showSpeakerBox(bool on) {
+    if (c_->speakerBox->isChecked() == on && c_->speakerBox->property("pictureOn") == QVariant(on)) return;
+    c_->speakerBox->setProperty("pictureOn", on);
     QSignalBlocker block(c_->speakerBox);
     c_->speakerBox->setChecked(on);
     c_->speakerBox->setIcon(
