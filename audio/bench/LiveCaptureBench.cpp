@@ -159,7 +159,7 @@ struct LiveRig {
         startEngine(detector, MainSpectrumHeight, model);
         detector.setListener(&listener);
         capture.setWaveInButton(true);
-        capture.fillWaveInList("");
+        capture.startCapture();
     }
     ~LiveRig() {
         capture.stopCapture();

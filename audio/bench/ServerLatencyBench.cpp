@@ -273,7 +273,9 @@ int main(int argc, char** argv) {
     WaveCapture capture{system, timing, host};
     capture.setLowLatency(lowLatency);
     capture.setWaveInButton(true);
-    capture.fillWaveInList(test::PulseTestServer::MonitorDescription);
+    for (const WaveInDeviceInfo& d : system.devices())
+        if (d.name == test::PulseTestServer::MonitorDescription) capture.setDevice(d.id);
+    capture.startCapture();
     if (!capture.inputActive()) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const double cpu0 = processCpuSeconds();

@@ -36,7 +36,7 @@ void BM_CompletedBuffer(benchmark::State& state) {
     QuietHost host;
     WaveCapture capture{system, sink, host};
     capture.setWaveInButton(true);
-    capture.fillWaveInList("");
+    capture.startCapture();
     std::vector<uint8_t> bytes(220, 0x42);
     FakeWaveInDevice* device = system.device();
     device->keepCallLog(false);

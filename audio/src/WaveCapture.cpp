@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "audio/WaveInMessages.h"
-#include "platform/DeviceNames.h"
 
 namespace reviv {
 
@@ -32,64 +31,12 @@ WaveCapture::~WaveCapture() {
     }
 }
 
-void WaveCapture::listDevices() {
-    entries_.clear();
-    entries_.push_back({WaveMapperId, WaveMapperName});
-    for (auto& device : system_.devices()) entries_.push_back(std::move(device));
-    // Two sources of the same description (two "Monitor of Null Output")
-    // would look alike: each such entry shows its identity too.
-    std::vector<bool> shared(entries_.size(), false);
-    for (size_t i = 1; i < entries_.size(); ++i)
-        for (size_t j = i + 1; j < entries_.size(); ++j)
-            if (entries_[i].name == entries_[j].name) shared[i] = shared[j] = true;
-    for (size_t i = 1; i < entries_.size(); ++i)
-        if (shared[i])
-            entries_[i].name += " (" + (entries_[i].key.empty() ? std::to_string(i) : entries_[i].key) + ")";
-}
-
-int WaveCapture::find(const std::string& name, const std::string& key) const {
-    if (!key.empty())
-        for (size_t i = 1; i < entries_.size(); ++i)
-            if (entries_[i].key == key) return static_cast<int>(i);
-    return indexOfDeviceName(entries_, name);
-}
-
-void WaveCapture::fillWaveInList(const std::string& storedDevice, const std::string& storedKey) {
-    if (block_ == nullptr) block_.reset(new (std::nothrow) uint8_t[BufferCount * BufferBytes]());
-
-    listDevices();
-    const int found = find(storedDevice, storedKey);
-    if (found > 0) {
-        selected_ = found;
-        startCapture();
-    } else {
-        selected_ = 0;
-        selectionChanged(0);
-    }
-}
-
-void WaveCapture::refreshWaveInList() {
-    const std::string selected = selectedName();
-    const std::string key = selectedKey();
-    listDevices();
-    const int found = find(selected, key);
-    selected_ = found > 0 ? found : 0;
-    if (state() == State::Failed) {
-        quiet_ = true;
-        startCapture();
-        quiet_ = false;
-        if (inputActive_) host_.redrawSpectrum();
-    }
-}
-
-std::string WaveCapture::selectedKey() const {
-    if (selected_ <= 0 || static_cast<size_t>(selected_) >= entries_.size()) return {};
-    return entries_[static_cast<size_t>(selected_)].key;
-}
-
-std::string WaveCapture::selectedName() const {
-    if (selected_ < 0 || static_cast<size_t>(selected_) >= entries_.size()) return {};
-    return entries_[static_cast<size_t>(selected_)].name;
+void WaveCapture::retry() {
+    if (state() != State::Failed) return;
+    quiet_ = true;
+    startCapture();
+    quiet_ = false;
+    if (inputActive_) host_.redrawSpectrum();
 }
 
 void WaveCapture::fail(const char* text, const std::string& cause) {
@@ -131,9 +78,7 @@ void WaveCapture::startCapture() {
     if (!buttonOn_) return;
     resetGain_ = true;
     if (!waveInOpened_) {
-        const int id = static_cast<size_t>(selected_) < entries_.size()
-                           ? entries_[static_cast<size_t>(selected_)].id
-                           : WaveMapperId;
+        const int id = deviceId_;
         const uint32_t flags = lowLatency_ ? WaveLowLatency : 0;
         uint32_t result = system_.open(id, Mono16At11025, this, flags, device_);
         if (result != WaveInOk) result = system_.open(id, Mono16At11025, this, flags | WaveAllowSync, device_);
@@ -145,6 +90,7 @@ void WaveCapture::startCapture() {
         waveInOpened_ = true;
     }
     if (inputActive_) return;
+    if (block_ == nullptr) block_.reset(new (std::nothrow) uint8_t[BufferCount * BufferBytes]());
     if (block_ == nullptr) {
         fail(NoBufferMemoryText);
         return;
@@ -195,9 +141,9 @@ void WaveCapture::inputReset() {
     host_.redrawKeyboard();
 }
 
-void WaveCapture::selectionChanged(int index) {
+void WaveCapture::switchDevice(int deviceId) {
     if (host_.fileConverting()) return;
-    if (index >= 0 && static_cast<size_t>(index) < entries_.size()) selected_ = index;
+    deviceId_ = deviceId;
     if (waveInOpened_ || inputActive_) stopCapture();
     startCapture();
     if (!inputActive_) inputReset();

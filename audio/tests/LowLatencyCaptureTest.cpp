@@ -36,7 +36,7 @@ TEST(LowLatencyCapture, AsksForSmallFragmentsAndFeedsEveryQuickStep) {
         WaveCapture live{system, sink, window};
         live.setLowLatency(true);
         live.setWaveInButton(true);
-        live.fillWaveInList("");
+        live.startCapture();
         ASSERT_TRUE(live.inputActive());
         ASSERT_EQ(system.openCalls().size(), 1u);
         EXPECT_EQ(system.openCalls()[0].flags & WaveLowLatency, WaveLowLatency);
@@ -63,7 +63,7 @@ TEST(LowLatencyCapture, SwitchingRestartsRunningCapture) {
     test::RecordingHost window{events};
     WaveCapture live{system, sink, window};
     live.setWaveInButton(true);
-    live.fillWaveInList("");
+    live.startCapture();
     ASSERT_TRUE(live.inputActive());
     EXPECT_EQ(system.device()->queued(), 10u);
 
@@ -142,7 +142,7 @@ TEST(LowLatencyCapture, MelodyNotesSoonAfterTheirTonesArrive) {
         WaveCapture live{system, counting, window};
         live.setLowLatency(true);
         live.setWaveInButton(true);
-        live.fillWaveInList("");
+        live.startCapture();
         for (size_t at = 0; at < pcm.size(); at += fragment)
             system.device()->deliver(pcm.data() + at, std::min(fragment, pcm.size() - at));
         live.stopCapture();

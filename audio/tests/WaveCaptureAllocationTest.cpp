@@ -29,7 +29,7 @@ TEST(WaveCaptureAllocation, CompletedBuffersAreFedAndRequeuedWithoutAllocating) 
     test::RecordingHost host{log};
     WaveCapture capture{system, sink, host};
     capture.setWaveInButton(true);
-    capture.fillWaveInList("");
+    capture.startCapture();
     ASSERT_TRUE(capture.inputActive());
     std::vector<uint8_t> bytes(220 * 25, 0x11);
     FakeWaveInDevice* device = system.device();

@@ -39,6 +39,13 @@ protected:
         if (!server.start()) GTEST_SKIP() << "no private sound server on this machine: " << server.why();
     }
 
+    // The server's monitor of the test sink, as the system lists it.
+    int monitorId() {
+        for (const WaveInDeviceInfo& d : system.devices())
+            if (d.name == test::PulseTestServer::MonitorDescription) return d.id;
+        return WaveMapperId;
+    }
+
     // Plays tones into the sink and waits until the player is done.
     void play(const std::vector<double>& tones, double seconds, int partials = 4) {
         const std::string wav = server.folder() + "/tones.wav";
@@ -62,8 +69,8 @@ protected:
 TEST_F(WaveCapturePulse, HearsAMelodyPlayedIntoTheSink) {
     WaveCapture capture{system, sink, host};
     capture.setWaveInButton(true);
-    capture.fillWaveInList(test::PulseTestServer::MonitorDescription);
-    ASSERT_EQ(capture.selectedName(), test::PulseTestServer::MonitorDescription);
+    capture.setDevice(monitorId());
+    capture.startCapture();
     ASSERT_TRUE(capture.inputActive()) << (log.errors().empty() ? "" : log.errors()[0]);
 
     const std::vector<double> melody = {261.63, 329.63, 392.0, 523.25};
@@ -110,7 +117,8 @@ TEST_F(WaveCapturePulse, DetectorFindsTheNotesOfAMelody) {
     DetectorSink detectorSink{detector};
     WaveCapture capture{system, detectorSink, host};
     capture.setWaveInButton(true);
-    capture.fillWaveInList(test::PulseTestServer::MonitorDescription);
+    capture.setDevice(monitorId());
+    capture.startCapture();
     ASSERT_TRUE(capture.inputActive()) << (log.errors().empty() ? "" : log.errors()[0]);
 
     // C4, E4, G4, C5: notes 38, 42, 45, 50 (index 47 is 440 Hz).
@@ -149,7 +157,8 @@ TEST_F(WaveCapturePulse, LowLatencyCaptureFeedsSmallBuffersAndFindsTheNotes) {
     WaveCapture capture{system, tee, host};
     capture.setLowLatency(true);
     capture.setWaveInButton(true);
-    capture.fillWaveInList(test::PulseTestServer::MonitorDescription);
+    capture.setDevice(monitorId());
+    capture.startCapture();
     ASSERT_TRUE(capture.inputActive()) << (log.errors().empty() ? "" : log.errors()[0]);
 
     play({261.63, 329.63, 392.0, 523.25}, 0.4, 1);
@@ -168,7 +177,7 @@ TEST_F(WaveCapturePulse, LowLatencyCaptureFeedsSmallBuffersAndFindsTheNotes) {
 TEST_F(WaveCapturePulse, ServerGoneWhileCapturingThenBack) {
     WaveCapture capture{system, sink, host};
     capture.setWaveInButton(true);
-    capture.fillWaveInList("");
+    capture.startCapture();
     ASSERT_TRUE(capture.inputActive());
     ASSERT_TRUE(eventually([&] { return sink.calls().size() > 5; })) << "audio flows";
 
@@ -183,19 +192,20 @@ TEST_F(WaveCapturePulse, ServerGoneWhileCapturingThenBack) {
 
     // Still gone: choosing a device fails at once with the open message.
     log.clear();
-    capture.selectionChanged(0);
+    capture.switchDevice(WaveMapperId);
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInOpen: No device driver is present."});
     EXPECT_FALSE(capture.inputActive());
 
-    // Still gone: the device list's refresh tries again without a message.
+    // Still gone: a retry (a refresh of the device list brings one) tries
+    // again without a message.
     log.clear();
-    capture.refreshWaveInList();
+    capture.retry();
     EXPECT_TRUE(log.errors().empty());
     EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 
-    // Back again: the refresh that the server's return brings captures again by itself.
+    // Back again: the retry that the server's return brings captures again by itself.
     ASSERT_TRUE(server.start()) << server.why();
-    capture.refreshWaveInList();
+    capture.retry();
     ASSERT_TRUE(capture.inputActive());
     EXPECT_TRUE(log.errors().empty());
     const size_t before = sink.samples().size();

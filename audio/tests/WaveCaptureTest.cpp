@@ -39,9 +39,9 @@ protected:
     }
 
     // Button on, default device, capturing.
-    void startCapturing(const std::string& stored = "") {
+    void startCapturing() {
         capture.setWaveInButton(true);
-        capture.fillWaveInList(stored);
+        capture.startCapture();
         ASSERT_TRUE(capture.inputActive());
         ASSERT_NE(fake.device(), nullptr);
         log.clear();
@@ -66,7 +66,7 @@ TEST(WaveCaptureRamp, ArrivesIntactAcrossBufferBoundaries) {
         test::RecordingHost window{events};
         WaveCapture live{system, detector, window};
         live.setWaveInButton(true);
-        live.fillWaveInList("");
+        live.startCapture();
         ASSERT_TRUE(live.inputActive());
         const auto values = ramp(5000);
         FakeWaveInDevice* device = system.device();
@@ -180,8 +180,8 @@ TEST_P(WaveCaptureOpen, RetriesOnceThenReportsTheSecondCode) {
     if (c.results.size() == 2) fake.scriptOpenResults({c.results[0], c.results[1]});
     else fake.scriptOpenResults({c.results[0]});
     capture.setWaveInButton(true);
-    capture.fillWaveInList("monitor of speakers");
-    ASSERT_EQ(capture.selectedIndex(), 2);
+    capture.setDevice(1);
+    capture.startCapture();
     const auto& opens = fake.openCalls();
     ASSERT_EQ(opens.size(), c.results.size());
     EXPECT_EQ(opens[0].deviceId, 1);
@@ -232,7 +232,7 @@ class WaveCaptureStart : public WaveCaptureTest, public ::testing::WithParamInte
 TEST_P(WaveCaptureStart, FailureKeepsTheDeviceOpenWithoutBuffers) {
     fake.setStartResult(GetParam().code);
     capture.setWaveInButton(true);
-    capture.fillWaveInList("");
+    capture.startCapture();
     EXPECT_FALSE(capture.inputActive());
     EXPECT_TRUE(capture.waveInOpened());
     ASSERT_NE(fake.device(), nullptr);
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WaveCaptureTest, BuffersThatCannotBePreparedStayOut) {
     fake.failPreparesAt({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     capture.setWaveInButton(true);
-    capture.fillWaveInList("");
+    capture.startCapture();
     EXPECT_EQ(log.errors(), std::vector<std::string>{AddBufferErrorText});
     EXPECT_FALSE(capture.inputActive());
     EXPECT_TRUE(capture.waveInOpened());
@@ -272,112 +272,23 @@ TEST_F(WaveCaptureTest, BuffersThatCannotBePreparedStayOut) {
     EXPECT_TRUE(log.errors().empty());
 }
 
-TEST_F(WaveCaptureTest, DeviceListAndStoredName) {
-    struct Case {
-        const char* stored;
-        int selected;
-        bool capturing;
-    };
-    const Case cases[] = {
-        {"Built-in Microphone", 1, true},
-        {"MONITOR OF SPEAKERS", 2, true},   // without regard to case
-        {"Monitor of", 0, true},            // whole names only
-        {"USB Headset", 0, true},           // gone: the mapper, via the selection handler
-        {"Wave Mapper", 0, true},           // the mapper is not looked up
-        {"", 0, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored);
-        FakeWaveInSystem system;
-        system.setDevices({{0, "Built-in Microphone"}, {1, "Monitor of Speakers"}});
-        test::WindowLog events;
-        test::RecordingSink detector{events};
-        test::RecordingHost window{events};
-        WaveCapture live{system, detector, window};
-        live.setWaveInButton(true);
-        live.fillWaveInList(c.stored);
-        ASSERT_EQ(live.entries().size(), 3u);
-        EXPECT_EQ(live.entries()[0].id, WaveMapperId);
-        EXPECT_EQ(live.entries()[0].name, "Wave Mapper");
-        EXPECT_EQ(live.selectedIndex(), c.selected);
-        EXPECT_EQ(live.inputActive(), c.capturing);
-        ASSERT_EQ(system.openCalls().size(), 1u);
-        EXPECT_EQ(system.openCalls()[0].deviceId, live.entries()[static_cast<size_t>(c.selected)].id);
-        // The selection handler refreshes the window; a direct start does not.
-        const bool viaHandler = c.selected == 0;
-        EXPECT_EQ(std::count(events.events.begin(), events.events.end(), "controls"), viaHandler ? 1 : 0);
-        live.stopCapture();
-    }
-}
-
-// Devices plugged in or out: the list follows, the selection stays on its
-// device by name, and capture is left alone.
-TEST_F(WaveCaptureTest, RefreshedListKeepsTheSelectedDeviceByName) {
-    startCapturing("Monitor of Speakers");
-    const size_t opens = fake.openCalls().size();
-    fake.setDevices({{0, "USB Microphone"}, {1, "Built-in Microphone"}, {2, "Monitor of Speakers"}});
-    capture.refreshWaveInList();
-    ASSERT_EQ(capture.entries().size(), 4u);
-    EXPECT_EQ(capture.selectedName(), "Monitor of Speakers");
-    EXPECT_EQ(capture.selectedIndex(), 3);
-    EXPECT_TRUE(capture.inputActive());
-    EXPECT_EQ(fake.openCalls().size(), opens);
-
-    fake.setDevices({{0, "USB Microphone"}});
-    capture.refreshWaveInList();
-    EXPECT_EQ(capture.selectedIndex(), 0);  // gone: the mapper is shown
-    EXPECT_EQ(capture.entries().size(), 2u);
-    capture.stopCapture();
-}
-
-// Two sources of one description are listed apart, each with its identity;
-// the stored identity finds its device again wherever it is listed.
-TEST_F(WaveCaptureTest, DevicesSharingADescriptionAreToldApartAndFoundByIdentity) {
-    fake.setDevices({{0, "Monitor of Null Output", "null.monitor"},
-                     {1, "Built-in Microphone", "alsa_input.pci"},
-                     {2, "Monitor of Null Output", "null2.monitor"}});
-    capture.setWaveInButton(true);
-    capture.fillWaveInList("Monitor of Null Output", "null2.monitor");
-    ASSERT_EQ(capture.entries().size(), 4u);
-    EXPECT_EQ(capture.entries()[1].name, "Monitor of Null Output (null.monitor)");
-    EXPECT_EQ(capture.entries()[2].name, "Built-in Microphone");
-    EXPECT_EQ(capture.entries()[3].name, "Monitor of Null Output (null2.monitor)");
-    EXPECT_EQ(capture.selectedIndex(), 3);
-    EXPECT_EQ(capture.selectedKey(), "null2.monitor");
-    ASSERT_FALSE(fake.openCalls().empty());
-    EXPECT_EQ(fake.openCalls().back().deviceId, 2);
-
-    // Listed in another order after a refresh: still the same device.
-    fake.setDevices({{0, "Monitor of Null Output", "null2.monitor"}, {1, "Monitor of Null Output", "null.monitor"}});
-    capture.refreshWaveInList();
-    EXPECT_EQ(capture.selectedIndex(), 1);
-    EXPECT_EQ(capture.selectedKey(), "null2.monitor");
-    capture.stopCapture();
-
-    // A profile from before identities: the name alone, as always.
-    fake.setDevices({{0, "Monitor of Null Output", "null.monitor"}, {1, "Built-in Microphone", "alsa_input.pci"}});
-    capture.fillWaveInList("Built-in Microphone");
-    EXPECT_EQ(capture.selectedName(), "Built-in Microphone");
-    capture.stopCapture();
-}
-
-// Capture wanted but failed (no sound server at start): each refresh of the
-// list (the server appearing or returning brings one) tries again, quietly
+// Capture wanted but failed (no sound server at start): each retry (the
+// server appearing or returning brings one) tries again, quietly
 // while it still fails, and capture runs once it can.
-TEST_F(WaveCaptureTest, FailedCaptureStartsAgainAtARefresh) {
+TEST_F(WaveCaptureTest, FailedCaptureStartsAgainAtARetry) {
     fake.scriptOpenResults({WaveInNoDriver, WaveInNoDriver});
     capture.setWaveInButton(true);
-    capture.fillWaveInList("");
+    capture.startCapture();
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInOpen: No device driver is present."});
     EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 
     log.clear();
     fake.scriptOpenResults({WaveInNoDriver, WaveInNoDriver});
-    capture.refreshWaveInList();
+    capture.retry();
     EXPECT_TRUE(log.errors().empty());
     EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 
-    capture.refreshWaveInList();
+    capture.retry();
     EXPECT_TRUE(log.errors().empty());
     EXPECT_EQ(capture.state(), WaveCapture::State::Active);
     capture.stopCapture();
@@ -385,22 +296,19 @@ TEST_F(WaveCaptureTest, FailedCaptureStartsAgainAtARefresh) {
     // Switched off, it stays off.
     capture.waveInButtonClicked();
     const size_t opens = fake.openCalls().size();
-    capture.refreshWaveInList();
+    capture.retry();
     EXPECT_EQ(fake.openCalls().size(), opens);
 }
 
 TEST_F(WaveCaptureTest, ButtonOffAtStartupLeavesCaptureStopped) {
-    capture.fillWaveInList("Built-in Microphone");
-    EXPECT_EQ(capture.selectedIndex(), 1);
+    capture.setDevice(0);
+    capture.startCapture();
     EXPECT_FALSE(capture.inputActive());
     EXPECT_TRUE(fake.openCalls().empty());
     EXPECT_EQ(capture.state(), WaveCapture::State::Stopped);
-    EXPECT_EQ(capture.selectedName(), "Built-in Microphone");
 }
 
 TEST_F(WaveCaptureTest, ButtonSwitchesCaptureAndEndsNotesWhenOff) {
-    capture.fillWaveInList("");
-    log.clear();
     capture.waveInButtonClicked();
     EXPECT_TRUE(capture.waveInButtonOn());
     EXPECT_TRUE(capture.inputActive());
@@ -418,10 +326,10 @@ TEST_F(WaveCaptureTest, ButtonSwitchesCaptureAndEndsNotesWhenOff) {
     host.converting = true;
     log.clear();
     capture.waveInButtonClicked();
-    capture.selectionChanged(1);
+    capture.switchDevice(0);
     EXPECT_TRUE(log.events.empty());
     EXPECT_FALSE(capture.waveInButtonOn());
-    EXPECT_EQ(capture.selectedIndex(), 0);
+    EXPECT_EQ(capture.deviceId(), WaveMapperId);
 }
 
 TEST_F(WaveCaptureTest, ChangingTheDeviceWhileCapturing) {
@@ -429,7 +337,7 @@ TEST_F(WaveCaptureTest, ChangingTheDeviceWhileCapturing) {
     FakeWaveInDevice* before = fake.device();
     const auto values = ramp(150);
     before->deliver(values.data(), values.size());
-    capture.selectionChanged(2);
+    capture.switchDevice(1);
     EXPECT_EQ(sink.samples().size(), 150u) << "the old device's audio was fed to the end";
     ASSERT_EQ(fake.openCalls().size(), 2u);
     EXPECT_EQ(fake.openCalls()[1].deviceId, 1);
@@ -440,7 +348,7 @@ TEST_F(WaveCaptureTest, ChangingTheDeviceWhileCapturing) {
     // The next device fails to open: all notes end, the button stays on.
     fake.scriptOpenResults({WaveInAllocated, WaveInAllocated});
     log.clear();
-    capture.selectionChanged(1);
+    capture.switchDevice(0);
     EXPECT_FALSE(capture.inputActive());
     EXPECT_FALSE(capture.waveInOpened());
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInOpen: Specified resource is already allocated."});
@@ -449,7 +357,7 @@ TEST_F(WaveCaptureTest, ChangingTheDeviceWhileCapturing) {
     EXPECT_TRUE(capture.waveInButtonOn());
 
     // Picking a working device recovers.
-    capture.selectionChanged(0);
+    capture.switchDevice(WaveMapperId);
     EXPECT_TRUE(capture.inputActive());
 }
 
@@ -474,7 +382,7 @@ TEST_F(WaveCaptureTest, LostDeviceIsReportedOnTheWindowThread) {
     log.clear();
     capture.handleDeviceLost();
     EXPECT_TRUE(log.events.empty());
-    capture.selectionChanged(0);
+    capture.switchDevice(WaveMapperId);
     ASSERT_TRUE(capture.inputActive());
     fake.device()->lose();
     capture.waveInButtonClicked();  // the user stops capture first

@@ -30,7 +30,7 @@ TEST(WaveCaptureThreads, StopWhileAudioArrives) {
         WaveCapture capture{system, sink, host};
         system.setCloseResult(WaveInError);  // keep the device for its call log
         capture.setWaveInButton(true);
-        capture.fillWaveInList("");
+        capture.startCapture();
         ASSERT_TRUE(capture.inputActive());
         FakeWaveInDevice* device = system.device();
 

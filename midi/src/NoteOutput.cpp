@@ -3,15 +3,8 @@
 #include <thread>
 
 #include "midi/MidiOutErrors.h"
-#include "platform/DeviceNames.h"
 
 namespace reviv {
-
-namespace {
-
-constexpr const char* MidiMapperName = "MIDI Mapper";
-
-}  // namespace
 
 NoteOutput::NoteOutput(NoteBank& bank, MidiOutSystem& system, Speaker& speaker, NoteRecorder& recorder,
                        NoteOutputHost& host, LivePlayer* player)
@@ -35,16 +28,6 @@ void NoteOutput::setSpeakerEnabled(bool on) {
 OutputControls NoteOutput::controls() const {
     std::lock_guard lock(bank_.mutex());
     return bank_.outputControls();
-}
-
-int NoteOutput::selectedDeviceId() const {
-    return selected_ >= 0 && static_cast<size_t>(selected_) < entries_.size() ? entries_[selected_].id
-                                                                              : MidiMapperId;
-}
-
-std::string NoteOutput::selectedMidiOutName() const {
-    return selected_ >= 0 && static_cast<size_t>(selected_) < entries_.size() ? entries_[selected_].name
-                                                                              : std::string();
 }
 
 // --- Sinks -----------------------------------------------------------------
@@ -139,33 +122,13 @@ void NoteOutput::sendProgramChange(int channel, int program) {
     sendWord(0xC0u | (static_cast<uint32_t>(channel) & 0x0F) | ((static_cast<uint32_t>(program) & 0x7F) << 8));
 }
 
-void NoteOutput::fillMidiOutList(const std::string& storedDeviceName) {
-    {
-        std::lock_guard lock(bank_.mutex());
-        midiOut_.reset();
-    }
-    entries_.clear();
-    entries_.push_back({MidiMapperId, MidiMapperName});
-    for (auto& port : system_.ports()) entries_.push_back(std::move(port));
-
-    const int found = indexOfDeviceName(entries_, storedDeviceName);
-    selected_ = found;
-    if (found > 0) previous_ = found;
-    host_.midiOutListChanged();
-    if (found > 0) {
-        if (midiOutEnabled_) openMidiOut();
-    } else {
-        onMidiOutSelectionChanged(0);
-    }
-}
-
 void NoteOutput::openMidiOut() {
     if (!midiOutEnabled_) return;
     while (player_ && player_->busy()) std::this_thread::yield();
     if (playerHoldsDevice() || midiOut_) return;
 
     std::unique_ptr<MidiOutPort> port;
-    uint32_t code = system_.open(selectedDeviceId(), port);
+    uint32_t code = system_.open(deviceId_, port);
     if (code == 0 && !port) code = 1;
     OutputControls controls;
     {
@@ -204,22 +167,7 @@ void NoteOutput::closeMidiOut() {
     closeMidiOutLocked();
 }
 
-void NoteOutput::restorePreviousMidiOutSelection() {
-    selected_ = previous_;
-    host_.midiOutListChanged();
-}
-
 // --- Control handlers --------------------------------------------------------
-
-void NoteOutput::onMidiOutSelectionChanged(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return;
-    selected_ = index;
-    closeMidiOut();
-    if (playerHoldsDevice() && !host_.movePlaybackToDevice(entries_[index].id)) return;
-    previous_ = index;
-    openMidiOut();
-    host_.updateControls();
-}
 
 void NoteOutput::onMidiDeviceBoxToggled(bool on) {
     host_.showMidiDeviceBox(on);

@@ -34,7 +34,10 @@ TEST_F(NoteOutputThreads, SinksAndControlHandlersRunTogether) {
         out.onVolumeChanged(round % 128);
         out.onSpeakerBoxToggled(round % 2 == 0);
         out.onInstrumentChanged(round);
-        out.onMidiOutSelectionChanged(round % 3);
+        // Another device chosen: closed, then opened there.
+        out.closeMidiOut();
+        out.setDevice(round % 3 == 0 ? MidiMapperId : round % 3 - 1);
+        out.openMidiOut();
         player.playing = round % 5 == 0;
         player.stream = round % 5 == 0;
         std::lock_guard lock(bank.mutex());

@@ -1,5 +1,4 @@
-// The device list, opening and closing the output, and the handlers that
-// switch devices.
+// Opening and closing the output, and the handlers that switch it.
 #include <gtest/gtest.h>
 
 #include "NoteOutputFixture.h"
@@ -16,7 +15,7 @@ using test::FakePlayer;
 using test::FakeRecorder;
 using Kind = FakeMidiEvent::Kind;
 
-// A fresh note output whose list is not filled yet.
+// A fresh note output, not opened yet.
 struct Wiring {
     FakeNoteBank bank;
     FakeMidiOutSystem system{{{0, "Port A"}, {5, "USB Synth"}}};
@@ -25,53 +24,7 @@ struct Wiring {
     FakeHost host;
     FakePlayer player;
     NoteOutput out{bank, system, speaker, recorder, host, &player};
-
-    Wiring() { host.output = &out; }
 };
-
-std::vector<int> openedDevices(const FakeMidiOutSystem& system) {
-    std::vector<int> ids;
-    for (const auto& e : system.events())
-        if (e.kind == Kind::Short && (e.word & 0xF0) == 0xC0) ids.push_back(e.deviceId);
-    return ids;
-}
-
-TEST(MidiOutList, StoredNameSelectsItsEntryIgnoringCaseElseTheMapper) {
-    struct Case {
-        const char* stored;
-        bool enabled;
-        int selected;
-        std::vector<int> opened;  // devices that got the opening program change
-        int controlUpdates;       // the selection-change handler ran
-    };
-    const Case cases[] = {
-        {"usb SYNTH", true, 2, {5}, 0},
-        {"Port A", true, 1, {0}, 0},
-        {"usb synth", false, 2, {}, 0},
-        {"", true, 0, {MidiMapperId}, 1},
-        {"midi mapper", true, 0, {MidiMapperId}, 1},  // the search starts after entry 0
-        {"Port", true, 0, {MidiMapperId}, 1},         // exact names only
-        {"Gone Device", false, 0, {}, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored);
-        Wiring w;
-        w.out.setMidiOutEnabled(c.enabled);
-        w.out.fillMidiOutList(c.stored);
-        ASSERT_EQ(w.host.entries.size(), 3u);
-        EXPECT_EQ(w.host.entries[0].id, MidiMapperId);
-        EXPECT_EQ(w.host.entries[0].name, "MIDI Mapper");
-        EXPECT_EQ(w.host.entries[2].id, 5);
-        EXPECT_EQ(w.host.selected, c.selected);
-        EXPECT_EQ(w.out.selectedMidiOut(), c.selected);
-        EXPECT_EQ(openedDevices(w.system), c.opened);
-        EXPECT_EQ(w.out.midiOutIsOpen(), !c.opened.empty());
-        EXPECT_EQ(w.host.controlUpdates, c.controlUpdates);
-    }
-    Wiring w;
-    w.out.fillMidiOutList("USB SYNTH");
-    EXPECT_EQ(w.out.selectedMidiOutName(), "USB Synth");
-}
 
 TEST(MidiOutOpen, FailureTurnsOutputOffAndShowsTheCodesMessage) {
     const std::pair<uint32_t, const char*> cases[] = {
@@ -84,7 +37,7 @@ TEST(MidiOutOpen, FailureTurnsOutputOffAndShowsTheCodesMessage) {
         SCOPED_TRACE(code);
         Wiring w;
         w.system.failOpen(MidiMapperId, code);
-        w.out.fillMidiOutList("");
+        w.out.openMidiOut();
         EXPECT_EQ(w.host.errors, std::vector<std::string>{text});
         EXPECT_FALSE(w.host.midiBox);
         EXPECT_FALSE(w.out.midiOutEnabled());
@@ -159,42 +112,6 @@ TEST_F(MidiOutDevice, NotesGoOnTheStreamDuringPlaybackAndOnTheDeviceAfterItIsReo
     off(47);
     EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{noteOffWord(69)});
     EXPECT_EQ(player.sent().size(), 1u);
-}
-
-TEST_F(MidiOutDevice, SelectionChangeReopensOnTheNewDevice) {
-    out.onMidiOutSelectionChanged(2);
-    const auto events = system.events();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].kind, Kind::Reset);
-    EXPECT_EQ(events[0].deviceId, MidiMapperId);
-    EXPECT_EQ(events[1].kind, Kind::Close);
-    EXPECT_EQ(events[2].deviceId, 5);
-    EXPECT_EQ(events[2].word, 0xC0u);
-    EXPECT_EQ(out.selectedDeviceId(), 5);
-    EXPECT_EQ(host.controlUpdates, 2);
-}
-
-TEST_F(MidiOutDevice, SelectionChangeDuringPlaybackMovesThePlayback) {
-    out.closeMidiOut();
-    player.playing = true;
-    player.stream = true;
-
-    host.moveSucceeds = false;
-    const int updates = host.controlUpdates;
-    out.onMidiOutSelectionChanged(1);
-    EXPECT_EQ(host.moves, std::vector<int>{0});
-    EXPECT_EQ(host.controlUpdates, updates) << "the handler ends after a failed move";
-    out.restorePreviousMidiOutSelection();
-    EXPECT_EQ(host.selected, 0);
-    EXPECT_EQ(out.selectedMidiOut(), 0);
-
-    host.moveSucceeds = true;
-    out.onMidiOutSelectionChanged(2);
-    EXPECT_EQ(host.moves, (std::vector<int>{0, 5}));
-    EXPECT_EQ(host.controlUpdates, updates + 1);
-    EXPECT_EQ(system.openCount(), 1) << "the player holds the device; nothing is opened";
-    out.restorePreviousMidiOutSelection();
-    EXPECT_EQ(out.selectedMidiOut(), 2) << "a successful change becomes the previous selection";
 }
 
 class MidiDeviceBox : public test::NoteOutputFixture {

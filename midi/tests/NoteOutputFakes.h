@@ -92,33 +92,19 @@ private:
     const RecordLink& link_;
 };
 
-// The window: on every change of the MIDI Out list it reads the list and
-// its selection from `output`, as the real window does.
+// The window: what the output reports.
 class FakeHost final : public NoteOutputHost {
 public:
     void showError(const std::string& text) override { errors.push_back(text); }
     void showMidiDeviceBox(bool on) override { midiBox = on; }
     void showSpeakerBox(bool on) override { speakerBox = on; }
-    void midiOutListChanged() override {
-        entries = output->midiOutList();
-        selected = output->selectedMidiOut();
-    }
-    bool movePlaybackToDevice(int deviceId) override {
-        moves.push_back(deviceId);
-        return moveSucceeds;
-    }
     void updateControls() override { ++controlUpdates; }
     void armedRecordingStarted() override { ++armedStarts; }
     void autoTuneProposed(int target) override { tunes.push_back(target); }
 
-    const NoteOutput* output = nullptr;  // set once the output exists
     std::vector<std::string> errors;
     bool midiBox = true;
     bool speakerBox = false;
-    std::vector<MidiOutDeviceInfo> entries;
-    int selected = -1;
-    std::vector<int> moves;
-    bool moveSucceeds = true;
     int controlUpdates = 0;
     int armedStarts = 0;
     std::vector<int> tunes;

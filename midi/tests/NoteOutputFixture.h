@@ -14,8 +14,7 @@ namespace reviv::test {
 class NoteOutputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.output = &out;
-        out.fillMidiOutList("");
+        out.openMidiOut();
         clearLogs();
     }
     void clearLogs() {

@@ -65,6 +65,12 @@ private:
 
 }  // namespace
 
+std::string RtMidiPorts::key(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return {};
+    const Entry& e = entries_[static_cast<size_t>(index)];
+    return (e.api == static_cast<int>(RtMidi::UNIX_JACK) ? "jack:" : "alsa:") + e.rawName;
+}
+
 std::string RtMidiPorts::displayName(const std::string& rawName) {
     const auto space = rawName.find_last_of(' ');
     if (space == std::string::npos) return rawName;

@@ -26,7 +26,10 @@ SystemMidiOut::SystemMidiOut(std::unique_ptr<FluidSynthOutput> synth) : synth_(s
 std::vector<MidiOutDeviceInfo> SystemMidiOut::ports() {
     std::vector<MidiOutDeviceInfo> result;
     int id = 0;
-    for (auto& name : rtmidi_.list()) result.push_back({id++, std::move(name)});
+    for (auto& name : rtmidi_.list()) {
+        result.push_back({id, std::move(name), rtmidi_.key(id)});
+        ++id;
+    }
     ownFirstId_ = id;
     for (auto& name : own_.list()) result.push_back({id++, std::move(name)});
     return result;

@@ -14,6 +14,7 @@ Session::Parts::Parts(const SessionDevices& devices, Profile& profile_, SessionH
     : host(host_),
       profile(profile_),
       waveInSystem(devices.waveIn),
+      midiOutSystem(devices.midiOut),
       player(devices.streams),
       recorder(detector.recordLink(), detector.notes().data(), detector.outputControls(), detector.mutex(), document),
       output(bank, devices.midiOut, devices.speaker, recorder, *this, &live),
@@ -23,7 +24,7 @@ Session::Parts::Parts(const SessionDevices& devices, Profile& profile_, SessionH
                               if (const char* message = result.message()) report(message);
                           }),
       reader(sink, conversionRecording, *this, inputActive),
-      transport(player, output, [this](const std::string& text) { report(text); }) {}
+      transport(player, output, midiOut, [this](const std::string& text) { report(text); }) {}
 
 Session::Parts::~Parts() {
     waveInSystem.watchDevices({});
@@ -99,18 +100,47 @@ uint32_t Session::start(int spectrumHeight) {
     return 0;
 }
 
+namespace {
+
+template <class Info>
+std::vector<DeviceEntry> entriesOf(std::vector<Info> devices) {
+    std::vector<DeviceEntry> entries;
+    entries.reserve(devices.size());
+    for (Info& d : devices) entries.push_back({d.id, std::move(d.name), std::move(d.key)});
+    return entries;
+}
+
+}  // namespace
+
 void Session::startDevices() {
     Parts& p = *parts_;
-    p.output.fillMidiOutList(p.window.midiOutDevice);
+    // The stored output, found by its identity, else by its name; else the mapper.
+    p.midiOut.list(entriesOf(p.midiOutSystem.ports()));
+    p.midiOut.choose(p.window.midiOutDevice, p.window.midiOutDeviceId);
+    p.output.setDevice(p.midiOut.selectedEntry().id);
+    p.changed();
+    p.output.openMidiOut();
+
+    p.waveIn.list(entriesOf(p.waveInSystem.devices()));
     p.capture.setWaveInButton(p.window.startWaveIn != 0);
-    p.capture.fillWaveInList(p.window.waveInDevice, p.window.waveInDeviceId);
+    if (p.waveIn.choose(p.window.waveInDevice, p.window.waveInDeviceId)) {
+        p.capture.setDevice(p.waveIn.selectedEntry().id);
+        p.capture.startCapture();
+    } else {
+        p.capture.switchDevice(WaveMapperId);
+    }
     p.changed();
     p.waveInSystem.watchDevices([this] { host_.post({SessionTask::Kind::RefreshDevices}); });
 }
 
 void Session::refreshDeviceLists() {
-    parts_->capture.refreshWaveInList();
-    parts_->changed();
+    // The inputs listed anew, the selection kept on its device (the mapper
+    // when it is gone); capture that failed starts again where it can.
+    Parts& p = *parts_;
+    p.waveIn.list(entriesOf(p.waveInSystem.devices()));
+    p.capture.setDevice(p.waveIn.selectedEntry().id);
+    p.capture.retry();
+    p.changed();
 }
 
 bool Session::closeDuringConversion() { return parts_->reader.requestClose(); }
@@ -132,9 +162,10 @@ bool Session::close() {
 
 bool Session::saveProfile() {
     Parts& p = *parts_;
-    p.window.waveInDevice = p.capture.selectedName();
-    p.window.waveInDeviceId = p.capture.selectedKey();
-    p.window.midiOutDevice = p.output.selectedMidiOutName();
+    p.window.waveInDevice = p.waveIn.selectedEntry().name;
+    p.window.waveInDeviceId = p.waveIn.selectedEntry().key;
+    p.window.midiOutDevice = p.midiOut.selectedEntry().name;
+    p.window.midiOutDeviceId = p.midiOut.selectedEntry().key;
     p.window.midiMustPlay = p.output.midiOutEnabled() ? 1 : 0;
     p.window.speakerMustPlay = p.output.speakerEnabled() ? 1 : 0;
     p.window.startWaveIn = p.capture.waveInButtonOn() ? 1 : 0;
@@ -180,11 +211,11 @@ void Session::run(const SessionTask& task) {
 
 namespace {
 
-template <class Entry>
-DeviceList listOf(const std::vector<Entry>& entries, int selected) {
+DeviceList listOf(const DeviceChoice& choice) {
     DeviceList list;
-    for (const Entry& e : entries) list.names.push_back(e.name);
-    list.selected = selected;
+    if (choice.unlisted()) return list;
+    for (const DeviceEntry& e : choice.entries()) list.names.push_back(e.name);
+    list.selected = choice.selected();
     return list;
 }
 
@@ -206,15 +237,18 @@ SessionState Session::state() const {
     s.inputActive = p.inputActive.load();
     s.slider = p.transport.slider();
     // Without a document the slider rests at the start, or at the end while
-    // a take grows one.
-    if (s.player == PlayerState::Closed && !s.converting && (s.recording || s.recordingArmed))
-        s.slider = SliderMaximum;
-    else if (s.player == PlayerState::Closed && !s.playerBusy && !s.recording && !s.recordingArmed)
-        s.slider = 0;
+    // a take grows one. A conversion's slider follows its file throughout,
+    // also while its recording is being made the document.
+    if (s.player == PlayerState::Closed && !s.converting) {
+        if (s.recording || s.recordingArmed)
+            s.slider = SliderMaximum;
+        else if (!s.playerBusy)
+            s.slider = 0;
+    }
     s.documentTitle = p.documentTitle;
     s.recordModified = p.recorder.recordModified();
-    s.midiOut = listOf(p.output.midiOutList(), p.output.selectedMidiOut());
-    s.waveIn = listOf(p.capture.entries(), p.capture.selectedIndex());
+    s.midiOut = listOf(p.midiOut);
+    s.waveIn = listOf(p.waveIn);
     s.waveInButtonOn = p.capture.waveInButtonOn();
     s.midiDeviceOn = p.output.midiOutEnabled();
     s.speakerOn = p.output.speakerEnabled();

@@ -177,13 +177,25 @@ bool Session::writeParameterFile(ParameterFile kind, const std::filesystem::path
 // --- Devices ----------------------------------------------------------------------------
 
 void Session::selectMidiOut(int index) {
-    parts_->output.onMidiOutSelectionChanged(index);
-    parts_->changed();
+    Parts& p = *parts_;
+    if (!p.midiOut.select(index)) return;
+    const int id = p.midiOut.selectedEntry().id;
+    p.output.closeMidiOut();
+    p.output.setDevice(id);
+    // A playing file moves to the new output; where that fails the transport
+    // has said so and put back what it had to.
+    if (!p.output.playerHoldsDevice() || p.transport.moveToDevice(id)) {
+        p.midiOut.keepSelection();
+        p.output.openMidiOut();
+    }
+    p.changed();
 }
 
 void Session::selectWaveIn(int index) {
-    parts_->capture.selectionChanged(index);
-    parts_->changed();
+    Parts& p = *parts_;
+    if (converting() || !p.waveIn.select(index)) return;
+    p.capture.switchDevice(p.waveIn.selectedEntry().id);
+    p.changed();
 }
 
 void Session::toggleWaveIn() {

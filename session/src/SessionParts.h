@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "DeviceChoice.h"
 #include "Transport.h"
 #include "audio/CaptureHost.h"
 #include "audio/ConversionHost.h"
@@ -49,6 +50,10 @@ struct Session::Parts final : private CaptureHost,
     SessionHost& host;
     Profile& profile;
     WaveInSystem& waveInSystem;
+    MidiOutSystem& midiOutSystem;
+    // The two device lists as the user chooses from them.
+    DeviceChoice waveIn{WaveMapperId, "Wave Mapper"};
+    DeviceChoice midiOut{MidiMapperId, "MIDI Mapper"};
     SettingsModel settings;
     WindowSettings window;
     int spectrumHeight = 100;
@@ -110,8 +115,6 @@ private:
     void showError(const std::string& text) override { report(text); }
     void showMidiDeviceBox(bool) override { changed(); }
     void showSpeakerBox(bool) override { changed(); }
-    void midiOutListChanged() override { changed(); }
-    bool movePlaybackToDevice(int deviceId) override { return transport.moveToDevice(deviceId); }
     void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
     void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
     // PlayerNotify

@@ -23,8 +23,9 @@ int sliderAt(uint32_t ms, uint32_t lengthMs) {
 
 }  // namespace
 
-Transport::Transport(MidiStreamPlayer& player, NoteOutput& output, std::function<void(const std::string&)> report)
-    : player_(player), output_(output), report_(std::move(report)) {}
+Transport::Transport(MidiStreamPlayer& player, NoteOutput& output, DeviceChoice& midiOut,
+                     std::function<void(const std::string&)> report)
+    : player_(player), output_(output), midiOut_(midiOut), report_(std::move(report)) {}
 
 TransportPosition Transport::position(bool converting) const {
     TransportPosition t{converting, slider_, SliderMaximum, loop_};
@@ -74,7 +75,7 @@ void Transport::startSequence() {
         recordClock_ = false;
     }
     positionMs_ = msAtSlider(slider_, lengthMs_);
-    player_.setDeviceId(output_.selectedDeviceId());
+    player_.setDeviceId(output_.deviceId());
     if (preroll(player_.msToTicks(positionMs_), player_.lengthTicks())) player_.play();
 }
 
@@ -83,7 +84,7 @@ void Transport::play() {
         stop();
     } else if (player_.state() == PlayerState::Paused) {
         player_.resume();
-    } else if (output_.midiOutList().empty()) {
+    } else if (midiOut_.unlisted()) {
         report_("No MIDI device found");
     } else {
         startSequence();
@@ -96,7 +97,7 @@ void Transport::pause() {
         case PlayerState::Paused: player_.resume(); break;
         case PlayerState::Playing: player_.pause(); break;
         case PlayerState::Loaded:
-            if (output_.midiOutList().empty()) {
+            if (midiOut_.unlisted()) {
                 report_("No MIDI device found");
                 break;
             }
@@ -158,7 +159,8 @@ bool Transport::moveToDevice(int deviceId) {
     uint32_t tick = 0;
     if (player_.position(tick) != 0) tick = player_.msToTicks(msAtSlider(slider_, lengthMs_));
     if (player_.stop() != 0) {
-        output_.restorePreviousMidiOutSelection();
+        midiOut_.restoreSelection();
+        output_.setDevice(midiOut_.selectedEntry().id);
         output_.openMidiOut();
         report_("Attempt to stop playback failed");
         return false;

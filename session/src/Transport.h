@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "DeviceChoice.h"
 #include "midi/MidiRecorder.h"
 
 namespace reviv {
@@ -18,7 +19,8 @@ class Transport {
 public:
     static constexpr int SliderMaximum = 1000;
     // `report` shows a message to the user.
-    Transport(MidiStreamPlayer& player, NoteOutput& output, std::function<void(const std::string&)> report);
+    Transport(MidiStreamPlayer& player, NoteOutput& output, DeviceChoice& midiOut,
+              std::function<void(const std::string&)> report);
 
     uint32_t positionMs() const { return positionMs_; }
     uint32_t lengthMs() const { return lengthMs_; }
@@ -66,6 +68,7 @@ private:
 
     MidiStreamPlayer& player_;
     NoteOutput& output_;
+    DeviceChoice& midiOut_;
     std::function<void(const std::string&)> report_;
     uint32_t positionMs_ = 0;
     uint32_t lengthMs_ = 0;

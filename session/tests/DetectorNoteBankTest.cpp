@@ -22,8 +22,7 @@ protected:
     void SetUp() override {
         detector.startUp(100, settings());
         detector.setListener(&out);
-        host.output = &out;
-        out.fillMidiOutList("");
+        out.openMidiOut();
         system.clearEvents();
     }
     void TearDown() override { detector.setListener(nullptr); }

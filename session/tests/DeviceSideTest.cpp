@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
@@ -168,7 +169,14 @@ TEST(DeviceSide, RecordingAlongAPlayingFileGoesThroughItsStreamAndBecomesATrack)
     // Sent while the window's own port was closed: they went through the stream.
     const auto sent = rig.words();
     EXPECT_EQ(noteWordsOn({sent.begin() + static_cast<long>(before), sent.end()}, 0), melodyWords());
-    EXPECT_NE(std::find(sent.begin(), sent.end(), noteOnWord(48, 1, 0x50)), sent.end()) << "the file sounds too";
+    // The file sounds too: its first note leaves on the stream's own thread,
+    // which a busy machine may not have run yet.
+    const auto fileSounds = [&] {
+        const auto words = rig.words();
+        return std::find(words.begin(), words.end(), noteOnWord(48, 1, 0x50)) != words.end();
+    };
+    for (int i = 0; i < 500 && !fileSounds(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fileSounds()) << "the file sounds too";
 
     ASSERT_EQ(rig.stop(), 0u);
     EXPECT_TRUE(rig.output.midiOutIsOpen()) << "the window has its device again";

@@ -2,6 +2,7 @@
 // and the operations the window calls, on in-process devices.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "RecorderRig.h"
@@ -26,7 +27,7 @@ TEST(Session, StartTakesTheProfilesSettingsAndWindowKeys) {
     const std::vector<uint32_t> words = rig.words();
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.front(), 0xC4u | (40u << 8));
-    EXPECT_EQ(rig.output.selectedMidiOutName(), WiredRig::PortName);
+    EXPECT_EQ(rig.session.state().midiOut, (DeviceList{{"MIDI Mapper", WiredRig::PortName}, 1}));
     EXPECT_TRUE(rig.output.midiOutIsOpen());
     EXPECT_FALSE(rig.session.state().waveInButtonOn);
     EXPECT_EQ(rig.session.settings(), [&] {
@@ -180,6 +181,59 @@ TEST(Session, OutputControlsAreWhatSoundsIsRecordedAndIsSaved) {
     EXPECT_EQ(f.tracks[2][1].data2, 60);
 }
 
+// Each device is remembered by its identity beside its name: among alike
+// outputs and alike inputs, listed in another order at the next start, the
+// next session opens the same ones.
+TEST(Session, ANewSessionOpensTheSameDevicesAmongAlikeOnes) {
+    const std::filesystem::path profilePath =
+        std::filesystem::path(::testing::TempDir()) / "reviv-alike-devices.cfg";
+    std::filesystem::remove(profilePath);
+    Profile profile(profilePath);
+    profile.writeInt("Default", "Start Wave In", 1);
+    struct Devices {
+        explicit Devices(std::vector<MidiOutDeviceInfo> ports) : outs(std::move(ports)) {}
+        FakeMidiOutSystem outs;
+        TimedMidiStreamSystem streams{outs};
+        FakeSpeaker speaker;
+        FakeWaveInSystem waveIn;
+        test::RigHost host;
+    };
+    const auto midiIdOf = [](const FakeMidiOutSystem& outs) {
+        const auto events = outs.events();
+        return events.empty() ? -2 : events.back().deviceId;
+    };
+    {
+        Devices d({{0, "Synth", "alsa:Synth:Synth 20:0"}, {1, "Synth", "alsa:Synth:Synth 24:0"}});
+        d.waveIn.setDevices({{0, "Monitor of Null Output", "a.monitor"}, {1, "Monitor of Null Output", "b.monitor"}});
+        Session session({d.waveIn, d.outs, d.streams, d.speaker}, profile, d.host);
+        session.start(100);
+        session.startDevices();
+        EXPECT_EQ(session.state().midiOut.names,
+                  (std::vector<std::string>{"MIDI Mapper", "Synth (alsa:Synth:Synth 20:0)", "Synth (alsa:Synth:Synth 24:0)"}));
+        session.selectMidiOut(2);
+        session.selectWaveIn(2);
+        EXPECT_EQ(midiIdOf(d.outs), 1);
+        EXPECT_EQ(d.waveIn.openCalls().back().deviceId, 1);
+        ASSERT_TRUE(session.close());
+        session.shutDown();
+    }
+    {
+        Devices d({{0, "Synth", "alsa:Synth:Synth 24:0"}, {1, "Synth", "alsa:Synth:Synth 20:0"}});
+        d.waveIn.setDevices({{0, "Monitor of Null Output", "b.monitor"}, {1, "Monitor of Null Output", "a.monitor"}});
+        Session session({d.waveIn, d.outs, d.streams, d.speaker}, profile, d.host);
+        session.start(100);
+        session.startDevices();
+        EXPECT_EQ(session.state().midiOut.selected, 1);
+        EXPECT_EQ(session.state().waveIn.selected, 1);
+        EXPECT_EQ(midiIdOf(d.outs), 0);
+        ASSERT_FALSE(d.waveIn.openCalls().empty());
+        EXPECT_EQ(d.waveIn.openCalls().back().deviceId, 0);
+        EXPECT_TRUE(d.host.errors().empty());
+        session.shutDown();
+    }
+    std::filesystem::remove(profilePath);
+}
+
 // The window shows the device lists and the capture status from the
 // session's state alone; the session tells it when they change.
 TEST(Session, TheWindowReadsTheDeviceListsAndTheCaptureStatusFromTheSession) {
@@ -192,9 +246,6 @@ TEST(Session, TheWindowReadsTheDeviceListsAndTheCaptureStatusFromTheSession) {
     rig.session.selectMidiOut(0);
     EXPECT_EQ(rig.session.state().midiOut.selected, 0);
     EXPECT_GT(rig.host.stateChanges, changes);
-    const int selected = rig.host.stateChanges;
-    rig.output.restorePreviousMidiOutSelection();
-    EXPECT_GT(rig.host.stateChanges, selected);
 
     struct Step {
         const char* name;

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "WiredRig.h"
+#include "testsupport/Melody.h"
+#include "testsupport/WaveFiles.h"
 
 namespace reviv {
 namespace {
@@ -101,6 +103,39 @@ TEST_F(SessionTransport, LoopIsOneValueForTheButtonThePlayerAndTheProfile) {
     WindowSettings window;
     loadWindowSettings(Profile(rig.profilePath()).read(), window, true);
     EXPECT_EQ(window.loop, 1);
+}
+
+// A conversion's slider follows its file to the end. Its recording ends
+// before the conversion does, while there is no document yet: the slider
+// stays where the file is, not at the start.
+TEST_F(SessionTransport, AConversionsSliderStaysWhileItsRecordingBecomesTheDocument) {
+    std::vector<test::MelodyNote> melody;
+    for (int i = 0; i < 240; ++i) melody.push_back({60 + i % 12, 200 + i * 500, 400});  // two minutes
+    const std::string wave = (rig.profilePath().parent_path() / "long.wav").string();
+    ASSERT_TRUE(test::writeWave(wave, test::renderMelody(melody, 121000, 11025, 12000), 11025));
+
+    ASSERT_TRUE(rig.session.convert(wave));
+    int slider = 0;
+    for (int i = 0; i < 2000 && rig.session.converting() && slider == 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+        rig.session.followPosition();
+        slider = rig.session.state().slider;
+    }
+    ASSERT_TRUE(rig.session.converting()) << "the file converted before the slider could be seen moving";
+    ASSERT_GT(slider, 0);
+    ASSERT_LT(slider, Session::SliderMaximum);
+    // The moment the worker has stopped recording but not yet converting.
+    NoteDetector& detector = SessionInternals::detector(rig.session);
+    {
+        std::lock_guard lock(detector.mutex());
+        detector.recordLink().recording = 0;
+    }
+    rig.session.followPosition();
+    const SessionState s = rig.session.state();
+    EXPECT_EQ(s.player, PlayerState::Closed);
+    EXPECT_GE(s.slider, slider);
+    rig.session.abortConversion();
+    rig.session.waitForConversion();
 }
 
 }  // namespace

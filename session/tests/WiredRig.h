@@ -138,7 +138,7 @@ public:
     // closed while the player's stream holds it, and opened again after.
     uint32_t play(uint32_t fromTick = 0) {
         output.closeMidiOut();
-        player.setDeviceId(output.selectedDeviceId());
+        player.setDeviceId(output.deviceId());
         if (const uint32_t code = player.preroll(fromTick, player.lengthTicks()); code != 0) return code;
         return player.play();
     }

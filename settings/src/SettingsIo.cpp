@@ -99,6 +99,7 @@ void loadWindowSettings(const IniDocument& doc, WindowSettings& window, bool spe
     window.waveInDevice = doc.readString(DefaultSection, "WaveIn Device", "");
     window.waveInDeviceId = doc.readString(DefaultSection, "WaveIn Device Id", "");
     window.midiOutDevice = doc.readString(DefaultSection, "MidiOut Device", "");
+    window.midiOutDeviceId = doc.readString(DefaultSection, "MidiOut Device Id", "");
 }
 
 void writeWindowSettings(IniDocument& doc, const WindowSettings& window) {
@@ -108,6 +109,8 @@ void writeWindowSettings(IniDocument& doc, const WindowSettings& window) {
     if (!window.waveInDeviceId.empty() || !doc.readString(DefaultSection, "WaveIn Device Id", "").empty())
         doc.set(DefaultSection, "WaveIn Device Id", window.waveInDeviceId);
     doc.set(DefaultSection, "MidiOut Device", window.midiOutDevice);
+    if (!window.midiOutDeviceId.empty() || !doc.readString(DefaultSection, "MidiOut Device Id", "").empty())
+        doc.set(DefaultSection, "MidiOut Device Id", window.midiOutDeviceId);
     doc.setInt(DefaultSection, "MidiMustPlay", window.midiMustPlay);
     doc.setInt(DefaultSection, "SpeakerMustPlay", window.speakerMustPlay);
     doc.setInt(DefaultSection, "Start Wave In", window.startWaveIn);

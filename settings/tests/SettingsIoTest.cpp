@@ -321,9 +321,10 @@ TEST(SettingsIo, AlignOnsetsIsWrittenOnlyOnceUsed) {
     }
 }
 
-// "WaveIn Device Id" is our own key beside "WaveIn Device": which source
-// exactly; written once a device with an identity was chosen.
-TEST(SettingsIo, WaveInDeviceIdIsWrittenOnlyOnceUsed) {
+// "WaveIn Device Id" and "MidiOut Device Id" are our own keys beside the
+// device names: which device exactly; written once a device with an
+// identity was chosen.
+TEST(SettingsIo, DeviceIdsAreWrittenOnlyOnceUsed) {
     const struct {
         const char* name;
         std::string text;
@@ -332,18 +333,21 @@ TEST(SettingsIo, WaveInDeviceIdIsWrittenOnlyOnceUsed) {
     } cases[] = {
         {"never used", "", "", nullptr},
         {"a device", "", "alsa_input.usb-mic", "alsa_input.usb-mic"},
-        {"back to the mapper", "[Default]\nWaveIn Device Id=null.monitor\n", "", ""},
+        {"back to the mapper", "[Default]\nWaveIn Device Id=null.monitor\nMidiOut Device Id=jack:a:b\n", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         IniDocument doc = IniDocument::parse(c.text);
         WindowSettings w;
         w.waveInDeviceId = c.value;
+        w.midiOutDeviceId = c.value;
         writeWindowSettings(doc, w);
-        EXPECT_EQ(doc.readString(DefaultSection, "WaveIn Device Id", "(none)"), c.expected ? c.expected : "(none)");
+        for (const char* key : {"WaveIn Device Id", "MidiOut Device Id"})
+            EXPECT_EQ(doc.readString(DefaultSection, key, "(none)"), c.expected ? c.expected : "(none)") << key;
         WindowSettings back;
         loadWindowSettings(doc, back, true);
         EXPECT_EQ(back.waveInDeviceId, c.value);
+        EXPECT_EQ(back.midiOutDeviceId, c.value);
     }
 }
 

@@ -36,7 +36,6 @@ public:
     static_assert(QuickBufferCount * QuickBufferSamples == BufferCount * BufferSamples, "one buffer block for both");
     // 1.5 times the duration of the ten buffers (149.66 ms, truncated).
     static constexpr int StopWaitMs = 1500 * BufferCount * BufferSamples / 11025;
-    static constexpr const char* WaveMapperName = "Wave Mapper";
 
     // `inputActive` is the program's one "the note detector is being fed"
     // flag, shared with the WAV conversion; without it capture keeps its own.
@@ -46,18 +45,14 @@ public:
     WaveCapture(const WaveCapture&) = delete;
     WaveCapture& operator=(const WaveCapture&) = delete;
 
-    // Start-up: allocates the buffers, lists "Wave Mapper" and the devices,
-    // selects the one whose identity is `storedKey` (the profile's "WaveIn
-    // Device Id"), else the one named `storedDevice` (its "WaveIn Device",
-    // compared without regard to case), and starts capture if the button is
-    // on; an unknown device selects "Wave Mapper". Devices that share a
-    // description are listed with their identity after it.
-    void fillWaveInList(const std::string& storedDevice, const std::string& storedKey = {});
-    // The devices listed anew, the selected one kept by name (the Wave
-    // Mapper when it is gone); capture goes on as it was. Capture that is
-    // wanted but failed (the sound server gone, the device missing) starts
-    // again by itself where it can, without a message where it still cannot.
-    void refreshWaveInList();
+    // The device the next start opens (an identifier of the system's list,
+    // or WaveMapperId).
+    void setDevice(int deviceId) { deviceId_ = deviceId; }
+    int deviceId() const { return deviceId_; }
+    // Capture that is wanted but failed (the sound server gone, the device
+    // missing) starts again where it can, without a message where it still
+    // cannot; capture that runs goes on as it was.
+    void retry();
 
     void startCapture();
     // The automatic analysis's input gain (AutoGain) between the device and
@@ -73,8 +68,9 @@ public:
     // All notes off, filters reset, keyboard redrawn.
     void inputReset();
 
-    // Control handlers: a new list selection, and the Start/Stop Wave In button.
-    void selectionChanged(int index);
+    // Capture moved to another device (stopped, then started there if the
+    // button is on), and the Start/Stop Wave In button.
+    void switchDevice(int deviceId);
     void waveInButtonClicked();
     // The window's answer to CaptureHost::postDeviceLost.
     void handleDeviceLost();
@@ -82,13 +78,6 @@ public:
     // The button's state before the list is filled (the "Start Wave In" setting).
     void setWaveInButton(bool on) { buttonOn_ = on; }
     bool waveInButtonOn() const { return buttonOn_; }
-
-    const std::vector<WaveInDeviceInfo>& entries() const { return entries_; }
-    int selectedIndex() const { return selected_; }
-    // The text stored as "WaveIn Device", and the selected device's identity
-    // (empty for the Wave Mapper or a device without one).
-    std::string selectedName() const;
-    std::string selectedKey() const;
 
     // The note detector is being fed. A WAV conversion sets it for its run.
     bool inputActive() const { return inputActive_.load(); }
@@ -108,10 +97,6 @@ private:
     void bufferDone(WaveInDevice* device, WaveInBuffer* buffer) override;
     void deviceLost(WaveInDevice* device) override;
     void resetHeader(int index);
-    // "Wave Mapper" and the system's devices, those sharing a description told apart.
-    void listDevices();
-    // The entry of the device with identity `key`, else of the name; 0 (the mapper) if neither.
-    int find(const std::string& name, const std::string& key) const;
     // The message box for a failure; `cause` is the system's line under it.
     void fail(const char* text, const std::string& cause = {});
 
@@ -119,8 +104,7 @@ private:
     SampleSink& sink_;
     CaptureHost& host_;
 
-    std::vector<WaveInDeviceInfo> entries_;
-    int selected_ = 0;
+    int deviceId_ = WaveMapperId;
     bool buttonOn_ = false;
 
     std::unique_ptr<uint8_t[]> block_;

@@ -49,11 +49,9 @@ public:
     int channel() const { return controls().channel; }
     int volume() const { return controls().volume; }
     int instrument() const { return controls().instrument; }
-    const std::vector<MidiOutDeviceInfo>& midiOutList() const { return entries_; }
-    int selectedMidiOut() const { return selected_; }
-    int selectedDeviceId() const;
-    // The text stored as "MidiOut Device".
-    std::string selectedMidiOutName() const;
+    // The device openMidiOut opens (MidiOut.h numbering).
+    void setDevice(int deviceId) { deviceId_ = deviceId; }
+    int deviceId() const { return deviceId_; }
 
     // Sinks, note index 0..87; the detector's lock is held.
     void noteOn(int note) override;
@@ -64,23 +62,17 @@ public:
     void armedRecordingStarted() override;
     void autoTuneProposed(int target) override;
 
-    // Device operations. Filling the list selects the entry named
-    // `storedDeviceName` (else the "MIDI Mapper") and tells the host the list
-    // changed before the device is opened.
-    void fillMidiOutList(const std::string& storedDeviceName);
+    // Device operations.
     void openMidiOut();
     void closeMidiOut();
     // Window's thread, without the detector's lock.
     void sendProgramChange(int channel, int program);
     void speakerTone(unsigned hz);
     void speakerOff();
-    // Puts the MIDI Out list back on the entry before the last change
-    // (the transport, when moving playback to a new device fails); the host
-    // hears that the list changed.
-    void restorePreviousMidiOutSelection();
+    // The file's stream holds the device (a file plays or pauses on it).
+    bool playerHoldsDevice() const;
 
     // Control handlers.
-    void onMidiOutSelectionChanged(int index);
     void onMidiDeviceBoxToggled(bool on);
     void onSpeakerBoxToggled(bool on);
     void onTransposeChanged(int value);
@@ -95,7 +87,6 @@ private:
     void closeMidiOutLocked();
     void offAllUnmuted();
     void onAllSounding();
-    bool playerHoldsDevice() const;
     bool sounding(const NoteFilter& n) const { return (n.detectedOn && n.notMuted) || n.keyboardOn; }
 
     NoteBank& bank_;
@@ -109,9 +100,7 @@ private:
     std::mutex portLock_;                   // one send at a time on midiOut_
     bool midiOutEnabled_ = true;
     bool speakerEnabled_ = false;
-    std::vector<MidiOutDeviceInfo> entries_;
-    int selected_ = 0;
-    int previous_ = 0;
+    int deviceId_ = MidiMapperId;
 };
 
 }  // namespace reviv

@@ -17,13 +17,6 @@ public:
     virtual void showMidiDeviceBox(bool on) = 0;
     // The "PC Speaker" box picture.
     virtual void showSpeakerBox(bool on) = 0;
-    // The MIDI Out list's entries or its selection changed (NoteOutput::
-    // midiOutList and selectedMidiOut).
-    virtual void midiOutListChanged() = 0;
-    // Moves a playing or paused file to `deviceId` (the transport's work).
-    // False when it failed; it has then shown its message and restored what
-    // it had to.
-    virtual bool movePlaybackToDevice(int deviceId) = 0;
     // Refreshes the enabled and pressed state of the window's controls.
     virtual void updateControls() = 0;
     virtual void armedRecordingStarted() = 0;

@@ -17,6 +17,9 @@ inline constexpr int MidiMapperId = -1;
 struct MidiOutDeviceInfo {
     int id;
     std::string name;
+    // What names the port on its system exactly (its back end and full
+    // port name), where descriptions may repeat; empty: none.
+    std::string key = {};
 };
 
 // One open output. send* may be called from any one thread at a time per port

@@ -16,6 +16,9 @@ class RtMidiPorts {
 public:
     // Lists the ports again and returns their names in order.
     std::vector<std::string> list();
+    // Port `index` of the last listing as exactly as its back end names it
+    // ("alsa:" or "jack:" and the full port name), for telling alike ports apart.
+    std::string key(int index) const;
     // Opens port `index` of the last listing. Codes as MidiOutSystem::open.
     uint32_t open(int index, std::unique_ptr<MidiOutPort>& port);
 

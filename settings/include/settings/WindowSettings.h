@@ -10,6 +10,7 @@ struct WindowSettings {
     std::string waveInDevice;   // "WaveIn Device": visible text of the selected input entry
     std::string waveInDeviceId; // "WaveIn Device Id": the selected input's identity on the sound server
     std::string midiOutDevice;  // "MidiOut Device": visible text of the selected output entry
+    std::string midiOutDeviceId; // "MidiOut Device Id": the selected output port's full name on its back end
     int32_t midiMustPlay = 1;   // "MidiMustPlay": notes go to the MIDI output
     int32_t speakerMustPlay = 0;// "SpeakerMustPlay": notes go to the PC speaker
     int32_t startWaveIn = 1;    // "Start Wave In": capture starts with the program
