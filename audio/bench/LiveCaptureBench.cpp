@@ -51,10 +51,10 @@ using Clock = std::chrono::steady_clock;
 
 // The window's side of capture, reduced to what a benchmark needs.
 struct QuietHost : CaptureHost {
-    void showError(const char* text) override { std::fprintf(stderr, "capture error: %s\n", text); }
-    void redrawSpectrum() override {}
-    void updateControls() override {}
-    void showWaveInButton(bool) override {}
+    void captureFailed(const char* text, const std::string&) override {
+        std::fprintf(stderr, "capture error: %s\n", text);
+    }
+    void captureChanged() override {}
     void allNotesOff() override {}
     void redrawKeyboard() override {}
     bool fileConverting() const override { return false; }

@@ -49,10 +49,10 @@ constexpr int Rate = 11025;
 constexpr int NoteOffset = 22;  // detector note index to MIDI key
 
 struct QuietHost : CaptureHost {
-    void showError(const char* text) override { std::fprintf(stderr, "capture error: %s\n", text); }
-    void redrawSpectrum() override {}
-    void updateControls() override {}
-    void showWaveInButton(bool) override {}
+    void captureFailed(const char* text, const std::string&) override {
+        std::fprintf(stderr, "capture error: %s\n", text);
+    }
+    void captureChanged() override {}
     void allNotesOff() override {}
     void redrawKeyboard() override {}
     bool fileConverting() const override { return false; }

@@ -20,10 +20,8 @@ struct NullSink : SampleSink {
 };
 
 struct QuietHost : CaptureHost {
-    void showError(const char*) override {}
-    void redrawSpectrum() override {}
-    void updateControls() override {}
-    void showWaveInButton(bool) override {}
+    void captureFailed(const char*, const std::string&) override {}
+    void captureChanged() override {}
     void allNotesOff() override {}
     void redrawKeyboard() override {}
     bool fileConverting() const override { return false; }

@@ -36,16 +36,12 @@ void WaveCapture::retry() {
     quiet_ = true;
     startCapture();
     quiet_ = false;
-    if (inputActive_) host_.redrawSpectrum();
+    if (inputActive_) host_.captureChanged();
 }
 
 void WaveCapture::fail(const char* text, const std::string& cause) {
-    host_.redrawSpectrum();
-    if (quiet_) return;
-    if (cause.empty())
-        host_.showError(text);
-    else
-        host_.showError(text, cause);
+    host_.captureChanged();
+    if (!quiet_) host_.captureFailed(text, cause);
 }
 
 void WaveCapture::resetHeader(int index) {
@@ -147,24 +143,20 @@ void WaveCapture::switchDevice(int deviceId) {
     if (waveInOpened_ || inputActive_) stopCapture();
     startCapture();
     if (!inputActive_) inputReset();
-    host_.redrawSpectrum();
-    host_.updateControls();
+    host_.captureChanged();
 }
 
 void WaveCapture::waveInButtonClicked() {
     if (host_.fileConverting()) return;
     if (buttonOn_) {
         buttonOn_ = false;
-        host_.showWaveInButton(false);
         stopCapture();
         inputReset();
     } else {
         buttonOn_ = true;
-        host_.showWaveInButton(true);
         startCapture();
     }
-    host_.redrawSpectrum();
-    host_.updateControls();
+    host_.captureChanged();
 }
 
 void WaveCapture::handleDeviceLost() {
@@ -176,7 +168,6 @@ void WaveCapture::handleDeviceLost() {
     // The button stays on: the display shows the error state until capture
     // starts again (another selection) or the user switches it off.
     fail(waveInStartErrorText(WaveInNoDriver));
-    host_.updateControls();
 }
 
 WaveCapture::State WaveCapture::state() const {

@@ -37,12 +37,6 @@ StartResult WaveFileReader::start(const std::string& path) {
     wait();  // a finished worker may still be returning
     abortRequested_ = 0;
     closeRequested_ = 0;
-
-    if (!host_.stopTimer()) {
-        host_.updateControls();
-        host_.showError(wave_messages::KillTimerFailed);
-        return StartResult::TimerFailed;
-    }
     waveInWasActive_ = inputActive_.load();
     if (waveInWasActive_) host_.stopCapture();
     inputActive_ = true;
@@ -63,7 +57,6 @@ StartResult WaveFileReader::start(const std::string& path) {
         inputActive_ = false;
         if (waveInWasActive_) host_.startCapture();
         host_.redrawSpectrum();
-        host_.startTimer();
         host_.conversionStateChanged(false);
         host_.showError(wave_messages::CreateThreadFailed);
         return StartResult::ThreadFailed;
@@ -261,7 +254,6 @@ void WaveFileReader::endOfConversion() {
     host_.inputReset();
     host_.redrawSpectrum();
     abortRequested_ = 0;
-    host_.startTimer();
     host_.conversionStateChanged(false);
     if (closeRequested_.exchange(0)) host_.postClose();
 }

@@ -52,10 +52,8 @@ private:
 class RecordingHost : public CaptureHost {
 public:
     explicit RecordingHost(WindowLog& log) : log_(log) {}
-    void showError(const char* text) override { log_.add(std::string("error: ") + text); }
-    void redrawSpectrum() override { log_.add("spectrum"); }
-    void updateControls() override { log_.add("controls"); }
-    void showWaveInButton(bool on) override { log_.add(on ? "button on" : "button off"); }
+    void captureFailed(const char* text, const std::string&) override { log_.add(std::string("error: ") + text); }
+    void captureChanged() override { log_.add("changed"); }
     void allNotesOff() override { log_.add("allNotesOff"); }
     void redrawKeyboard() override { log_.add("keyboard"); }
     bool fileConverting() const override { return converting; }

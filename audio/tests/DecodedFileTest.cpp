@@ -48,14 +48,11 @@ struct Host : ConversionHost {
     WaveFileReader* reader = nullptr;
     explicit Host(Sink& s) : sink(s) {}
 
-    bool stopTimer() override { return true; }
-    void startTimer() override {}
     void stopCapture() override {}
     void startCapture() override {}
     void inputReset() override {}
     void redrawSpectrum() override {}
     void conversionStateChanged(bool) override {}
-    void updateControls() override {}
     void setLengthMs(int32_t ms) override { lengthMs = ms; }
     void periodicUpdate() override {
         updates.push_back(sink.fed.size());

@@ -200,7 +200,7 @@ TEST_P(WaveCaptureOpen, RetriesOnceThenReportsTheSecondCode) {
     }
     EXPECT_FALSE(capture.inputActive());
     EXPECT_FALSE(capture.waveInOpened());
-    EXPECT_EQ(log.events, (std::vector<std::string>{"allNotesOff", "resetFilters", "keyboard", "spectrum",
+    EXPECT_EQ(log.events, (std::vector<std::string>{"allNotesOff", "resetFilters", "keyboard", "changed",
                                                     std::string("error: ") + c.message}));
     EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 }
@@ -313,14 +313,13 @@ TEST_F(WaveCaptureTest, ButtonSwitchesCaptureAndEndsNotesWhenOff) {
     EXPECT_TRUE(capture.waveInButtonOn());
     EXPECT_TRUE(capture.inputActive());
     EXPECT_EQ(capture.state(), WaveCapture::State::Active);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"button on", "spectrum", "controls"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"changed"}));
 
     log.clear();
     capture.waveInButtonClicked();
     EXPECT_FALSE(capture.inputActive());
     EXPECT_FALSE(capture.waveInOpened());
-    EXPECT_EQ(log.events, (std::vector<std::string>{"button off", "allNotesOff", "resetFilters", "keyboard",
-                                                    "spectrum", "controls"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"allNotesOff", "resetFilters", "keyboard", "changed"}));
 
     // During a WAV conversion both controls do nothing.
     host.converting = true;
@@ -353,7 +352,7 @@ TEST_F(WaveCaptureTest, ChangingTheDeviceWhileCapturing) {
     EXPECT_FALSE(capture.waveInOpened());
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInOpen: Specified resource is already allocated."});
     EXPECT_GE(std::count(log.events.begin(), log.events.end(), "allNotesOff"), 1);
-    EXPECT_EQ(log.events.back(), "controls");
+    EXPECT_EQ(log.events.back(), "changed");
     EXPECT_TRUE(capture.waveInButtonOn());
 
     // Picking a working device recovers.

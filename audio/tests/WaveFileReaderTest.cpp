@@ -42,18 +42,14 @@ struct Host : ConversionHost {
     Log& log;
     Sink& sink;
     std::atomic<bool>& inputActive;
-    bool timerStops = true;
     std::function<void()> onUpdate;
     Host(Log& l, Sink& s, std::atomic<bool>& active) : log(l), sink(s), inputActive(active) {}
 
-    bool stopTimer() override { log.push_back("stopTimer"); return timerStops; }
-    void startTimer() override { log.push_back("startTimer"); }
     void stopCapture() override { log.push_back("stopCapture"); inputActive = 0; }
     void startCapture() override { log.push_back("startCapture"); }
     void inputReset() override { log.push_back("inputReset"); }
     void redrawSpectrum() override { log.push_back("redrawSpectrum"); }
     void conversionStateChanged(bool converting) override { log.push_back(converting ? "converting" : "ended"); }
-    void updateControls() override { log.push_back("updateControls"); }
     void setLengthMs(int32_t ms) override { log.push_back("length:" + std::to_string(ms)); }
     void periodicUpdate() override {
         log.push_back("update@" + std::to_string(sink.fed.size()));
@@ -98,8 +94,8 @@ struct Fixture {
     }
 };
 
-const Log kStartSteps = {"stopTimer", "inputReset", "redrawSpectrum", "startRecording", "converting"};
-const Log kEndSteps = {"finishRecording", "inputReset", "redrawSpectrum", "startTimer", "ended"};
+const Log kStartSteps = {"inputReset", "redrawSpectrum", "startRecording", "converting"};
+const Log kEndSteps = {"finishRecording", "inputReset", "redrawSpectrum", "ended"};
 
 Log tail(const Log& log, size_t n) { return Log(log.end() - static_cast<long>(std::min(n, log.size())), log.end()); }
 Log head(const Log& log, size_t n) { return Log(log.begin(), log.begin() + static_cast<long>(std::min(n, log.size()))); }
@@ -253,20 +249,8 @@ TEST(WaveFileReader, RestartsLiveCaptureThatWasRunning) {
     f.inputActive = 1;
     EXPECT_EQ(f.run(file.path()), ConversionOutcome::Completed);
     EXPECT_TRUE(f.reader.waveInWasActive());
-    EXPECT_EQ(head(f.log, 3), (Log{"stopTimer", "stopCapture", "inputReset"}));
-    EXPECT_EQ(tail(f.log, 6),
-              (Log{"finishRecording", "startCapture", "inputReset", "redrawSpectrum", "startTimer", "ended"}));
-}
-
-TEST(WaveFileReader, TimerThatCannotBeStoppedStartsNothing) {
-    TempFile file(waveFile(pcmFormat(1, 11025, 8), Bytes(100, 128)));
-    Fixture f;
-    f.host.timerStops = false;
-    f.inputActive = 1;
-    EXPECT_EQ(f.reader.start(file.path()), StartResult::TimerFailed);
-    EXPECT_EQ(f.log, (Log{"stopTimer", "updateControls", std::string("error:") + wave_messages::KillTimerFailed}));
-    EXPECT_FALSE(f.reader.fileConverting());
-    EXPECT_EQ(f.inputActive.load(), 1);
+    EXPECT_EQ(head(f.log, 2), (Log{"stopCapture", "inputReset"}));
+    EXPECT_EQ(tail(f.log, 5), (Log{"finishRecording", "startCapture", "inputReset", "redrawSpectrum", "ended"}));
 }
 
 TEST(WaveFileReader, WorkerThatCannotBeCreatedUndoesTheStart) {
@@ -278,8 +262,8 @@ TEST(WaveFileReader, WorkerThatCannotBeCreatedUndoesTheStart) {
     Recorder recorder{log};
     NoThreadReader reader{sink, recorder, host, inputActive};
     EXPECT_EQ(reader.start(file.path()), StartResult::ThreadFailed);
-    EXPECT_EQ(log, (Log{"stopTimer", "stopCapture", "inputReset", "redrawSpectrum", "startRecording", "converting",
-                        "finishRecording", "startCapture", "redrawSpectrum", "startTimer", "ended",
+    EXPECT_EQ(log, (Log{"stopCapture", "inputReset", "redrawSpectrum", "startRecording", "converting",
+                        "finishRecording", "startCapture", "redrawSpectrum", "ended",
                         std::string("error:") + wave_messages::CreateThreadFailed}));
     EXPECT_FALSE(reader.fileConverting());
     EXPECT_EQ(inputActive.load(), 0);

@@ -45,14 +45,11 @@ public:
 
 class QuietHost : public ConversionHost {
 public:
-    bool stopTimer() override { return true; }
-    void startTimer() override {}
     void stopCapture() override {}
     void startCapture() override {}
     void inputReset() override {}
     void redrawSpectrum() override {}
     void conversionStateChanged(bool) override {}
-    void updateControls() override {}
     void setLengthMs(int32_t ms) override { check(ms >= 0, "a negative length"); }
     void periodicUpdate() override {}
     void showError(std::string_view) override { ++errors; }

@@ -145,8 +145,8 @@ void NoteOutput::openMidiOut() {
         sendProgramChange(controls.channel, controls.instrument);
         return;
     }
-    host_.showMidiDeviceBox(false);
-    host_.showError(std::string(midiOutOpenMessage(code)));
+    host_.outputChanged();
+    host_.outputFailed(std::string(midiOutOpenMessage(code)));
 }
 
 void NoteOutput::closeMidiOutLocked() {
@@ -170,7 +170,7 @@ void NoteOutput::closeMidiOut() {
 // --- Control handlers --------------------------------------------------------
 
 void NoteOutput::onMidiDeviceBoxToggled(bool on) {
-    host_.showMidiDeviceBox(on);
+    host_.outputChanged();
     // What follows must neither sound the speaker nor record.
     const auto quietly = [this](auto&& work) {
         RecordLink& link = bank_.recordLink();
@@ -202,7 +202,7 @@ void NoteOutput::onMidiDeviceBoxToggled(bool on) {
 }
 
 void NoteOutput::onSpeakerBoxToggled(bool on) {
-    host_.showSpeakerBox(on);
+    host_.outputChanged();
     std::lock_guard lock(bank_.mutex());
     speakerEnabled_ = on;
     if (!on) {

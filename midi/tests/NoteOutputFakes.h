@@ -95,17 +95,13 @@ private:
 // The window: what the output reports.
 class FakeHost final : public NoteOutputHost {
 public:
-    void showError(const std::string& text) override { errors.push_back(text); }
-    void showMidiDeviceBox(bool on) override { midiBox = on; }
-    void showSpeakerBox(bool on) override { speakerBox = on; }
-    void updateControls() override { ++controlUpdates; }
+    void outputFailed(const std::string& text) override { errors.push_back(text); }
+    void outputChanged() override { ++changes; }
     void armedRecordingStarted() override { ++armedStarts; }
     void autoTuneProposed(int target) override { tunes.push_back(target); }
 
     std::vector<std::string> errors;
-    bool midiBox = true;
-    bool speakerBox = false;
-    int controlUpdates = 0;
+    int changes = 0;
     int armedStarts = 0;
     std::vector<int> tunes;
 };

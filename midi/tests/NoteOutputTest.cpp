@@ -225,10 +225,9 @@ TEST_F(NoteHandlers, InstrumentChangeSendsProgramOnTheCurrentChannelOnlyWhenEnab
 TEST_F(NoteHandlers, SpeakerBoxOnPlaysSoundingNotesAscendingSoTheHighestStays) {
     holdNotes();
     out.onSpeakerBoxToggled(true);
-    EXPECT_TRUE(host.speakerBox);
+    EXPECT_TRUE(out.speakerEnabled());
     EXPECT_EQ(speaker.calls(), (std::vector<unsigned>{note(40).speakerFreq, note(42).speakerFreq}));
     out.onSpeakerBoxToggled(false);
-    EXPECT_FALSE(host.speakerBox);
     EXPECT_EQ(speaker.current(), 0u);
     EXPECT_FALSE(out.speakerEnabled());
     on(47);

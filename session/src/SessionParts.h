@@ -83,15 +83,16 @@ private:
     void report(std::string_view text, std::string_view cause = {}) { host.showMessage(text, cause); }
 
     // CaptureHost
-    void showError(const char* text) override { report(text); }
-    void showError(const char* text, const std::string& cause) override { report(text, cause); }
-    void showWaveInButton(bool) override { changed(); }
+    void captureFailed(const char* text, const std::string& cause) override { report(text, cause); }
+    void captureChanged() override {
+        host.sessionEvent(SessionEvent::SpectrumChanged);
+        changed();
+    }
     bool fileConverting() const override { return reader.fileConverting(); }
     void allNotesOff() override;
+    void redrawKeyboard() override { host.sessionEvent(SessionEvent::KeyboardChanged); }
     void postDeviceLost() override { host.post({SessionTask::Kind::CaptureLost}); }
     // ConversionHost
-    bool stopTimer() override { return true; }
-    void startTimer() override {}
     void stopCapture() override { capture.stopCapture(); }
     void startCapture() override { capture.startCapture(); }
     void inputReset() override { capture.inputReset(); }
@@ -107,14 +108,10 @@ private:
     void showError(std::string_view message) override { report(message); }
     void showReadFailure(std::string_view message, std::string_view detail) override { report(message, detail); }
     void postClose() override { host.sessionEvent(SessionEvent::ConversionEndedForClose); }
-    // CaptureHost, ConversionHost and NoteOutputHost alike
     void redrawSpectrum() override { host.sessionEvent(SessionEvent::SpectrumChanged); }
-    void redrawKeyboard() override { host.sessionEvent(SessionEvent::KeyboardChanged); }
-    void updateControls() override { changed(); }
     // NoteOutputHost
-    void showError(const std::string& text) override { report(text); }
-    void showMidiDeviceBox(bool) override { changed(); }
-    void showSpeakerBox(bool) override { changed(); }
+    void outputFailed(const std::string& text) override { report(text); }
+    void outputChanged() override { changed(); }
     void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
     void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
     // PlayerNotify

@@ -1,6 +1,7 @@
 #pragma once
-// What live capture needs from the main window. Everything here is called on
-// the window's thread, except postDeviceLost.
+// What live capture reports to the program around it (the session), and the
+// little it asks of it. Everything here is called on the controlling thread,
+// except postDeviceLost.
 
 #include <string>
 
@@ -9,29 +10,22 @@ namespace reviv {
 class CaptureHost {
 public:
     virtual ~CaptureHost() = default;
-    // A modal error box (stop icon, OK) with this exact text.
-    virtual void showError(const char* text) = 0;
-    // The same box with a line of the system's own under the text (what was
-    // tried, what answered).
-    virtual void showError(const char* text, const std::string& cause) {
-        (void)cause;
-        showError(text);
-    }
-    // The spectrum display redraws; it shows the status of WaveCapture::state().
-    virtual void redrawSpectrum() = 0;
-    // Refreshes the enabled and pressed state of the window's buttons.
-    virtual void updateControls() = 0;
-    // Shows the Start/Stop Wave In button on or off.
-    virtual void showWaveInButton(bool on) = 0;
+    // Capture could not start or stopped working: `text` is the message for
+    // the user, `cause` the system's own line under it (what was tried,
+    // what answered), empty when the text says it all.
+    virtual void captureFailed(const char* text, const std::string& cause) = 0;
+    // Capture started, stopped or failed, or its button changed:
+    // WaveCapture::state() and waveInButtonOn() may say otherwise now.
+    virtual void captureChanged() = 0;
     // Ends every sounding note on the note output.
     virtual void allNotesOff() = 0;
-    // Redraws every key of the keyboard display.
+    // The detector's input was reset: no key of the keyboard sounds from it.
     virtual void redrawKeyboard() = 0;
     // True while a WAV conversion runs; capture's controls do nothing then.
     virtual bool fileConverting() const = 0;
-    // Called on the capture thread when the device stopped working. The window
-    // must not act here: it posts to its own thread, which then calls
-    // WaveCapture::handleDeviceLost(). Must not block.
+    // Called on the capture thread when the device stopped working. The host
+    // must not act here: it posts to the controlling thread, which then
+    // calls WaveCapture::handleDeviceLost(). Must not block.
     virtual void postDeviceLost() = 0;
 };
 

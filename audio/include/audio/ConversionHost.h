@@ -1,6 +1,6 @@
 #pragma once
-// What a WAV conversion needs from the program around it: the main window,
-// or the command-line converter. Methods marked "worker" run on the
+// What a WAV conversion needs from the program around it (the session, or
+// a test's stand-in), and what it reports. Methods marked "worker" run on the
 // conversion's worker thread, the others on the thread that calls
 // WaveFileReader::start.
 
@@ -13,10 +13,6 @@ class ConversionHost {
 public:
     virtual ~ConversionHost() = default;
 
-    // The window's periodic timer. stopTimer returns false when it cannot be stopped.
-    virtual bool stopTimer() = 0;
-    virtual void startTimer() = 0;                    // also worker, at the end
-
     // Live capture; stopCapture clears inputActive.
     virtual void stopCapture() = 0;
     virtual void startCapture() = 0;                  // also worker, at the end
@@ -28,8 +24,6 @@ public:
     // button shows Abort) or has ended (false: the button shows Wave again);
     // both refresh the control states.
     virtual void conversionStateChanged(bool converting) = 0;  // worker when false
-    // Refreshes the control states after a start that did not happen.
-    virtual void updateControls() = 0;
 
     // The total length of the file being converted is known.  (worker)
     virtual void setLengthMs(int32_t lengthMs) = 0;

@@ -47,7 +47,7 @@ enum class ConversionOutcome {
     DecodeFailed,
 };
 
-enum class StartResult { Started, Busy, TimerFailed, ThreadFailed };
+enum class StartResult { Started, Busy, ThreadFailed };
 
 class WaveFileReader {
 public:
