@@ -8,6 +8,7 @@
 
 #include "platform/MulDiv.h"
 #include "midi/EventSort.h"
+#include "midi/PitchBendWords.h"
 #include "midi/RecordTemplate.h"
 #include "midi/VarLen.h"
 
@@ -74,11 +75,14 @@ bool MidiRecorder::startRecording(const TransportPosition& transport) {
     // Allocate outside the lock; the detector only waits for the exchange.
     RecordedEventArray freshEvents;
     freshEvents.reserveMore(RecordedEventArray::GrowthStep);
+    RecordedEventArray freshBends;
+    freshBends.reserveMore(RecordedEventArray::GrowthStep);
     std::unique_ptr<NoteSlot[]> freshSlots(new (std::nothrow) NoteSlot[NoteCount]());
     const bool haveSlots = freshSlots != nullptr;
     {
         std::lock_guard<std::mutex> guard(engineLock_);
         events_.swap(freshEvents);
+        bends_.swap(freshBends);
         slots_.swap(freshSlots);
         link_.slots = slots_.get();
         link_.recordClock = clock;
@@ -140,6 +144,7 @@ void MidiRecorder::noteStarted(int note) noexcept {
         case SlotState::Sounding:
             break;
     }
+    centreBefore(onWord, now);
     if (fresh) {
         slot.start = now;
         startWords_[note] = {onWord, notes_[note].noteOffMsg};
@@ -159,10 +164,33 @@ void MidiRecorder::noteEnded(int note) noexcept {
     slot.state = SlotState::Released;
 }
 
+void MidiRecorder::pitchBent(uint32_t word) noexcept {
+    if (!slots_ || !link_.recording || !isPitchBend(word)) return;
+    bends_.append({link_.recordClock, word, 0.0f});
+}
+
+void MidiRecorder::centreBefore(uint32_t onWord, uint32_t start) noexcept {
+    if (bends_.empty()) return;
+    const int channel = static_cast<int>(onWord & 0x0F);
+    // Bends at or after an aligned start belong to the sound before it.
+    while (!bends_.empty() && bendChannelOf(bends_.back().message) == channel && !after(start, bends_.back().time)) {
+        bends_.removeLast();
+    }
+    // The bend in force at the start: the channel's newest one left.
+    uint32_t value = BendCentre;
+    for (size_t k = bends_.size(); k > 0; --k) {
+        if (bendChannelOf(bends_[k - 1].message) != channel) continue;
+        value = bendValueOf(bends_[k - 1].message);
+        break;
+    }
+    if (value != BendCentre) bends_.append({start, pitchBendWord(channel, BendCentre), 0.0f});
+}
+
 void MidiRecorder::recordKeyboardOn(int note) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || conversion_) return;
     const uint32_t word = notes_[note].noteOnMsg;
     if (word == 0) return;
+    centreBefore(word, link_.recordClock);
     if (!events_.append({link_.recordClock, word, keyboardLevel_})) return;
     levelTotal_ += keyboardLevel_;
     ++recordedNoteCount_;
@@ -179,6 +207,7 @@ void MidiRecorder::keepEventRoom() {
     std::lock_guard<std::mutex> guard(engineLock_);
     if (!slots_) return;
     events_.reserveMore(RecordedEventArray::GrowthStep);
+    bends_.reserveMore(RecordedEventArray::GrowthStep);
 }
 
 void MidiRecorder::flushSlots() noexcept {
@@ -199,6 +228,7 @@ void MidiRecorder::flushSlots() noexcept {
 RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport) {
     std::unique_ptr<NoteSlot[]> slots;
     RecordedEventArray events;
+    RecordedEventArray bends;
     float levelTotal = 0;
     uint32_t noteCount = 0;
     RecorderSettings settings;
@@ -209,6 +239,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
         if (link_.slots == slots_.get()) link_.slots = nullptr;
         slots.swap(slots_);
         events.swap(events_);
+        bends.swap(bends_);
         levelTotal = levelTotal_;
         noteCount = recordedNoteCount_;
         settings = settings_;
@@ -217,6 +248,11 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
     }
     slots.reset();
     document_.setLoop(transport.loopPressed);
+    const bool bent = !bends.empty();
+    if (!events.empty() && bent && events.reserveMore(bends.size())) {
+        for (size_t k = 0; k < bends.size(); ++k) events.append(bends[k]);
+    }
+    bends.release();
 
     RecordOutcome outcome = RecordOutcome::NothingRecorded;
     if (!events.empty() && noteCount != 0) {
@@ -227,7 +263,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
             outcome = RecordOutcome::Discarded;
         } else {
             sortRecordedEvents(events.data(), events.size());
-            const std::vector<uint8_t> track = buildTrack(events, settings, controls, levelTotal, noteCount);
+            const std::vector<uint8_t> track = buildTrack(events, settings, controls, levelTotal, noteCount, bent);
             if (document_.addTrack(track.data(), static_cast<uint32_t>(track.size())) != 0) {
                 outcome = RecordOutcome::AddTrackFailed;
             } else {
@@ -245,7 +281,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
 
 std::vector<uint8_t> MidiRecorder::buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,
                                               const OutputControls& controls, float levelTotal,
-                                              uint32_t noteCount) const {
+                                              uint32_t noteCount, bool bent) const {
     const auto tickOf = [this](uint32_t time) { return document_.msToTicksUnlimited(samplesToMs(time)); };
     std::vector<uint8_t> out;
     out.reserve(16 + events.size() * 4);
@@ -254,6 +290,14 @@ std::vector<uint8_t> MidiRecorder::buildTrack(const RecordedEventArray& events, 
     writeVarLen(previous, out);
     out.push_back(static_cast<uint8_t>(0xC0 | (controls.channel & 0x0F)));
     out.push_back(static_cast<uint8_t>(controls.instrument & 0x7F));
+    if (controls.pitchBend != 0 || bent) {
+        for (const uint32_t word : bendRangeWords(controls.channel, controls.bendRange)) {
+            out.push_back(0x00);
+            out.push_back(static_cast<uint8_t>(word));
+            out.push_back(static_cast<uint8_t>(word >> 8));
+            out.push_back(static_cast<uint8_t>(word >> 16));
+        }
+    }
 
     // Normalise so that a note of the average level gets the volume setting.
     const float rms = std::sqrt(levelTotal / static_cast<float>(noteCount));
