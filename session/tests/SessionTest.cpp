@@ -159,6 +159,45 @@ TEST(Session, PitchBendIsWiredPlayedRecordedAndSavedOnlyOnceUsed) {
     EXPECT_EQ(Profile(rig.profilePath()).read().readInt(DefaultSection, PitchBendKey, -1), 0);
 }
 
+// A settings file sets pitch bend as the menu does: with it on, its range
+// goes out; with it off, a channel left bent is centred, so that the next
+// note (which no longer centres it) does not start bent.
+TEST(Session, ASettingsFileSetsPitchBendAsTheMenuDoes) {
+    SettingsModel settings;
+    settings.pitchBend = 1;
+    WiredRig rig(settings);
+    std::vector<float> signal;
+    test::Tone tone = test::bankTone(47, test::samplesOf(0.1), test::samplesOf(0.6), test::ModelHarmonics);
+    tone.frequency *= std::exp2(40.0 / 1200);
+    test::addTone(signal, tone);
+    rig.feed(signal);  // the tone still sounds: the channel is bent
+    const auto bentWords = [&] {
+        std::vector<uint32_t> words;
+        for (const uint32_t w : rig.words())
+            if ((w & 0xF0) == 0xE0 || (w & 0xF0) == 0xB0) words.push_back(w);
+        return words;
+    };
+    ASSERT_TRUE(isPitchBend(bentWords().back()));
+    ASSERT_NE(bendValueOf(bentWords().back()), BendCentre);
+
+    SettingsModel wide = settings;
+    wide.pitchBendRange = 7;
+    Profile file(rig.profilePath().parent_path() / "wide.stx");
+    ASSERT_TRUE(saveSettings(file, wide));
+    rig.outs.clearEvents();
+    rig.session.openSettingsFile(file);
+    const auto range = bendRangeWords(0, 7);
+    EXPECT_EQ(bentWords(), std::vector<uint32_t>(range.begin(), range.end()));
+
+    rig.feed(signal);
+    Profile plain(rig.profilePath().parent_path() / "plain.stx");
+    ASSERT_TRUE(saveSettings(plain, SettingsModel{}));
+    rig.outs.clearEvents();
+    rig.session.openSettingsFile(plain);
+    EXPECT_EQ(bentWords(), (std::vector<uint32_t>{pitchBendWord(0, BendCentre)}));
+    EXPECT_EQ(rig.session.settings().pitchBend, 0);
+}
+
 TEST(Session, KeyboardNotesSoundAndAreRecorded) {
     WiredRig rig(SettingsModel{});
     rig.outs.clearEvents();
