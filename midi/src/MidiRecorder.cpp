@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/MulDiv.h"
+#include "midi/BendPlacement.h"
 #include "midi/EventSort.h"
 #include "midi/PitchBendWords.h"
 #include "midi/RecordTemplate.h"
@@ -144,7 +145,7 @@ void MidiRecorder::noteStarted(int note) noexcept {
         case SlotState::Sounding:
             break;
     }
-    centreBefore(onWord, now);
+    if (alignOnsets_) takeBackBends(onWord, now);
     if (fresh) {
         slot.start = now;
         startWords_[note] = {onWord, notes_[note].noteOffMsg};
@@ -164,33 +165,24 @@ void MidiRecorder::noteEnded(int note) noexcept {
     slot.state = SlotState::Released;
 }
 
-void MidiRecorder::pitchBent(uint32_t word) noexcept {
-    if (!slots_ || !link_.recording || !isPitchBend(word)) return;
-    bends_.append({link_.recordClock, word, 0.0f});
+void MidiRecorder::pitchBent(int note, uint32_t word) noexcept {
+    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !isPitchBend(word)) return;
+    const auto key = static_cast<float>((notes_[note].noteOnMsg >> 8) & 0x7F);
+    bends_.append({link_.recordClock, word, key});
 }
 
-void MidiRecorder::centreBefore(uint32_t onWord, uint32_t start) noexcept {
-    if (bends_.empty()) return;
+void MidiRecorder::takeBackBends(uint32_t onWord, uint32_t start) noexcept {
     const int channel = static_cast<int>(onWord & 0x0F);
     // Bends at or after an aligned start belong to the sound before it.
     while (!bends_.empty() && bendChannelOf(bends_.back().message) == channel && !after(start, bends_.back().time)) {
         bends_.removeLast();
     }
-    // The bend in force at the start: the channel's newest one left.
-    uint32_t value = BendCentre;
-    for (size_t k = bends_.size(); k > 0; --k) {
-        if (bendChannelOf(bends_[k - 1].message) != channel) continue;
-        value = bendValueOf(bends_[k - 1].message);
-        break;
-    }
-    if (value != BendCentre) bends_.append({start, pitchBendWord(channel, BendCentre), 0.0f});
 }
 
 void MidiRecorder::recordKeyboardOn(int note) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || conversion_) return;
     const uint32_t word = notes_[note].noteOnMsg;
     if (word == 0) return;
-    centreBefore(word, link_.recordClock);
     if (!events_.append({link_.recordClock, word, keyboardLevel_})) return;
     levelTotal_ += keyboardLevel_;
     ++recordedNoteCount_;
@@ -249,10 +241,6 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
     slots.reset();
     document_.setLoop(transport.loopPressed);
     const bool bent = !bends.empty();
-    if (!events.empty() && bent && events.reserveMore(bends.size())) {
-        for (size_t k = 0; k < bends.size(); ++k) events.append(bends[k]);
-    }
-    bends.release();
 
     RecordOutcome outcome = RecordOutcome::NothingRecorded;
     if (!events.empty() && noteCount != 0) {
@@ -263,6 +251,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
             outcome = RecordOutcome::Discarded;
         } else {
             sortRecordedEvents(events.data(), events.size());
+            if (bent) placeBends(events, bends, controls.bendRange);
             const std::vector<uint8_t> track = buildTrack(events, settings, controls, levelTotal, noteCount, bent);
             if (document_.addTrack(track.data(), static_cast<uint32_t>(track.size())) != 0) {
                 outcome = RecordOutcome::AddTrackFailed;
@@ -273,10 +262,20 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
         }
     }
     events.release();
+    bends.release();
 
     RecordingResult result = timeDisplay(transport);
     result.outcome = outcome;
     return result;
+}
+
+void MidiRecorder::placeBends(RecordedEventArray& events, const RecordedEventArray& bends, int rangeSemitones) {
+    const std::vector<RecordedEvent> placed =
+        BendPlacement::place(events.data(), events.size(), bends.data(), bends.size(), rangeSemitones);
+    // Bends that cannot be stored are left out whole; the notes stay.
+    if (placed.empty() || !events.reserveMore(placed.size())) return;
+    for (const RecordedEvent& e : placed) events.append(e);
+    sortRecordedEvents(events.data(), events.size());
 }
 
 std::vector<uint8_t> MidiRecorder::buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,

@@ -123,7 +123,7 @@ void NoteOutput::notePitch(int note, float cents, uint32_t clock) {
     if (!value) return;
     const uint32_t word = pitchBendWord(channel, *value);
     sendWord(word);
-    recorder_.pitchBent(word);
+    recorder_.pitchBent(note, word);
 }
 
 void NoteOutput::autoTuneProposed(int target) { host_.autoTuneProposed(target); }

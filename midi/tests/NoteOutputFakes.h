@@ -83,7 +83,7 @@ public:
     void recordKeyboardOn(int note) override { log({RecorderCall::KeyboardOn, note}); }
     void recordKeyboardOff(int note) override { log({RecorderCall::KeyboardOff, note}); }
     void volumeChanged(int volume) override { calls.push_back({RecorderCall::Volume, volume}); }
-    void pitchBent(uint32_t word) override { calls.push_back({RecorderCall::Bend, static_cast<int>(word)}); }
+    void pitchBent(int, uint32_t word) override { calls.push_back({RecorderCall::Bend, static_cast<int>(word)}); }
     std::vector<RecorderCall> calls;
     int whileRecording = 0;
 

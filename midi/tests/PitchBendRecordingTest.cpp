@@ -1,6 +1,8 @@
 // Pitch bend in the recorder: bends are written where they were sent, the
-// bend range at the track's start while the option is on, and no note
-// starts bent, also when onset alignment moves its start back over bends.
+// bend range at the track's start while the option is on, no note starts
+// bent (also when onset alignment moves its start back over bends), and a
+// bend sent for a note the track leaves out (too short) still plays the
+// pitch it said on the note the track keeps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +21,7 @@ struct Step {
     int value;  // note index, or the bend's 14-bit value
     uint32_t clock;
     uint32_t lag = 0;  // samples the detector says a note's change lies back
+    int note = 40;     // the note a bend was sent for
 };
 
 struct Written {
@@ -58,7 +61,7 @@ TEST_P(PitchBendRecordingTest, WritesTheBendsSoThatNoNoteStartsBent) {
         rig.link.eventLag = s.lag;
         if (s.kind == '+') rig.recorder.noteStarted(s.value);
         if (s.kind == '-') rig.recorder.noteEnded(s.value);
-        if (s.kind == 'b') rig.recorder.pitchBent(pitchBendWord(0, static_cast<uint32_t>(s.value)));
+        if (s.kind == 'b') rig.recorder.pitchBent(s.note, pitchBendWord(0, static_cast<uint32_t>(s.value)));
     }
     rig.at(c.steps.back().clock + 11025);
     rig.finish(test::conversion());
@@ -100,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                  rangeAt(1000, {{'+', 62, 1000}, {'-', 62, 2000}})},
         BendCase{"TheNextNoteStartsCentred", true, false,
                  {{'+', 40, 11025}, {'b', 9421, 12128}, {'b', 9626, 13230}, {'-', 40, 22050},
-                  {'+', 50, 33075}, {'b', 7782, 34178}, {'-', 50, 44100}},
+                  {'+', 50, 33075}, {'b', 7782, 34178, 0, 50}, {'-', 50, 44100}},
                  rangeAt(1000, {{'+', 62, 1000}, {'b', 9421, 1100}, {'b', 9626, 1200}, {'-', 62, 2000},
                                 {'b', Centre, 3000}, {'+', 72, 3000}, {'b', 7782, 3100}, {'-', 72, 4000}})},
         BendCase{"AnAlignedStartTakesBackTheBendsAfterIt", true, true,
@@ -111,7 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
         BendCase{"BendsAllTakenBackNeedNoCentre", true, true,
                  {{'+', 40, 11025}, {'b', 9421, 12128}, {'+', 50, 13230, 1103}, {'-', 40, 22050},
                   {'-', 50, 24255}},
-                 rangeAt(1000, {{'+', 62, 1000}, {'+', 72, 1100}, {'-', 62, 2000}, {'-', 72, 2200}})}),
+                 rangeAt(1000, {{'+', 62, 1000}, {'+', 72, 1100}, {'-', 62, 2000}, {'-', 72, 2200}})},
+        // At a vibrato's crest the detector moves to key 63 for 30 ms, too
+        // short to keep: its bend of -45 cents plays +55 on key 62.
+        BendCase{"AShortNoteBetweenKeepsThePitchSung", true, false,
+                 {{'+', 40, 11025}, {'b', 9830, 12128}, {'-', 40, 22050}, {'+', 41, 22050},
+                  {'b', 6349, 22160, 0, 41}, {'-', 41, 22381}, {'+', 40, 22381}, {'b', 9830, 22491},
+                  {'-', 40, 33075}},
+                 rangeAt(1000, {{'+', 62, 1000}, {'b', 9830, 1100}, {'b', 10445, 2010}, {'b', 9830, 2040},
+                                {'-', 62, 3000}})}),
     [](const ::testing::TestParamInfo<BendCase>& param) { return param.param.name; });
 
 }  // namespace
