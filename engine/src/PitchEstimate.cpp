@@ -1,5 +1,6 @@
 #include "PitchEstimate.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -67,7 +68,12 @@ std::optional<float> PitchEstimate::offsetOf(const FilterBank& bank, int note, d
     for (std::size_t h = 0; h < HarmonicSemitones.size(); ++h) {
         const int j = note + HarmonicSemitones[h];
         if (j < 1 || j + 1 >= NoteCount) continue;
-        const float power[3] = {bank.power[j - 1], bank.power[j], bank.power[j + 1]};
+        // Noise lifts every filter alike: the floor five semitones away, where
+        // a tone leaves almost nothing. Below 1 % of the peak it is the tone's
+        // own leakage and ripple, and is left alone.
+        const float away = j >= 5 && j + 5 < NoteCount ? std::min(bank.power[j - 5], bank.power[j + 5]) : 0.0f;
+        const float floor = away > 0.01f * bank.power[j] ? away : 0.0f;
+        const float power[3] = {bank.power[j - 1] - floor, bank.power[j] - floor, bank.power[j + 1] - floor};
         if (!(power[1] > power[0] && power[1] > power[2])) continue;
         const double jNominal = nominal * std::exp2(HarmonicSemitones[h] / 12.0);
         const double centre[3] = {centreOf(bank, j - 1, jNominal / SemitoneRatio), centreOf(bank, j, jNominal),

@@ -9,7 +9,9 @@
 // place up to a fifth of a semitone away from the note's nominal frequency.
 // The note's 2nd, 3rd and 4th harmonics sit on filters of their own and
 // give the same answer; the estimates are weighted by power, so a weak
-// fundamental under strong harmonics (a voice) still has a pitch.
+// fundamental under strong harmonics (a voice) still has a pitch. Noise,
+// which lifts all filters alike, is taken off first: the weaker power five
+// semitones away, where it exceeds the tone's own leakage there.
 // Standard library only, no allocation.
 #include <optional>
 

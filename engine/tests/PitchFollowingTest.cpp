@@ -49,9 +49,11 @@ TEST(PitchFollowing, SoundingNotesReportTheirDetuningAtEveryStep) {
         bool harmonics;
         bool quick;
         int tunePos = 200;
+        // cents; the lowest filters' power ripples with the low-latency 4 ms smoothing
+        double tolerance = 5;
     };
     const Case cases[] = {
-        {23, 30, true, false},  {23, -25, true, true},  {38, 30, true, false}, {38, 30, true, true},
+        {23, 30, true, false},  {23, -25, true, true, 200, 8},  {38, 30, true, false}, {38, 30, true, true},
         {47, -30, true, false}, {47, 15, false, false}, {59, 40, true, true},  {71, -20, false, false},
         {47, 30, true, false, 260},  // the filters tuned 30 cents up: the bend is still the tone's +30
         {47, 0, true, true, 160},
@@ -84,7 +86,7 @@ TEST(PitchFollowing, SoundingNotesReportTheirDetuningAtEveryStep) {
             // settle) until it fades.
             if (r.clock < 1102 + 3308 || r.clock > 1102 + 11025) continue;
             ++settled;
-            EXPECT_NEAR(r.cents, c.cents, 5.0) << "at sample " << r.clock;
+            EXPECT_NEAR(r.cents, c.cents, c.tolerance) << "at sample " << r.clock;
         }
         EXPECT_GE(settled, static_cast<int>(7000 / step));
     }
