@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/NoteFilter.h"
@@ -31,7 +32,7 @@ double PitchEstimate::centreOf(const FilterBank& bank, int i, double nominal) {
     constexpr double Turn = 2 * std::numbers::pi;
     const double turns = std::round(nominal * BlockLength / Turn);
     double best = nominal;
-    double bestDistance = INFINITY;
+    double bestDistance = std::numeric_limits<double>::infinity();
     for (double k = turns - 1; k <= turns + 1; ++k) {
         for (const double sign : {-1.0, 1.0}) {
             const double w = (k * Turn + sign * angle) / BlockLength;

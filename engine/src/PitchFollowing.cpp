@@ -2,7 +2,7 @@
 // sounding note reports where its sound lies between the semitones, read
 // from the filters' powers of that step (PitchEstimate). It only reads the
 // analysis, so the notes are those without it.
-#include <cmath>
+#include <numbers>
 
 #include "PitchEstimate.h"
 #include "engine/NoteDetector.h"
@@ -12,7 +12,6 @@ namespace reviv {
 namespace {
 
 constexpr float CentsPerTunePosition = 0.5f;  // 200 positions per semitone
-constexpr double BaseAngularStep = 0.2507575088579614;  // 2 pi 440 / 11025, note 47
 
 }  // namespace
 
@@ -25,7 +24,7 @@ void NoteDetector::followPitch() {
     for (int i = 1; i < NoteCount - 1; ++i) {
         const NoteFilter& n = rec(i);
         if (n.detectedOn == 0 || n.notMuted == 0) continue;
-        const double nominal = BaseAngularStep * std::exp2((i - 47 + tuneSemitones) / 12.0);
+        const double nominal = 2 * std::numbers::pi * noteFrequency(i, tuneSemitones) / EngineSampleRate;
         const std::optional<float> semitones = PitchEstimate::offsetOf(bank_, i, nominal);
         if (!semitones) continue;
         beforeListener();

@@ -8,6 +8,7 @@
 // one interval after the note's first report. Fixed size; the caller
 // serialises the calls (the note output, under the detector's lock).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 

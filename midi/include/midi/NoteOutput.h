@@ -101,7 +101,8 @@ public:
 
 private:
     void sendWord(uint32_t word);
-    // The bend range on `channel`, without the detector's lock, when pitch bend is on.
+    // The bend range on the controls' channel when they have pitch bend on;
+    // without the detector's lock.
     void sendBendRange(const OutputControls& controls);
     void startNote(int note);
     void endNote(int note);
