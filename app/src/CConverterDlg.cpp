@@ -116,7 +116,7 @@ void CConverterDlg::showSettings() {
     const std::vector<QObject*> quiet = {c.tune,        c.gate,           c.sensitivity,    c.selectivity,
                                          c.sharpness,   c.volume,         c.transpose,      c.channelList,
                                          c.instrumentList, c.autoTune,    c.minimalDuration, c.alignOnsets,
-                                         c.lowLatency};
+                                         c.lowLatency,  c.pitchBend};
     std::vector<std::unique_ptr<QSignalBlocker>> blocks;
     for (QObject* o : quiet) blocks.push_back(std::make_unique<QSignalBlocker>(o));
 
@@ -135,6 +135,7 @@ void CConverterDlg::showSettings() {
     c.minimalDuration->setText(s.minimalDurationMs == 0 ? QString() : QString::number(s.minimalDurationMs));
     c.alignOnsets->setChecked(state.alignOnsets);
     c.lowLatency->setChecked(s.lowLatency != 0);
+    c.pitchBend->setChecked(s.pitchBend != 0);
 }
 
 // --- Closing -------------------------------------------------------------------

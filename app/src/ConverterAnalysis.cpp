@@ -51,6 +51,7 @@ void CConverterDlg::connectAnalysis() {
     connect(c.instruments, &QPushButton::clicked, this, [this] { onInstrumentsDialog(); });
     connect(c.alignOnsets, &QAction::toggled, this, [this](bool on) { session_.setAlignOnsets(on); });
     connect(c.lowLatency, &QAction::toggled, this, [this](bool on) { session_.setLowLatency(on); });
+    connect(c.pitchBend, &QAction::toggled, this, [this](bool on) { session_.setPitchBend(on); });
 
     // Popups of the editors.
     connect(c.equalizer, &CEqualizerCtrl::popupRequested, this, [this](QPoint at) { c_->equalizerMenu->exec(at); });

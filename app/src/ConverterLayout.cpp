@@ -326,10 +326,15 @@ void CConverterDlg::createPopups() {
     c.lowLatency = new QAction(QStringLiteral("Low Latency"), this);
     c.lowLatency->setCheckable(true);
     c.lowLatency->setToolTip(QStringLiteral("Start each note as soon as it is sung or played"));
+    // And the output's: the sung pitch between the semitones as pitch bend.
+    c.pitchBend = new QAction(QStringLiteral("Pitch Bend"), this);
+    c.pitchBend->setCheckable(true);
+    c.pitchBend->setToolTip(QStringLiteral("Follow the sung pitch between the semitones with pitch bend"));
     for (QWidget* w : std::initializer_list<QWidget*>{c.waveFile, c.record, c.autoRecord}) {
         w->setContextMenuPolicy(Qt::ActionsContextMenu);
         w->addAction(c.alignOnsets);
         w->addAction(c.lowLatency);
+        w->addAction(c.pitchBend);
     }
 }
 

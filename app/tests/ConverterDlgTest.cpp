@@ -243,6 +243,27 @@ TEST_F(ConverterWindow, LowLatencyFollowsTheProfileAndTheMenu) {
     EXPECT_EQ(Profile(profilePath()).read().readInt("Default", "Low Latency", -1), 0);
 }
 
+// "Pitch Bend" follows it: the profile's key (with its range) turns it on
+// at start-up, the menu turns it off, and closing writes it back.
+TEST_F(ConverterWindow, PitchBendFollowsTheProfileAndTheMenu) {
+    writeProfile("[Default]\nStart Wave In=0\nPitch Bend=1\nPitch Bend Range=12\n");
+    CConverterDlg& w = open();
+    const auto& c = w.controls();
+    ASSERT_NE(c.pitchBend, nullptr);
+    EXPECT_EQ(c.pitchBend->text(), QStringLiteral("Pitch Bend"));
+    for (QWidget* button : std::initializer_list<QWidget*>{c.waveFile, c.record, c.autoRecord})
+        EXPECT_TRUE(button->actions().contains(c.pitchBend));
+    EXPECT_TRUE(c.pitchBend->isChecked());
+    EXPECT_EQ(w.session().settings().pitchBend, 1);
+    EXPECT_EQ(w.session().settings().pitchBendRange, 12);
+
+    c.pitchBend->trigger();
+    EXPECT_EQ(w.session().settings().pitchBend, 0);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(Profile(profilePath()).read().readInt("Default", "Pitch Bend", -1), 0);
+    EXPECT_EQ(Profile(profilePath()).read().readInt("Default", "Pitch Bend Range", -1), 12);
+}
+
 TEST_F(ConverterWindow, MinimalDurationRevertsWhatItCannotTake) {
     writeProfile("[Default]\nStart Wave In=0\nMinimal Duration=120\n");
     CConverterDlg& w = open();

@@ -45,13 +45,13 @@ std::optional<Shard> parseShard(std::string_view text) {
 
 const char* usageText() {
     return "Usage: revivaruvivodi-convert [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
-           "                              [--low-latency] [--spectrum-height N] INPUT OUTPUT.mid\n"
+           "                              [--low-latency] [--pitch-bend] [--spectrum-height N] INPUT OUTPUT.mid\n"
            "       revivaruvivodi-convert [options] [--force] [--jobs N] [--shard K/N] INPUT... [-r FOLDER]...\n"
            "                              --out-dir DIR\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
            "       revivaruvivodi-convert live [--input NAME] [--midi-out PORT] [--record FILE.mid]\n"
            "                              [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
-           "                              [--low-latency]\n"
+           "                              [--low-latency] [--pitch-bend]\n"
            "       revivaruvivodi-convert live --list\n"
            "       revivaruvivodi-convert -h | --help | --version\n"
            "\n"
@@ -67,6 +67,8 @@ const char* usageText() {
            "                         than from the moment it was recognised\n"
            "  --low-latency          decide notes as soon as they are sung (for playing along live;\n"
            "                         on files it shows what live input would give)\n"
+           "  --pitch-bend           follow the sung pitch between the semitones with pitch bend on the\n"
+           "                         notes' channel (range: the settings' \"Pitch Bend Range\", default 2)\n"
            "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
            "  --out-dir DIR          convert every INPUT into DIR, one NAME.mid per input, one per core\n"
            "  -r FOLDER              also every audio file in FOLDER and its sub-folders (kept in DIR)\n"
@@ -97,6 +99,8 @@ ParseResult parseLive(std::span<const char* const> args) {
             options.alignOnsets = true;
         } else if (arg == "--low-latency") {
             options.lowLatency = true;
+        } else if (arg == "--pitch-bend") {
+            options.pitchBend = true;
         } else if (arg == "--input" || arg == "--midi-out" || arg == "--record" || arg == "--preset" ||
                    arg == "--settings") {
             if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
@@ -124,7 +128,8 @@ ParseResult parseLive(std::span<const char* const> args) {
         return usageError("--settings and --preset both choose the settings: give one");
     if (options.command == Command::LiveList &&
         (!options.liveInput.empty() || !options.liveMidiOut.empty() || !options.recordPath.empty() ||
-         !options.settingsPath.empty() || !options.preset.empty() || options.alignOnsets || options.lowLatency))
+         !options.settingsPath.empty() || !options.preset.empty() || options.alignOnsets || options.lowLatency ||
+         options.pitchBend))
         return usageError("live --list takes no other option");
     return ParseResult{options, {}};
 }
@@ -156,6 +161,8 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
             options.alignOnsets = true;
         } else if (arg == "--low-latency") {
             options.lowLatency = true;
+        } else if (arg == "--pitch-bend") {
+            options.pitchBend = true;
         } else if (arg == "--force") {
             options.force = true;
             batchOnly = true;
@@ -206,7 +213,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     if (!positional.empty() && positional[0] == "inspect" && options.outDir.empty()) {
         if (positional.size() != 2) return usageError("inspect takes one MIDI file");
         if (!options.settingsPath.empty() || options.spectrumHeight || !options.preset.empty() ||
-            options.alignOnsets || options.lowLatency || batchOnly)
+            options.alignOnsets || options.lowLatency || options.pitchBend || batchOnly)
             return usageError("inspect takes no conversion options");
         options.command = Command::Inspect;
         options.input = positional[1];

@@ -51,6 +51,7 @@ JobResult convertOne(const Options& options, const std::string& input, const std
 
     session.setAlignOnsets(options.alignOnsets);
     if (options.lowLatency) session.setLowLatency(true);
+    if (options.pitchBend) session.setPitchBend(true);
     if (!session.convert(input)) return JobResult::Failed;
     session.waitForConversion();
 

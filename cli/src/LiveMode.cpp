@@ -152,6 +152,7 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
         keys.writeInt("Default", "SpeakerMustPlay", 0);
         keys.writeInt("Default", "Align Onsets", options.alignOnsets ? 1 : 0);
         if (options.lowLatency) keys.writeInt("Default", LowLatencyKey, 1);
+        if (options.pitchBend) keys.writeInt("Default", PitchBendKey, 1);
     }
 
     // SIGINT and SIGTERM end the run: blocked before any thread starts, so

@@ -71,6 +71,7 @@ TEST(CommandLine, RefusesMalformedCommandLines) {
         {"--preset", "voice", "--settings", "a.stx", "in.wav", "out.mid"},
         {"--align-onsets", "inspect", "a.mid"},
         {"--low-latency", "inspect", "a.mid"},
+        {"--pitch-bend", "inspect", "a.mid"},
         {"--preset", "voice", "inspect", "a.mid"},
     };
     for (const auto& args : cases) {
@@ -83,7 +84,7 @@ TEST(CommandLine, RefusesMalformedCommandLines) {
 TEST(CommandLine, ReadsTheLiveMode) {
     const ParseResult full = parse({"live", "--input", "Monitor of Null Output", "--midi-out", "MIDI Mapper",
                                     "--record", "take.mid", "--preset", "voice", "--align-onsets",
-                                    "--low-latency"});
+                                    "--low-latency", "--pitch-bend"});
     ASSERT_TRUE(full.options) << full.error;
     EXPECT_EQ(full.options->command, Command::Live);
     EXPECT_EQ(full.options->liveInput, "Monitor of Null Output");
@@ -92,6 +93,7 @@ TEST(CommandLine, ReadsTheLiveMode) {
     EXPECT_EQ(full.options->preset, "voice");
     EXPECT_TRUE(full.options->alignOnsets);
     EXPECT_TRUE(full.options->lowLatency);
+    EXPECT_TRUE(full.options->pitchBend);
 
     const ParseResult bare = parse({"live"});
     ASSERT_TRUE(bare.options) << bare.error;
@@ -107,6 +109,7 @@ TEST(CommandLine, ReadsTheLiveMode) {
         {"live", "--input"},        {"live", "--record", ""},         {"live", "song.wav"},
         {"live", "--list", "--input", "x"},                           {"live", "--preset", "../x"},
         {"live", "--list", "--low-latency"},
+        {"live", "--list", "--pitch-bend"},
         {"live", "--preset", "voice", "--settings", "a.stx"},         {"live", "--out-dir", "d"},
     };
     for (const auto& args : refused) {
@@ -121,6 +124,7 @@ TEST(CommandLine, ReadsOnsetAlignmentAndPresets) {
     ASSERT_TRUE(plain.options);
     EXPECT_FALSE(plain.options->alignOnsets);
     EXPECT_FALSE(plain.options->lowLatency);
+    EXPECT_FALSE(plain.options->pitchBend);
     EXPECT_EQ(plain.options->preset, "");
 
     const ParseResult quick = parse({"--low-latency", "in.wav", "out.mid"});
@@ -129,6 +133,10 @@ TEST(CommandLine, ReadsOnsetAlignmentAndPresets) {
     const ParseResult batch = parse({"--low-latency", "a.wav", "--out-dir", "d"});
     ASSERT_TRUE(batch.options) << batch.error;
     EXPECT_TRUE(batch.options->lowLatency);
+    const ParseResult bent = parse({"in.wav", "--pitch-bend", "out.mid"});
+    ASSERT_TRUE(bent.options) << bent.error;
+    EXPECT_TRUE(bent.options->pitchBend);
+    EXPECT_FALSE(bent.options->lowLatency);
 
     const ParseResult both = parse({"in.wav", "--align-onsets", "--preset", "synth-2", "out.mid"});
     ASSERT_TRUE(both.options) << both.error;

@@ -94,6 +94,8 @@ ReadBack readMidi(const std::string& file) {
         if (kind == 0x90 || kind == 0x80)
             r.notes.push_back({reader->position(), e.data1, kind == 0x90 && e.data2 > 0});
         if (kind == 0xC0) r.programs.push_back(e.data1);
+        if (kind == 0xE0) r.bends.push_back({reader->position(), e.status, e.data1 | (e.data2 << 7), r.notes.size()});
+        if (kind == 0xB0) r.controls.push_back({reader->position(), e.status, e.data1 * 1000 + e.data2, r.notes.size()});
     }
     return r;
 }

@@ -45,10 +45,20 @@ struct NoteEvent {
     bool on;
 };
 
+// A channel message other than a note, in file order with the notes.
+struct ChannelEvent {
+    uint32_t tick;
+    int status;     // with its channel
+    int value;      // a pitch bend's 14-bit value, a controller's number * 1000 + value
+    size_t after;   // notes read before it
+};
+
 struct ReadBack {
     uint32_t format = 0, tracks = 0, division = 0;
     std::vector<NoteEvent> notes;
     std::vector<int> programs;
+    std::vector<ChannelEvent> bends;     // pitch bends
+    std::vector<ChannelEvent> controls;  // controller changes
 };
 
 ReadBack readMidi(const std::string& file);

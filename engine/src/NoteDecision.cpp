@@ -21,6 +21,7 @@ void NoteDetector::decideNotesUnlocked() {
     } else {
         switchPolyphony();
     }
+    if (settings_.output.pitchBend != 0) followPitch();
 }
 
 // Notes 0 and 87 never qualify: they lack a neighbour on one side.

@@ -274,6 +274,16 @@ void NoteDetector::setLowLatency(bool on) {
     setLowLatencyUnlocked(on);
 }
 
+void NoteDetector::setPitchBend(bool on) {
+    std::lock_guard lock(mutex_);
+    setPitchBendHeld(on);
+}
+
+void NoteDetector::setPitchBendRange(int semitones) {
+    std::lock_guard lock(mutex_);
+    setPitchBendRangeHeld(semitones);
+}
+
 void NoteDetector::setNotMuted(int i, bool notMuted) {
     std::lock_guard lock(mutex_);
     rec(i).notMuted = notMuted ? 1 : 0;

@@ -33,6 +33,7 @@ void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {
     } else {
         switchPolyphonyQuick();
     }
+    if (settings_.output.pitchBend != 0) followPitch();
 }
 
 void NoteDetector::startArmedRecordingQuick() {

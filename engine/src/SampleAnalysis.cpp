@@ -21,6 +21,7 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
         sumsPublished_ = false;
         samples += run;
         count -= static_cast<std::size_t>(run);
+        sampleClock_ += static_cast<uint32_t>(run);
         blockCountdown_ -= run;
         decisionCountdown_ -= run;
         if (blockCountdown_ != 0) {

@@ -7,7 +7,9 @@
 #include <new>
 
 #include "platform/MulDiv.h"
+#include "midi/BendPlacement.h"
 #include "midi/EventSort.h"
+#include "midi/PitchBendWords.h"
 #include "midi/RecordTemplate.h"
 #include "midi/VarLen.h"
 
@@ -74,11 +76,14 @@ bool MidiRecorder::startRecording(const TransportPosition& transport) {
     // Allocate outside the lock; the detector only waits for the exchange.
     RecordedEventArray freshEvents;
     freshEvents.reserveMore(RecordedEventArray::GrowthStep);
+    RecordedEventArray freshBends;
+    freshBends.reserveMore(RecordedEventArray::GrowthStep);
     std::unique_ptr<NoteSlot[]> freshSlots(new (std::nothrow) NoteSlot[NoteCount]());
     const bool haveSlots = freshSlots != nullptr;
     {
         std::lock_guard<std::mutex> guard(engineLock_);
         events_.swap(freshEvents);
+        bends_.swap(freshBends);
         slots_.swap(freshSlots);
         link_.slots = slots_.get();
         link_.recordClock = clock;
@@ -140,6 +145,7 @@ void MidiRecorder::noteStarted(int note) noexcept {
         case SlotState::Sounding:
             break;
     }
+    if (alignOnsets_) takeBackBends(onWord, now);
     if (fresh) {
         slot.start = now;
         startWords_[note] = {onWord, notes_[note].noteOffMsg};
@@ -157,6 +163,20 @@ void MidiRecorder::noteEnded(int note) noexcept {
     // An aligned end never precedes the start: such a note is too short and is dropped.
     slot.end = !alignOnsets_ || after(end, slot.start) ? end : slot.start;
     slot.state = SlotState::Released;
+}
+
+void MidiRecorder::pitchBent(int note, uint32_t word) noexcept {
+    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !isPitchBend(word)) return;
+    const auto key = static_cast<float>((notes_[note].noteOnMsg >> 8) & 0x7F);
+    bends_.append({link_.recordClock, word, key});
+}
+
+void MidiRecorder::takeBackBends(uint32_t onWord, uint32_t start) noexcept {
+    const int channel = static_cast<int>(onWord & 0x0F);
+    // Bends at or after an aligned start belong to the sound before it.
+    while (!bends_.empty() && bendChannelOf(bends_.back().message) == channel && !after(start, bends_.back().time)) {
+        bends_.removeLast();
+    }
 }
 
 void MidiRecorder::recordKeyboardOn(int note) noexcept {
@@ -179,6 +199,7 @@ void MidiRecorder::keepEventRoom() {
     std::lock_guard<std::mutex> guard(engineLock_);
     if (!slots_) return;
     events_.reserveMore(RecordedEventArray::GrowthStep);
+    bends_.reserveMore(RecordedEventArray::GrowthStep);
 }
 
 void MidiRecorder::flushSlots() noexcept {
@@ -199,6 +220,7 @@ void MidiRecorder::flushSlots() noexcept {
 RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport) {
     std::unique_ptr<NoteSlot[]> slots;
     RecordedEventArray events;
+    RecordedEventArray bends;
     float levelTotal = 0;
     uint32_t noteCount = 0;
     RecorderSettings settings;
@@ -209,6 +231,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
         if (link_.slots == slots_.get()) link_.slots = nullptr;
         slots.swap(slots_);
         events.swap(events_);
+        bends.swap(bends_);
         levelTotal = levelTotal_;
         noteCount = recordedNoteCount_;
         settings = settings_;
@@ -217,6 +240,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
     }
     slots.reset();
     document_.setLoop(transport.loopPressed);
+    const bool bent = !bends.empty();
 
     RecordOutcome outcome = RecordOutcome::NothingRecorded;
     if (!events.empty() && noteCount != 0) {
@@ -227,7 +251,8 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
             outcome = RecordOutcome::Discarded;
         } else {
             sortRecordedEvents(events.data(), events.size());
-            const std::vector<uint8_t> track = buildTrack(events, settings, controls, levelTotal, noteCount);
+            if (bent) placeBends(events, bends, controls.bendRange);
+            const std::vector<uint8_t> track = buildTrack(events, settings, controls, levelTotal, noteCount, bent);
             if (document_.addTrack(track.data(), static_cast<uint32_t>(track.size())) != 0) {
                 outcome = RecordOutcome::AddTrackFailed;
             } else {
@@ -237,15 +262,25 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
         }
     }
     events.release();
+    bends.release();
 
     RecordingResult result = timeDisplay(transport);
     result.outcome = outcome;
     return result;
 }
 
+void MidiRecorder::placeBends(RecordedEventArray& events, const RecordedEventArray& bends, int rangeSemitones) {
+    const std::vector<RecordedEvent> placed =
+        BendPlacement::place(events.data(), events.size(), bends.data(), bends.size(), rangeSemitones);
+    // Bends that cannot be stored are left out whole; the notes stay.
+    if (placed.empty() || !events.reserveMore(placed.size())) return;
+    for (const RecordedEvent& e : placed) events.append(e);
+    sortRecordedEvents(events.data(), events.size());
+}
+
 std::vector<uint8_t> MidiRecorder::buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,
                                               const OutputControls& controls, float levelTotal,
-                                              uint32_t noteCount) const {
+                                              uint32_t noteCount, bool bent) const {
     const auto tickOf = [this](uint32_t time) { return document_.msToTicksUnlimited(samplesToMs(time)); };
     std::vector<uint8_t> out;
     out.reserve(16 + events.size() * 4);
@@ -254,6 +289,14 @@ std::vector<uint8_t> MidiRecorder::buildTrack(const RecordedEventArray& events, 
     writeVarLen(previous, out);
     out.push_back(static_cast<uint8_t>(0xC0 | (controls.channel & 0x0F)));
     out.push_back(static_cast<uint8_t>(controls.instrument & 0x7F));
+    if (controls.pitchBend != 0 || bent) {
+        for (const uint32_t word : bendRangeWords(controls.channel, controls.bendRange)) {
+            out.push_back(0x00);
+            out.push_back(static_cast<uint8_t>(word));
+            out.push_back(static_cast<uint8_t>(word >> 8));
+            out.push_back(static_cast<uint8_t>(word >> 16));
+        }
+    }
 
     // Normalise so that a note of the average level gets the volume setting.
     const float rms = std::sqrt(levelTotal / static_cast<float>(noteCount));

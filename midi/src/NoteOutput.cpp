@@ -1,8 +1,10 @@
 #include "midi/NoteOutput.h"
 
+#include <optional>
 #include <thread>
 
 #include "midi/MidiOutErrors.h"
+#include "midi/PitchBendWords.h"
 
 namespace reviv {
 
@@ -48,6 +50,10 @@ void NoteOutput::sendWord(uint32_t word) {
 
 void NoteOutput::startNote(int note) {
     const NoteFilter& n = bank_.notes()[note];
+    if (bank_.outputControls().pitchBend != 0 && n.noteOnMsg != 0) {
+        const int channel = static_cast<int>(n.noteOnMsg & 0x0F);
+        if (bends_.noteStarting(channel, note)) sendWord(pitchBendWord(channel, BendCentre));
+    }
     sendWord(n.noteOnMsg);
     if (speakerEnabled_ && n.speakerFreq != 0) speakerTone(n.speakerFreq);
 }
@@ -89,6 +95,20 @@ void NoteOutput::allNotesOff() {
 
 void NoteOutput::armedRecordingStarted() { host_.armedRecordingStarted(); }
 
+void NoteOutput::notePitch(int note, float cents, uint32_t clock) {
+    if (note < 0 || note >= NoteCount) return;
+    const OutputControls& controls = bank_.outputControls();
+    const uint32_t onWord = bank_.notes()[note].noteOnMsg;
+    if (controls.pitchBend == 0 || onWord == 0) return;
+    const int channel = static_cast<int>(onWord & 0x0F);
+    const std::optional<uint32_t> value =
+        bends_.report(channel, note, bendValueFor(cents, controls.bendRange), clock);
+    if (!value) return;
+    const uint32_t word = pitchBendWord(channel, *value);
+    sendWord(word);
+    recorder_.pitchBent(note, word);
+}
+
 void NoteOutput::autoTuneProposed(int target) { host_.autoTuneProposed(target); }
 
 void NoteOutput::offAllUnmuted() {
@@ -122,6 +142,11 @@ void NoteOutput::sendProgramChange(int channel, int program) {
     sendWord(0xC0u | (static_cast<uint32_t>(channel) & 0x0F) | ((static_cast<uint32_t>(program) & 0x7F) << 8));
 }
 
+void NoteOutput::sendBendRange(const OutputControls& controls) {
+    if (controls.pitchBend == 0) return;
+    for (const uint32_t word : bendRangeWords(controls.channel, controls.bendRange)) sendWord(word);
+}
+
 void NoteOutput::openMidiOut() {
     if (!midiOutEnabled_) return;
     while (player_ && player_->busy()) std::this_thread::yield();
@@ -135,6 +160,7 @@ void NoteOutput::openMidiOut() {
         std::lock_guard lock(bank_.mutex());
         if (code == 0) {
             midiOut_ = std::move(port);
+            bends_.clear();  // a device that opens is not bent
             controls = bank_.outputControls();
         } else {
             midiOut_.reset();
@@ -143,6 +169,7 @@ void NoteOutput::openMidiOut() {
     }
     if (code == 0) {
         sendProgramChange(controls.channel, controls.instrument);
+        sendBendRange(controls);
         return;
     }
     host_.outputChanged();
@@ -223,15 +250,16 @@ void NoteOutput::onTransposeChanged(int value) {
 }
 
 void NoteOutput::onChannelChanged(int channel) {
-    int instrument = 0;
+    OutputControls controls;
     {
         std::lock_guard lock(bank_.mutex());
         offAllUnmuted();
         bank_.setChannel(channel);
         onAllSounding();
-        instrument = bank_.outputControls().instrument;
+        controls = bank_.outputControls();
     }
-    sendProgramChange(channel, instrument);
+    sendProgramChange(channel, controls.instrument);
+    sendBendRange(controls);
 }
 
 void NoteOutput::onVolumeChanged(int volume) {
@@ -249,6 +277,28 @@ void NoteOutput::onInstrumentChanged(int program) {
         channel = bank_.outputControls().channel;
     }
     sendProgramChange(channel, program);
+}
+
+void NoteOutput::onPitchBendChanged(bool on) {
+    OutputControls controls;
+    {
+        std::lock_guard lock(bank_.mutex());
+        bank_.setPitchBend(on);
+        // Nothing stays bent once the option is off.
+        if (!on) bends_.centreAll([this](int channel) { sendWord(pitchBendWord(channel, BendCentre)); });
+        controls = bank_.outputControls();
+    }
+    sendBendRange(controls);
+}
+
+void NoteOutput::onPitchBendRangeChanged(int semitones) {
+    OutputControls controls;
+    {
+        std::lock_guard lock(bank_.mutex());
+        bank_.setPitchBendRange(semitones);
+        controls = bank_.outputControls();
+    }
+    sendBendRange(controls);
 }
 
 }  // namespace reviv

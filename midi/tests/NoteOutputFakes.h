@@ -38,6 +38,8 @@ public:
         setNoteOnVelocity(notes_, velocity);
     }
     void setInstrument(int program) override { controls.instrument = program; }
+    void setPitchBend(bool on) override { controls.pitchBend = on ? 1 : 0; }
+    void setPitchBendRange(int semitones) override { controls.bendRange = semitones; }
     void resetCurrentVoice() override { ++voiceResets; }
 
     // Takes all four controls and rebuilds the pitches and words, as the
@@ -66,8 +68,8 @@ private:
 };
 
 struct RecorderCall {
-    enum Kind { Started, Ended, KeyboardOn, KeyboardOff, Volume } kind;
-    int value;
+    enum Kind { Started, Ended, KeyboardOn, KeyboardOff, Volume, Bend } kind;
+    int value;  // the note, the volume, or a bend's whole word
     bool operator==(const RecorderCall&) const = default;
 };
 
@@ -81,6 +83,7 @@ public:
     void recordKeyboardOn(int note) override { log({RecorderCall::KeyboardOn, note}); }
     void recordKeyboardOff(int note) override { log({RecorderCall::KeyboardOff, note}); }
     void volumeChanged(int volume) override { calls.push_back({RecorderCall::Volume, volume}); }
+    void pitchBent(int, uint32_t word) override { calls.push_back({RecorderCall::Bend, static_cast<int>(word)}); }
     std::vector<RecorderCall> calls;
     int whileRecording = 0;
 

@@ -17,6 +17,10 @@ void DetectorNoteBank::setChannel(int channel) { detector_.setChannelHeld(channe
 void DetectorNoteBank::setVolume(int velocity) { detector_.setVolumeHeld(velocity); }
 
 void DetectorNoteBank::setInstrument(int program) { detector_.setInstrumentHeld(program); }
+void DetectorNoteBank::setPitchBend(bool on) { detector_.setPitchBendHeld(on); }
+
+void DetectorNoteBank::setPitchBendRange(int semitones) { detector_.setPitchBendRangeHeld(semitones); }
+
 
 void DetectorNoteBank::resetCurrentVoice() { detector_.resetCurrentVoiceHeld(); }
 

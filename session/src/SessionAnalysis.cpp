@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "SessionParts.h"
+#include "midi/PitchBendWords.h"
 #include "session/DetectorNoteSwitch.h"
 #include "session/Session.h"
 #include "settings/EngineSettings.h"
@@ -65,6 +66,19 @@ void Session::setLowLatency(bool on) {
     parts_->settings.lowLatency = on ? 1 : 0;
     parts_->detector.setLowLatency(on);
     parts_->capture.setLowLatency(on);
+    parts_->changed();
+}
+
+void Session::setPitchBend(bool on) {
+    parts_->settings.pitchBend = on ? 1 : 0;
+    parts_->output.onPitchBendChanged(on);
+    parts_->changed();
+}
+
+void Session::setPitchBendRange(int semitones) {
+    if (semitones < MinBendRange || semitones > MaxBendRange) return;
+    parts_->settings.pitchBendRange = semitones;
+    parts_->output.onPitchBendRangeChanged(semitones);
     parts_->changed();
 }
 

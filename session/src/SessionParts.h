@@ -124,7 +124,12 @@ private:
     public:
         explicit FileOutputs(NoteOutput& output) : output_(output) {}
         void allNotesOff() override { output_.allNotesOff(); }  // the detector's lock is held
-        void sendProgramChange(int channel, int program) override { output_.sendProgramChange(channel, program); }
+        void sendProgramChange(int channel, int program) override {
+            output_.sendProgramChange(channel, program);
+            // The file's pitch bend as if set now: its range goes out, or
+            // nothing stays bent when the file has it off.
+            output_.onPitchBendChanged(output_.controls().pitchBend != 0);
+        }
 
     private:
         NoteOutput& output_;

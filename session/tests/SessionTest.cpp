@@ -2,11 +2,13 @@
 // and the operations the window calls, on in-process devices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "RecorderRig.h"
 #include "WiredRig.h"
+#include "midi/PitchBendWords.h"
 
 namespace reviv {
 namespace {
@@ -88,6 +90,113 @@ TEST(Session, LowLatencyIsWiredAndSavedOnlyOnceUsed) {
     EXPECT_FALSE(SessionInternals::capture(rig.session).lowLatency());
     ASSERT_TRUE(rig.session.saveProfile());
     EXPECT_EQ(Profile(rig.profilePath()).read().readInt(DefaultSection, LowLatencyKey, -1), 0);
+}
+
+// Pitch bend reaches the detector and the output: the bend range goes out
+// when it is turned on, when the range changes and when the next session
+// opens its port; a detuned tone is played and recorded bent; the keys are
+// saved once used, and only then.
+TEST(Session, PitchBendIsWiredPlayedRecordedAndSavedOnlyOnceUsed) {
+    const auto range = [](int semitones) {
+        const auto words = bendRangeWords(0, semitones);
+        return std::vector<uint32_t>(words.begin(), words.end());
+    };
+    const auto bends = [](const std::vector<uint32_t>& words) {
+        std::vector<uint32_t> values;
+        for (const uint32_t w : words)
+            if (isPitchBend(w)) values.push_back(bendValueOf(w));
+        return values;
+    };
+    {
+        WiredRig rig{SettingsModel{}};
+        ASSERT_TRUE(rig.session.saveProfile());
+        const IniDocument saved = Profile(rig.profilePath()).read();
+        EXPECT_EQ(saved.readInt(DefaultSection, PitchBendKey, -1), -1);
+        EXPECT_EQ(saved.readInt(DefaultSection, PitchBendRangeKey, -1), -1);
+    }
+    WiredRig rig{SettingsModel{}};
+    rig.outs.clearEvents();
+    rig.session.setPitchBend(true);
+    rig.session.setPitchBendRange(5);
+    rig.session.setPitchBendRange(25);  // out of range: ignored
+    std::vector<uint32_t> expected = range(2);
+    for (const uint32_t w : range(5)) expected.push_back(w);
+    EXPECT_EQ(rig.words(), expected);
+    EXPECT_EQ(rig.session.settings().pitchBendRange, 5);
+    EXPECT_EQ(rig.detector.settingsSnapshot().output.pitchBend, 1);
+    EXPECT_EQ(rig.detector.settingsSnapshot().output.bendRange, 5);
+
+    // A4 30 cents sharp: with a range of 5 semitones that is 8192 + 491.5.
+    rig.outs.clearEvents();
+    ASSERT_TRUE(rig.startRecording());
+    std::vector<float> signal;
+    test::Tone tone = test::bankTone(47, test::samplesOf(0.1), test::samplesOf(0.8), test::ModelHarmonics);
+    tone.frequency *= std::exp2(30.0 / 1200);
+    test::addTone(signal, tone);
+    signal.resize(signal.size() + test::samplesOf(0.3), 0.0f);
+    rig.feed(signal);
+    const std::vector<uint32_t> played = bends(rig.words());
+    ASSERT_GE(played.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(played.back()), 8192 + 491.5, 8 * 8192.0 / 500);
+    EXPECT_EQ(rig.finishRecording().outcome, RecordOutcome::TrackAdded);
+
+    ASSERT_TRUE(rig.session.saveProfile());
+    SettingsModel saved;
+    loadSettings(Profile(rig.profilePath()).read(), saved);
+    EXPECT_EQ(saved.pitchBend, 1);
+    EXPECT_EQ(saved.pitchBendRange, 5);
+    WiredRig next(saved);
+    EXPECT_EQ(next.detector.settingsSnapshot().output.pitchBend, 1);
+    // The port opens with the program change and the range (then the notes are silenced).
+    std::vector<uint32_t> opened = {0xC0};
+    for (const uint32_t w : range(5)) opened.push_back(w);
+    const std::vector<uint32_t> words = next.words();
+    ASSERT_GE(words.size(), opened.size());
+    EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + 7), opened);
+
+    rig.session.setPitchBend(false);
+    EXPECT_EQ(rig.detector.settingsSnapshot().output.pitchBend, 0);
+    ASSERT_TRUE(rig.session.saveProfile());
+    EXPECT_EQ(Profile(rig.profilePath()).read().readInt(DefaultSection, PitchBendKey, -1), 0);
+}
+
+// A settings file sets pitch bend as the menu does: with it on, its range
+// goes out; with it off, a channel left bent is centred, so that the next
+// note (which no longer centres it) does not start bent.
+TEST(Session, ASettingsFileSetsPitchBendAsTheMenuDoes) {
+    SettingsModel settings;
+    settings.pitchBend = 1;
+    WiredRig rig(settings);
+    std::vector<float> signal;
+    test::Tone tone = test::bankTone(47, test::samplesOf(0.1), test::samplesOf(0.6), test::ModelHarmonics);
+    tone.frequency *= std::exp2(40.0 / 1200);
+    test::addTone(signal, tone);
+    rig.feed(signal);  // the tone still sounds: the channel is bent
+    const auto bentWords = [&] {
+        std::vector<uint32_t> words;
+        for (const uint32_t w : rig.words())
+            if ((w & 0xF0) == 0xE0 || (w & 0xF0) == 0xB0) words.push_back(w);
+        return words;
+    };
+    ASSERT_TRUE(isPitchBend(bentWords().back()));
+    ASSERT_NE(bendValueOf(bentWords().back()), BendCentre);
+
+    SettingsModel wide = settings;
+    wide.pitchBendRange = 7;
+    Profile file(rig.profilePath().parent_path() / "wide.stx");
+    ASSERT_TRUE(saveSettings(file, wide));
+    rig.outs.clearEvents();
+    rig.session.openSettingsFile(file);
+    const auto range = bendRangeWords(0, 7);
+    EXPECT_EQ(bentWords(), std::vector<uint32_t>(range.begin(), range.end()));
+
+    rig.feed(signal);
+    Profile plain(rig.profilePath().parent_path() / "plain.stx");
+    ASSERT_TRUE(saveSettings(plain, SettingsModel{}));
+    rig.outs.clearEvents();
+    rig.session.openSettingsFile(plain);
+    EXPECT_EQ(bentWords(), (std::vector<uint32_t>{pitchBendWord(0, BendCentre)}));
+    EXPECT_EQ(rig.session.settings().pitchBend, 0);
 }
 
 TEST(Session, KeyboardNotesSoundAndAreRecorded) {

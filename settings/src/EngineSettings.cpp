@@ -14,7 +14,8 @@ AnalysisSettings analysisSettingsOf(const SettingsModel& model) {
     a.bandwidth = model.bandwidth();
     a.sharpnessPos = model.sharpnessPosition;
     a.gatePos = model.gatePosition;
-    a.output = {model.transpose, model.midiChannel, model.volume, model.midiInstrument};
+    a.output = {model.transpose,      model.midiChannel, model.volume, model.midiInstrument,
+                model.pitchBend, model.pitchBendRange};
     a.singleVoice = model.singleVoice;
     a.autoTune = model.autoTune;
     a.harmonicScale = model.harmonicScale;
@@ -70,6 +71,8 @@ void collectEngineSettings(const NoteDetector& detector, SettingsModel& model) {
     model.midiChannel = a.output.channel;
     model.volume = a.output.volume;
     model.midiInstrument = a.output.instrument;
+    model.pitchBend = a.output.pitchBend;
+    model.pitchBendRange = a.output.bendRange;
     model.singleVoice = a.singleVoice;
     model.autoTune = a.autoTune;
     model.harmonicScale = a.harmonicScale;

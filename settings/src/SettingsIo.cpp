@@ -1,5 +1,7 @@
 #include "settings/SettingsIo.h"
 
+#include "midi/PitchBendWords.h"
+
 #include <string>
 
 namespace reviv {
@@ -62,6 +64,9 @@ void loadSettings(const IniDocument& doc, SettingsModel& model) {
     // a file of the analysis the controls set.
     model.automatic = readChecked(doc, AutomaticAnalysisKey, model.automatic, flag(0));
     model.lowLatency = readChecked(doc, LowLatencyKey, model.lowLatency, flag(0));
+    model.pitchBend = readChecked(doc, PitchBendKey, model.pitchBend, flag(0));
+    model.pitchBendRange =
+        readChecked(doc, PitchBendRangeKey, model.pitchBendRange, range(MinBendRange, MaxBendRange, DefaultBendRange));
 }
 
 void loadSettings(const Profile& profile, SettingsModel& model) {
@@ -77,6 +82,12 @@ void writeSettings(IniDocument& doc, const SettingsModel& model) {
         doc.setInt(DefaultSection, AutomaticAnalysisKey, model.automatic);
     if (model.lowLatency != 0 || doc.readInt(DefaultSection, LowLatencyKey, BooleanSentinel) != BooleanSentinel)
         doc.setInt(DefaultSection, LowLatencyKey, model.lowLatency);
+    const bool bendUsed =
+        model.pitchBend != 0 || doc.readInt(DefaultSection, PitchBendKey, BooleanSentinel) != BooleanSentinel;
+    if (bendUsed) doc.setInt(DefaultSection, PitchBendKey, model.pitchBend);
+    if (bendUsed || model.pitchBendRange != DefaultBendRange ||
+        doc.readInt(DefaultSection, PitchBendRangeKey, IntegerSentinel) != IntegerSentinel)
+        doc.setInt(DefaultSection, PitchBendRangeKey, model.pitchBendRange);
 }
 
 bool saveSettings(Profile& profile, const SettingsModel& model) {

@@ -403,6 +403,60 @@ TEST(SettingsIo, OwnAnalysisKeysAreWrittenOnlyOnceUsed) {
     }
 }
 
+// "Pitch Bend" and "Pitch Bend Range" are our own as well: a model that
+// never used pitch bend writes neither; once it was on (or the file has the
+// keys, or the range was changed) both are written, after the others; the
+// range is read within 1..24, else 2; both reach the output controls.
+TEST(SettingsIo, PitchBendKeysAreWrittenOnlyOnceUsed) {
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t bend, range;
+        int32_t bendWritten, rangeWritten;  // -1: not written
+    } writes[] = {
+        {"never used", "", 0, 2, -1, -1},
+        {"turned on", "", 1, 2, 1, 2},
+        {"turned off again", "[Default]\nPitch Bend=1\nPitch Bend Range=2\n", 0, 2, 0, 2},
+        {"only the range changed", "", 0, 12, -1, 12},
+        {"on with a wide range", "", 1, 24, 1, 24},
+    };
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.name);
+        IniDocument doc = IniDocument::parse(c.text);
+        SettingsModel m;
+        m.pitchBend = c.bend;
+        m.pitchBendRange = c.range;
+        writeSettings(doc, m);
+        EXPECT_EQ(doc.readInt(DefaultSection, PitchBendKey, -1), c.bendWritten);
+        EXPECT_EQ(doc.readInt(DefaultSection, PitchBendRangeKey, -1), c.rangeWritten);
+        if (c.rangeWritten != -1 && c.text.empty()) {
+            EXPECT_EQ(doc.keys(DefaultSection).back(), PitchBendRangeKey);
+        }
+        EXPECT_EQ(doc.readInt(DefaultSection, LowLatencyKey, -1), -1);
+    }
+    const struct {
+        std::string text;
+        int32_t bend, range;
+    } reads[] = {
+        {"", 0, 2},
+        {"[Default]\nPitch Bend=1\n", 1, 2},
+        {"[Default]\nPitch Bend=1\nPitch Bend Range=12\n", 1, 12},
+        {"[Default]\nPitch Bend=3\nPitch Bend Range=0\n", 0, 2},
+        {"[Default]\nPitch Bend Range=25\n", 0, 2},
+        {"[Default]\nPitch Bend Range=1\n", 0, 1},
+    };
+    for (const auto& c : reads) {
+        SettingsModel m;
+        m.pitchBend = 1;
+        m.pitchBendRange = 7;
+        loadSettings(IniDocument::parse(c.text), m);
+        EXPECT_EQ(m.pitchBend, c.bend) << c.text;
+        EXPECT_EQ(m.pitchBendRange, c.range) << c.text;
+        EXPECT_EQ(analysisSettingsOf(m).output.pitchBend, c.bend) << c.text;
+        EXPECT_EQ(analysisSettingsOf(m).output.bendRange, c.range) << c.text;
+    }
+}
+
 // Each shipped preset is a settings file whose every key is taken as written:
 // none is out of range and falls back.
 TEST(SettingsIo, ShippedPresetsLoadAsWritten) {

@@ -1,5 +1,6 @@
 #include "testsupport/Melody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -37,6 +38,29 @@ std::vector<int16_t> renderMelody(const std::vector<MelodyNote>& notes, int tota
     addMelody(mix, notes, rate, amplitude, 0, detuneCents);
     std::vector<int16_t> out(mix.size());
     for (std::size_t n = 0; n < mix.size(); ++n) out[n] = pcm16(mix[n]);
+    return out;
+}
+
+std::vector<int16_t> renderVibrato(const MelodyNote& note, int totalMs, int rate, double amplitude,
+                                   double depthCents, double rateHz, double detuneCents) {
+    std::vector<int16_t> out(samplesAt(totalMs, rate), 0);
+    const std::size_t from = samplesAt(note.startMs, rate);
+    const std::size_t to = std::min(out.size(), from + samplesAt(note.durationMs, rate));
+    const double fade = static_cast<double>(rate / 200);
+    const double centre = midiNoteFrequency(note.midiNote, detuneCents);
+    constexpr double Turn = 2 * 3.14159265358979323846;
+    double phase = 0;  // of the fundamental, in turns
+    for (std::size_t n = from; n < to; ++n) {
+        const double t = static_cast<double>(n - from) / rate;
+        const double edge = std::min(static_cast<double>(n - from), static_cast<double>(to - 1 - n));
+        const double envelope = edge < fade ? edge / fade : 1.0;
+        double value = 0;
+        for (std::size_t k = 0; k < ModelHarmonics.size(); ++k)
+            value += ModelHarmonics[k] * std::sin(Turn * static_cast<double>(k + 1) * phase);
+        out[n] = pcm16(amplitude * note.level * envelope * value / ModelHarmonicSum);
+        phase += centre * std::exp2(depthCents * std::sin(Turn * rateHz * t) / 1200) / rate;
+        phase -= std::floor(phase);
+    }
     return out;
 }
 

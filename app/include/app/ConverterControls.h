@@ -75,6 +75,8 @@ struct CConverterDlg::Controls {
     QAction* alignOnsets = nullptr;
     // "Low Latency", checkable, beside it: the analysis's "Low Latency" setting.
     QAction* lowLatency = nullptr;
+    // "Pitch Bend", checkable, after it: the settings' "Pitch Bend".
+    QAction* pitchBend = nullptr;
 };
 
 }  // namespace reviv

@@ -22,6 +22,7 @@ struct Options {
     std::string preset;                    // a shipped settings file by name (instead of settingsPath)
     bool alignOnsets = false;              // note-ons at the estimated start of the sound
     bool lowLatency = false;               // the low-latency decision ("Low Latency")
+    bool pitchBend = false;                // the sung pitch as pitch bend ("Pitch Bend")
     std::optional<int> spectrumHeight;     // overrides the window's height
     std::string input;                     // WAV file, or the MIDI file to inspect
     std::string output;                    // MIDI file to write

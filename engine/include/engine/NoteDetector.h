@@ -114,6 +114,10 @@ public:
     // The low-latency decision on or off (also through the settings'
     // lowLatency); sounding notes stay on and end by the new rule.
     void setLowLatency(bool on);
+    // Pitch following for pitch bend (the output controls' pitchBend and
+    // bendRange); the analysis itself does not change.
+    void setPitchBend(bool on);
+    void setPitchBendRange(int semitones);
     void setNotMuted(int i, bool notMuted);
     void setKeyboardOn(int i, bool on);
     void setListener(NoteListener* listener);
@@ -125,6 +129,8 @@ public:
     void setChannelHeld(int channel) { setChannelUnlocked(channel); }
     void setVolumeHeld(int velocity) { setVolumeUnlocked(velocity); }
     void setInstrumentHeld(int program) { settings_.output.instrument = program; }
+    void setPitchBendHeld(bool on) { settings_.output.pitchBend = on ? 1 : 0; }
+    void setPitchBendRangeHeld(int semitones) { settings_.output.bendRange = semitones; }
     void resetCurrentVoiceHeld() { currentVoice_ = 0; }
     // A key of the on-screen keyboard, set in the same locked step that sounds it.
     void setKeyboardOnHeld(int i, bool on) { rec(i).keyboardOn = on ? 1 : 0; }
@@ -177,6 +183,8 @@ public:
     int blockCountdown() const { return blockCountdown_; }
     int decisionCountdown() const { return decisionCountdown_; }
     int currentVoice() const { return currentVoice_; }
+    // Engine samples processed since construction (wraps at 2^32).
+    uint32_t sampleClock() const { return sampleClock_; }
     float autoTuneLow() const { return autoTuneLow_; }
     float autoTuneMid() const { return autoTuneMid_; }
     float autoTuneHigh() const { return autoTuneHigh_; }
@@ -242,6 +250,8 @@ private:
     void switchSingleVoiceQuick();
     void startArmedRecordingQuick();
     void setLowLatencyUnlocked(bool on);
+    // Reports the pitch of every sounding note (PitchFollowing.cpp), after a decision step.
+    void followPitch();
     void findPeaks();
     void addLevelsToSlots();
     void trackTuning();
@@ -283,6 +293,7 @@ private:
     RecordLink recordLink_{};
     OnsetTracker onsets_{};
     QuickDecision quick_{};
+    uint32_t sampleClock_ = 0;
     uint32_t sinceOrdinaryStep_ = 0;  // at a quick step: samples since the last ordinary one
     NoteListener* listener_ = nullptr;
 

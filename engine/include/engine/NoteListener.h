@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 // Everything that leaves the note detector while it processes samples. Called
 // on the thread that feeds the detector, with the detector's lock held: an
 // implementation must not block, allocate on the audio path or call back into
@@ -15,6 +17,16 @@ public:
     virtual void armedRecordingStarted() = 0;
     // Auto Tune proposes the tune position `target`, at most once per decision step.
     virtual void autoTuneProposed(int target) = 0;
+    // With the output controls' pitchBend on, at every decision step and for
+    // every sounding note that shows a pitch: how far the sound lies from
+    // the note's equal-tempered pitch in cents (the tune setting included),
+    // and the detector's sample clock at that step (engine samples, free
+    // running, wrapping at 2^32). Listeners that do not follow pitch ignore it.
+    virtual void notePitch(int note, float cents, uint32_t clock) {
+        static_cast<void>(note);
+        static_cast<void>(cents);
+        static_cast<void>(clock);
+    }
 };
 
 }  // namespace reviv

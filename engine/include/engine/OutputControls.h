@@ -1,7 +1,8 @@
 #pragma once
 // The controls that shape what the notes sound like on MIDI: transpose,
 // channel and volume, from which the detector builds every note's words, and
-// the instrument the output device and a recorded track play with. The note
+// the instrument the output device and a recorded track play with, and
+// whether the sung pitch between the semitones is sent as pitch bend. The note
 // detector keeps the one copy, in its settings under its lock; the note
 // output and the recorder read it there.
 #include <cstdint>
@@ -13,6 +14,8 @@ struct OutputControls {
     int32_t channel = 0;     // MIDI channel 0..15
     int32_t volume = 100;    // note-on velocity 0..127
     int32_t instrument = 0;  // program 0..127; the analysis never reads it
+    int32_t pitchBend = 0;   // 1: sounding notes follow the sung pitch with pitch bend
+    int32_t bendRange = 2;   // semitones of a full bend, 1..24 (registered parameter 0,0)
 
     friend bool operator==(const OutputControls&, const OutputControls&) = default;
 };

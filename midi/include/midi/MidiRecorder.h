@@ -64,6 +64,13 @@ public:
     // Notes played on the on-screen keyboard; the detector's lock is held.
     void recordKeyboardOn(int note) noexcept override;
     void recordKeyboardOff(int note) noexcept override;
+    // A pitch bend sent for detected note `note`, recorded at the clock; the
+    // detector's lock is held. A note's aligned start takes back the
+    // channel's bends it reaches back over. At the end the bends are placed
+    // on the track's notes (BendPlacement: no note starts bent), and with the
+    // output controls' pitchBend on the track says the bend range
+    // (registered parameter 0,0) after its program change.
+    void pitchBent(int note, uint32_t word) noexcept override;
     // The volume spin moved to `volume` (already the controls' value); the
     // detector's lock is held. Recomputes keyboardLevel.
     void volumeChanged(int volume) noexcept override;
@@ -107,10 +114,15 @@ private:
     // The time of a detected note's event now: the clock, or with alignment
     // the estimated time of the change in the sound.
     uint32_t eventTime() const noexcept;
+    // Drops the recorded bends of the channel of `onWord` at or after `start`.
+    void takeBackBends(uint32_t onWord, uint32_t start) noexcept;
     void completeNote(uint32_t onWord, uint32_t offWord, uint32_t start, uint32_t end, float mean) noexcept;
     void flushSlots() noexcept;
+    // Adds the recorded bends, placed on the sorted notes, and sorts again.
+    static void placeBends(RecordedEventArray& events, const RecordedEventArray& bends, int rangeSemitones);
     std::vector<uint8_t> buildTrack(const RecordedEventArray& events, const RecorderSettings& settings,
-                                    const OutputControls& controls, float levelTotal, uint32_t noteCount) const;
+                                    const OutputControls& controls, float levelTotal, uint32_t noteCount,
+                                    bool bent) const;
     RecordingResult timeDisplay(const TransportPosition& transport) const;
 
     RecordLink& link_;
@@ -132,6 +144,9 @@ private:
     };
     std::array<Words, NoteCount> startWords_{};
     RecordedEventArray events_;
+    // The pitch bends apart from the notes, in clock order, so that a note's
+    // aligned start can take back the bends after it; placed on the notes at the end.
+    RecordedEventArray bends_;
     bool conversion_ = false;           // the running recording is a conversion's
     bool alignOnsets_ = false;
     uint32_t startClock_ = 0;           // recordClock when the recording started

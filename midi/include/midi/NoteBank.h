@@ -28,6 +28,9 @@ public:
     virtual void setChannel(int channel) = 0;
     virtual void setVolume(int velocity) = 0;
     virtual void setInstrument(int program) = 0;
+    // Pitch following on or off, and the semitones of a full bend.
+    virtual void setPitchBend(bool on) = 0;
+    virtual void setPitchBendRange(int semitones) = 0;
     // The note decision's Single Voice note is forgotten (set to 0).
     virtual void resetCurrentVoice() = 0;
 };

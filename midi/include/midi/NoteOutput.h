@@ -11,6 +11,12 @@
 // holds it while waiting for the player, opening a device, sending a program
 // change or calling the window; so the only state shared with the sinks is
 // touched under the lock. Sends on the device take its own send lock.
+//
+// Pitch bend (the output controls' pitchBend): the detector's pitch reports
+// become pitch bend on the note's channel through a BendLimiter, sent and
+// handed to the recorder; a bent channel is centred before its next
+// note-on; the bend range (registered parameter 0,0) goes out when the
+// device opens, the channel changes or the option or range is set.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "engine/NoteListener.h"
+#include "midi/BendLimiter.h"
 #include "midi/LivePlayer.h"
 #include "midi/NoteBank.h"
 #include "midi/NoteOutputHost.h"
@@ -61,6 +68,7 @@ public:
     void allNotesOff();
     void armedRecordingStarted() override;
     void autoTuneProposed(int target) override;
+    void notePitch(int note, float cents, uint32_t clock) override;
 
     // Device operations.
     void openMidiOut();
@@ -79,9 +87,15 @@ public:
     void onChannelChanged(int channel);
     void onVolumeChanged(int volume);
     void onInstrumentChanged(int program);
+    // Pitch bend on or off (off centres every bent channel), and its range in semitones.
+    void onPitchBendChanged(bool on);
+    void onPitchBendRangeChanged(int semitones);
 
 private:
     void sendWord(uint32_t word);
+    // The bend range on the controls' channel when they have pitch bend on;
+    // without the detector's lock.
+    void sendBendRange(const OutputControls& controls);
     void startNote(int note);
     void endNote(int note);
     void closeMidiOutLocked();
@@ -100,6 +114,7 @@ private:
     std::mutex portLock_;                   // one send at a time on midiOut_
     bool midiOutEnabled_ = true;
     bool speakerEnabled_ = false;
+    BendLimiter bends_;  // under the detector's lock
     int deviceId_ = MidiMapperId;
 };
 

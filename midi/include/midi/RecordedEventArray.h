@@ -21,6 +21,12 @@ public:
     RecordedEvent* data() noexcept { return data_.get(); }
     const RecordedEvent* data() const noexcept { return data_.get(); }
     const RecordedEvent& operator[](size_t i) const noexcept { return data_[i]; }
+    // The newest event; the array must not be empty.
+    const RecordedEvent& back() const noexcept { return data_[size_ - 1]; }
+    // Drops the newest event, keeping the storage.
+    void removeLast() noexcept {
+        if (size_ > 0) --size_;
+    }
 
     // Appends one event; false when the array could not grow.
     bool append(const RecordedEvent& e) noexcept;

@@ -20,6 +20,8 @@ public:
     void setChannel(int channel) override;
     void setVolume(int velocity) override;
     void setInstrument(int program) override;
+    void setPitchBend(bool on) override;
+    void setPitchBendRange(int semitones) override;
     void resetCurrentVoice() override;
 
 private:

@@ -174,6 +174,11 @@ public:
     // The low-latency decision with its small capture fragments (the
     // settings' "Low Latency").
     void setLowLatency(bool on);
+    // The sung pitch between the semitones as pitch bend on the notes'
+    // channel, played and recorded (the settings' "Pitch Bend"), and the
+    // semitones of a full bend ("Pitch Bend Range", 1..24; others are ignored).
+    void setPitchBend(bool on);
+    void setPitchBendRange(int semitones);
     void setTranspose(int value);
     void setVolume(int value);
     void setChannel(int channel);

@@ -5,8 +5,8 @@
 //   "MIDI Channel", "MIDI Instrument", "Tune Position", "Sensitivity",
 //   "Selectivity", "Sharpness", "Filter %d Scale" (notes 0..87),
 //   "Not muted %d" (0..87), "Harmonic %d Scale" (1..4), "Gate",
-//   "Minimal Duration", and this program's own "Automatic Analysis" and
-//   "Low Latency".
+//   "Minimal Duration", and this program's own "Automatic Analysis",
+//   "Low Latency", "Pitch Bend" and "Pitch Bend Range".
 // A key is read with a sentinel outside its range, so an absent key and an
 // invalid value are one case: the key takes its fallback, or keeps the
 // model's current value for the filter flags, the harmonic model and the
@@ -38,6 +38,12 @@ inline constexpr std::string_view AutomaticAnalysisKey = "Automatic Analysis";
 // After it: 1 turns the low-latency decision on (notes as soon as they are
 // sung, for playing along live). Written and read the same way.
 inline constexpr std::string_view LowLatencyKey = "Low Latency";
+// After it: 1 sends the sung pitch between the semitones as pitch bend on
+// the notes' channel. Written and read the same way.
+inline constexpr std::string_view PitchBendKey = "Pitch Bend";
+// After it: the semitones of a full bend, 1..24 (absent or invalid: 2).
+// Written once "Pitch Bend" was used, or the range was changed.
+inline constexpr std::string_view PitchBendRangeKey = "Pitch Bend Range";
 
 void loadSettings(const IniDocument& doc, SettingsModel& model);
 void loadSettings(const Profile& profile, SettingsModel& model);

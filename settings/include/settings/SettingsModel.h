@@ -45,6 +45,8 @@ struct SettingsModel {
     int32_t minimalDurationMs = 50;    // 0..MaxMinimalDurationMs
     int32_t automatic = 0;             // "Automatic Analysis", 0/1; written only once it was on
     int32_t lowLatency = 0;            // "Low Latency", 0/1; written only once it was on
+    int32_t pitchBend = 0;             // "Pitch Bend", 0/1; written only once it was on
+    int32_t pitchBendRange = 2;        // "Pitch Bend Range", semitones 1..24; written with "Pitch Bend"
 
     // Engine values derived from the stored positions.
     int32_t sensitivityValue() const { return 1000 - sensitivityPosition; }

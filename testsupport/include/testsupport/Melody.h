@@ -27,6 +27,13 @@ void addMelody(std::span<double> block, const std::vector<MelodyNote>& notes, in
 std::vector<int16_t> renderMelody(const std::vector<MelodyNote>& notes, int totalMs, int rate, double amplitude,
                                   double detuneCents = 0);
 
+// One note sung with vibrato, as mono 16-bit samples at `rate`, `totalMs`
+// long: its pitch swings sinusoidally by +-`depthCents` around the note (plus
+// `detuneCents`), `rateHz` times a second, rising first; the melodies'
+// harmonics and fades.
+std::vector<int16_t> renderVibrato(const MelodyNote& note, int totalMs, int rate, double amplitude,
+                                   double depthCents, double rateHz, double detuneCents = 0);
+
 // A melody filling `seconds` for benchmarks: notes of 150..600 ms with short
 // gaps, at levels 0.3..0.9, sometimes two at once, over four octaves. The
 // same seed gives the same melody.
