@@ -128,12 +128,12 @@ void NoteOutput::openMidiOut() {
     if (playerHoldsDevice() || midiOut_) return;
 
     std::unique_ptr<MidiOutPort> port;
-    uint32_t code = system_.open(deviceId_, port);
-    if (code == 0 && !port) code = 1;
+    MidiOutResult result = system_.open(deviceId_, port);
+    if (result == MidiOutResult::Ok && !port) result = MidiOutResult::Failed;
     OutputControls controls;
     {
         std::lock_guard lock(bank_.mutex());
-        if (code == 0) {
+        if (result == MidiOutResult::Ok) {
             midiOut_ = std::move(port);
             controls = bank_.outputControls();
         } else {
@@ -141,12 +141,12 @@ void NoteOutput::openMidiOut() {
             midiOutEnabled_ = false;
         }
     }
-    if (code == 0) {
+    if (result == MidiOutResult::Ok) {
         sendProgramChange(controls.channel, controls.instrument);
         return;
     }
     host_.showMidiDeviceBox(false);
-    host_.showError(std::string(midiOutOpenMessage(code)));
+    host_.showError(std::string(midiOutOpenMessage(result)));
 }
 
 void NoteOutput::closeMidiOutLocked() {

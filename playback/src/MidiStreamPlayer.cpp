@@ -144,7 +144,7 @@ void MidiStreamPlayer::finishStreamLocked() {
     }
     old.reset();
     if (reader_) state_ = PlayerState::Loaded;
-    lastStopResult_ = 0;
+    lastStopResult_ = StreamResult::Ok;
     stopping_ = false;
 }
 
@@ -168,10 +168,10 @@ void MidiStreamPlayer::waitQueuedEmpty(Lock* lock) {
     lock->lock();
 }
 
-uint32_t MidiStreamPlayer::sendShortMessage(uint32_t word) {
+StreamResult MidiStreamPlayer::sendShortMessage(uint32_t word) {
     std::lock_guard sl(streamLock_);
     const PlayerState st = state_.load();
-    if (!stream_ || (st != PlayerState::Playing && st != PlayerState::Paused)) return MmsyserrInvalHandle;
+    if (!stream_ || (st != PlayerState::Playing && st != PlayerState::Paused)) return StreamResult::NoStream;
     return stream_->sendShort(word);
 }
 

@@ -34,7 +34,7 @@ void MidiStreamPlayer::bufferDone(StreamBuffer& buffer) {
             if (filled == SmfResult::ReadOk || filled == SmfResult::EndOfData) {
                 if (filled == SmfResult::EndOfData) allQueued_ = true;
                 ++queued_;
-                requeued = stream_->out(buffer) == 0;
+                requeued = stream_->out(buffer) == StreamResult::Ok;
                 if (!requeued) --queued_;
             }
             if (!requeued) {

@@ -23,7 +23,7 @@ uint32_t MidiStreamPlayer::preroll(uint32_t startTick, uint32_t endTick) {
 
 // Lock held. `lock` is released while an open stream gives its buffers back.
 uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, Lock* lock) {
-    lastStopResult_ = 0;
+    lastStopResult_ = StreamResult::Ok;
     streamFailed_ = false;
     if (lengthTicks_ == 0) return 0;
     startTick_ = startTick;
@@ -40,9 +40,10 @@ uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, L
     uint32_t result = 0;
     if (!stream_) {
         std::unique_ptr<MidiStream> opened;
-        result = streams_.open(deviceId_, &MidiStreamPlayer::onBufferDone, this, opened);
-        if (result == 0 && !opened) result = McierrDeviceNotReady;
-        if (result == 0 && opened->setTimeDivision(division_) != 0) {
+        // Whatever kept the output from opening, the device is not ready.
+        if (streams_.open(deviceId_, &MidiStreamPlayer::onBufferDone, this, opened) != MidiOutResult::Ok || !opened)
+            result = McierrDeviceNotReady;
+        if (result == 0 && opened->setTimeDivision(division_) != StreamResult::Ok) {
             opened.reset();
             result = McierrDeviceNotReady;
         }
@@ -64,14 +65,15 @@ uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, L
                 result = playerResultOf(filled);
                 break;
             }
-            result = stream_->prepare(*b);
-            if (result == 0) {
+            StreamResult queuedResult = stream_->prepare(*b);
+            if (queuedResult == StreamResult::Ok) {
                 ++queued_;
-                result = stream_->out(*b);
-                if (result != 0) --queued_;
+                queuedResult = stream_->out(*b);
+                if (queuedResult != StreamResult::Ok) --queued_;
             }
-            if (result != 0) {
+            if (queuedResult != StreamResult::Ok) {
                 pushFree(*b);
+                result = McierrDeviceNotReady;
                 break;
             }
             if (filled == SmfResult::EndOfData) {
@@ -107,9 +109,9 @@ uint32_t MidiStreamPlayer::prepareSnapshot() {
         releaseSeekBuffer();
         return playerResultOf(written);
     }
-    if (stream_->prepare(*seekBuffer_) != 0) return McierrDeviceNotReady;
+    if (stream_->prepare(*seekBuffer_) != StreamResult::Ok) return McierrDeviceNotReady;
     ++queued_;
-    if (stream_->out(*seekBuffer_) != 0) {
+    if (stream_->out(*seekBuffer_) != StreamResult::Ok) {
         --queued_;
         return McierrDeviceNotReady;
     }
@@ -149,7 +151,7 @@ uint32_t MidiStreamPlayer::playLocked() {
     if (state_ != PlayerState::Cued) return McierrUnsupportedFunction;
     if (lengthTicks_ == 0) return 0;
     state_ = PlayerState::Playing;
-    return stream_->restart();
+    return stream_->restart() == StreamResult::Ok ? 0 : McierrDeviceNotReady;
 }
 
 uint32_t MidiStreamPlayer::pause() {
@@ -223,9 +225,9 @@ uint32_t MidiStreamPlayer::stopStream(bool seeking, uint32_t tick, uint32_t& mes
         pauseAfterSeek_ = previous == PlayerState::Paused;
         seekPending_ = true;
     }
-    const uint32_t r = stream_ ? stream_->stop() : MmsyserrInvalHandle;
+    const StreamResult r = stream_ ? stream_->stop() : StreamResult::NoStream;
     lastStopResult_ = r;
-    if (r != 0) {
+    if (r != StreamResult::Ok) {
         stopping_ = false;
         seekPending_ = false;
         state_ = previous;
@@ -248,7 +250,7 @@ uint32_t MidiStreamPlayer::position(uint32_t& tick) {
     case PlayerState::Playing:
     case PlayerState::Paused: {
         uint32_t streamTicks = 0;
-        if (!stream_ || stream_->position(streamTicks) != 0) return McierrDeviceNotReady;
+        if (!stream_ || stream_->position(streamTicks) != StreamResult::Ok) return McierrDeviceNotReady;
         tick = startTick_ + streamTicks;
         return 0;
     }

@@ -56,17 +56,18 @@ TEST_P(PrerollFailure, LeavesThePlayerLoadedAndReady) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, PrerollFailure,
-    ::testing::Values(StreamFailure{"open", {.open = 2}, 2, false},
-                      StreamFailure{"division", {.setTimeDivision = 11}, McierrDeviceNotReady, false},
-                      StreamFailure{"prepare", {.prepare = 11}, McierrDeviceNotReady, true},
-                      StreamFailure{"out", {.out = 7}, McierrDeviceNotReady, true}),
+    ::testing::Values(StreamFailure{"open", {.open = MidiOutResult::NoSuchDevice}, McierrDeviceNotReady, false},
+                      StreamFailure{"division", {.setTimeDivision = StreamResult::BadParameter}, McierrDeviceNotReady,
+                                    false},
+                      StreamFailure{"prepare", {.prepare = StreamResult::BadParameter}, McierrDeviceNotReady, true},
+                      StreamFailure{"out", {.out = StreamResult::NoMemory}, McierrDeviceNotReady, true}),
     [](const ::testing::TestParamInfo<StreamFailure>& p) { return std::string(p.param.what); });
 
 TEST_F(PlayerTest, UnloadAfterAFailedPrerollTakesBackTheQueuedBuffers) {
     load(smfFile(0, 96, {noteTrack(300)}));
-    // The snapshot goes out, then the first pool buffer is refused: its code comes through.
-    streams.setResults({.out = 7, .outFailsAfter = 1});
-    EXPECT_EQ(player.preroll(0, player.lengthTicks()), 7u);
+    // The snapshot goes out, then the first pool buffer is refused.
+    streams.setResults({.out = StreamResult::NoMemory, .outFailsAfter = 1});
+    EXPECT_EQ(player.preroll(0, player.lengthTicks()), McierrDeviceNotReady);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_EQ(streams.queuedCount(), 1u);
     streams.setResults({});
@@ -84,9 +85,9 @@ TEST_F(PlayerTest, UnloadAfterAFailedPrerollTakesBackTheQueuedBuffers) {
 TEST_F(PlayerTest, RefusedStopKeepsPlaying) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    streams.setResults({.stop = 1});
+    streams.setResults({.stop = StreamResult::Failed});
     EXPECT_EQ(player.stop(), McierrDeviceNotReady);
-    EXPECT_EQ(player.lastStopResult(), 1u);
+    EXPECT_EQ(player.lastStopResult(), StreamResult::Failed);
     EXPECT_EQ(player.state(), PlayerState::Playing);
     EXPECT_EQ(player.requestSeek(5), McierrDeviceNotReady);
     EXPECT_EQ(player.state(), PlayerState::Playing);
@@ -101,7 +102,7 @@ TEST_F(PlayerTest, RefusedStopKeepsPlaying) {
 TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackAndSaysSo) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    streams.setResults({.out = 7});
+    streams.setResults({.out = StreamResult::NoMemory});
     ASSERT_TRUE(streams.playNext());
     EXPECT_EQ(player.state(), PlayerState::Stopping);
     playAll();
@@ -127,7 +128,7 @@ TEST_F(PlayerTest, MoveThatCannotQueueItsTargetSaysSoAndLeavesThePlayerLoaded) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     ASSERT_EQ(player.requestSeek(960), 0u);
-    streams.setResults({.open = 2});  // the device is gone when the move reopens it
+    streams.setResults({.open = MidiOutResult::NoSuchDevice});  // the device is gone when the move reopens it
     while (streams.deliverReturned()) {
     }
     EXPECT_EQ(player.state(), PlayerState::Loaded);

@@ -79,7 +79,7 @@ TEST_F(PlayerTest, LoopThatCannotStartAgainEndsWithTheEndMessage) {
     load(smfFile(0, 96, {noteTrack(3)}));
     player.setLoop(true);
     startPlaying();
-    streams.setResults({.open = 2});  // the device went away
+    streams.setResults({.open = MidiOutResult::NoSuchDevice});  // the device went away
     playAll();
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerEndMessage});
@@ -140,7 +140,7 @@ TEST_F(PlayerTest, StopWhilePausedReturnsOnlyWhenLoaded) {
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_FALSE(streams.isOpen());
-    EXPECT_EQ(player.lastStopResult(), 0u);
+    EXPECT_EQ(player.lastStopResult(), StreamResult::Ok);
     EXPECT_TRUE(posted.messages().empty());
     cue();  // every buffer is back in the pool
     EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
@@ -200,14 +200,14 @@ TEST_F(PlayerTest, SeekBufferGrowsToHoldTheSnapshot) {
 }
 
 TEST_F(PlayerTest, LiveMessagesGoThroughTheStreamOnlyWhilePlayingOrPaused) {
-    EXPECT_EQ(player.sendShortMessage(0x403C90), MmsyserrInvalHandle);
+    EXPECT_EQ(player.sendShortMessage(0x403C90), StreamResult::NoStream);
     load(smfFile(0, 96, {noteTrack(300)}));
     cue();
-    EXPECT_EQ(player.sendShortMessage(0x403C90), MmsyserrInvalHandle);
+    EXPECT_EQ(player.sendShortMessage(0x403C90), StreamResult::NoStream);
     ASSERT_EQ(player.play(), 0u);
-    EXPECT_EQ(player.sendShortMessage(0x403C90), 0u);
+    EXPECT_EQ(player.sendShortMessage(0x403C90), StreamResult::Ok);
     ASSERT_EQ(player.pause(), 0u);
-    EXPECT_EQ(player.sendShortMessage(0x003C80), 0u);
+    EXPECT_EQ(player.sendShortMessage(0x003C80), StreamResult::Ok);
     EXPECT_EQ(streams.sentShort(), (std::vector<uint32_t>{0x403C90, 0x003C80}));
 }
 

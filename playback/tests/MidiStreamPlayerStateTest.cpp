@@ -147,7 +147,7 @@ TEST_F(PlayerTest, PositionInEveryState) {
     EXPECT_EQ(player.position(tick), 0u);
     EXPECT_EQ(tick, 580u);
     FakeStreamResults failing = streams.results();
-    failing.position = 5;
+    failing.position = StreamResult::Failed;
     streams.setResults(failing);
     EXPECT_EQ(player.position(tick), McierrDeviceNotReady);
     streams.setResults({});

@@ -153,7 +153,7 @@ TEST_F(PlayerOnTimedStream, LiveMessagesRaceTheEndOfPlaybackSafely) {
     EXPECT_TRUE(posted.waitFor(1));
     ended = true;
     audio.join();
-    EXPECT_EQ(player.sendShortMessage(0x403090), MmsyserrInvalHandle);
+    EXPECT_EQ(player.sendShortMessage(0x403090), StreamResult::NoStream);
 }
 
 }  // namespace

@@ -12,16 +12,15 @@ namespace reviv {
 class NoWaveInSystem final : public WaveInSystem {
 public:
     std::vector<WaveInDeviceInfo> devices() override { return {}; }
-    uint32_t open(int, const CaptureFormat&, WaveInCallback*, uint32_t, std::unique_ptr<WaveInDevice>&) override {
-        return WaveInNoDriver;
+    WaveInResult open(int, const CaptureFormat&, WaveInCallback*, uint32_t, std::unique_ptr<WaveInDevice>&) override {
+        return WaveInResult::NoServer;
     }
 };
 
 class NoMidiOutSystem final : public MidiOutSystem {
 public:
-    static constexpr uint32_t NoMidiPort = 68;
     std::vector<MidiOutDeviceInfo> ports() override { return {}; }
-    uint32_t open(int, std::unique_ptr<MidiOutPort>&) override { return NoMidiPort; }
+    MidiOutResult open(int, std::unique_ptr<MidiOutPort>&) override { return MidiOutResult::NoPort; }
 };
 
 class NoSpeaker final : public Speaker {

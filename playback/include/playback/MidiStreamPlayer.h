@@ -58,7 +58,8 @@ public:
     uint32_t unloadFile();
 
     // Loaded or Cued. Queues the document from `startTick` to `endTick` on a
-    // paused stream for deviceId: Cued on success, Loaded on failure.
+    // paused stream for deviceId: Cued on success, Loaded on failure (276
+    // when the stream would not open or take a buffer).
     uint32_t preroll(uint32_t startTick, uint32_t endTick);
     uint32_t play();    // Cued only
     uint32_t pause();   // Playing only
@@ -88,8 +89,8 @@ public:
     static void onBufferDone(StreamBuffer* buffer, void* instance);
 
     // A short message on the stream's output while Playing or Paused with an
-    // open stream (the note output's live notes); 5 when there is no stream.
-    uint32_t sendShortMessage(uint32_t word);
+    // open stream (the note output's live notes); NoStream otherwise.
+    StreamResult sendShortMessage(uint32_t word);
 
     // Read by the window, the note output and the recorder.
     PlayerState state() const { return state_.load(); }
@@ -98,7 +99,8 @@ public:
     uint32_t lengthTicks() const { return lengthTicks_.load(); }
     uint32_t trackCount() const { return trackCount_; }
     uint32_t division() const { return division_; }
-    uint32_t lastStopResult() const { return lastStopResult_.load(); }
+    // What the stream answered the last stop; Ok once the stream closed.
+    StreamResult lastStopResult() const { return lastStopResult_.load(); }
     uint32_t seekBufferSize() const { return seekBufferSize_; }
     bool loop() const { return loop_.load(); }
     void setLoop(bool on) { loop_.store(on); }
@@ -141,7 +143,7 @@ private:
     std::atomic<PlayerState> state_{PlayerState::Closed};
     std::atomic<uint32_t> lengthTicks_{0};
     uint32_t trackCount_ = 0;
-    std::atomic<uint32_t> lastStopResult_{0};
+    std::atomic<StreamResult> lastStopResult_{StreamResult::Ok};
     std::unique_ptr<SmfReader> reader_;
     std::unique_ptr<MidiStream> stream_;
     uint32_t division_ = 0;

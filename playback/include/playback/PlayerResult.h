@@ -1,6 +1,6 @@
 #pragma once
-// Result codes of the MIDI stream player: 0 or one of these, or a MIDI system
-// code passed through from a failing stream call.
+// Result codes of the MIDI stream player: 0 or one of these. A stream that
+// cannot open or refuses a call makes McierrDeviceNotReady.
 #include <cstdint>
 
 #include "playback/SmfResult.h"
