@@ -228,7 +228,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
         } else {
             sortRecordedEvents(events.data(), events.size());
             const std::vector<uint8_t> track = buildTrack(events, settings, controls, levelTotal, noteCount);
-            if (document_.addTrack(track.data(), static_cast<uint32_t>(track.size())) != 0) {
+            if (!document_.addTrack(track.data(), static_cast<uint32_t>(track.size()))) {
                 outcome = RecordOutcome::AddTrackFailed;
             } else {
                 outcome = RecordOutcome::TrackAdded;
