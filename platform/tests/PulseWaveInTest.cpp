@@ -148,7 +148,7 @@ TEST_F(PulseWaveIn, ServerDyingWhileCapturingIsReportedNotHung) {
     device.reset();
     EXPECT_EQ(collector.lost, 1);
 
-    // Without a server: an empty list and the no-driver code, at once.
+    // Without a server: an empty list and NoServer, at once.
     EXPECT_TRUE(system.devices().empty());
     EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInResult::NoServer);
     // The line the user reads under the message: no server, and where it was looked for.

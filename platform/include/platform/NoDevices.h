@@ -1,7 +1,7 @@
 #pragma once
 // A machine without sound devices: no capture device, no MIDI port, no
 // synthesizer, no speaker. The command-line converter runs the program on
-// these; every open fails with the code a missing device gives.
+// these; every open fails as a missing device does.
 #include "platform/MidiOut.h"
 #include "platform/Speaker.h"
 #include "platform/TimedMidiStreamSystem.h"
