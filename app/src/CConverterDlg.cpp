@@ -76,7 +76,7 @@ bool CConverterDlg::initDialog() {
     } started{starting_};
     // The player and the settings: the session starts the engine with the
     // spectrum display's client height as its amplitude scale.
-    if (const uint32_t code = session_.start(spectrumClientHeight()); code != 0) {
+    if (!session_.start(spectrumClientHeight())) {
         starting_ = false;  // no window will follow
         showMessage("Error for allocating buffers.", {});
         return false;

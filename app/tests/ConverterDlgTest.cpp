@@ -446,7 +446,7 @@ TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
 // with the system's own line under the message.
 TEST_F(ConverterWindow, ADeviceFailingAtStartSpeaksOnceTheWindowIsShown) {
     writeProfile("[Default]\nStart Wave In=1\n");
-    waveIn_.scriptOpenResults({WaveInNoDriver, WaveInNoDriver});
+    waveIn_.scriptOpenResults({WaveInResult::NoServer, WaveInResult::NoServer});
     waveIn_.setFailureCause("No sound server answers at unix:/nowhere.");
     QString text, informative;
     bool windowShown = false;
@@ -553,7 +553,7 @@ TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
     w.controls().play->click();
     ASSERT_EQ(s.state().player, PlayerState::Playing);
 
-    outs_.failOpen(1, 2);
+    outs_.failOpen(1, MidiOutResult::NoSuchDevice);
     // The note output's message for the port it cannot open, then the move's.
     QStringList shown;
     answerNextMessage(QMessageBox::Ok, &shown, 2);

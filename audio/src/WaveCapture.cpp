@@ -76,9 +76,9 @@ void WaveCapture::startCapture() {
     if (!waveInOpened_) {
         const int id = deviceId_;
         const uint32_t flags = lowLatency_ ? WaveLowLatency : 0;
-        uint32_t result = system_.open(id, Mono16At11025, this, flags, device_);
-        if (result != WaveInOk) result = system_.open(id, Mono16At11025, this, flags | WaveAllowSync, device_);
-        if (result != WaveInOk) {
+        WaveInResult result = system_.open(id, Mono16At11025, this, flags, device_);
+        if (result != WaveInResult::Ok) result = system_.open(id, Mono16At11025, this, flags | WaveAllowSync, device_);
+        if (result != WaveInResult::Ok) {
             inputReset();
             fail(waveInOpenErrorText(result), system_.failureCause(result));
             return;
@@ -95,7 +95,7 @@ void WaveCapture::startCapture() {
     for (int i = 0; i < bufferCount_; ++i) {
         resetHeader(i);
         WaveInBuffer& header = headers_[static_cast<size_t>(i)];
-        if (device_->prepareHeader(header) == WaveInOk && device_->addBuffer(header) == WaveInOk)
+        if (device_->prepareHeader(header) == WaveInResult::Ok && device_->addBuffer(header) == WaveInResult::Ok)
             queuedAny = true;
     }
     if (!queuedAny) {
@@ -103,8 +103,8 @@ void WaveCapture::startCapture() {
         return;
     }
     requeueBuffers_ = true;
-    const uint32_t result = device_->start();
-    if (result == WaveInOk) {
+    const WaveInResult result = device_->start();
+    if (result == WaveInResult::Ok) {
         inputActive_ = true;
         return;
     }
@@ -124,7 +124,7 @@ void WaveCapture::stopCapture() {
         if (device_ != nullptr) device_->reset();
         inputActive_ = false;
     }
-    if (waveInOpened_ && device_->close() == WaveInOk) {
+    if (waveInOpened_ && device_->close() == WaveInResult::Ok) {
         device_.reset();
         waveInOpened_ = false;
         lostDevice_ = nullptr;
@@ -167,7 +167,7 @@ void WaveCapture::handleDeviceLost() {
     inputReset();
     // The button stays on: the display shows the error state until capture
     // starts again (another selection) or the user switches it off.
-    fail(waveInStartErrorText(WaveInNoDriver));
+    fail(waveInStartErrorText(WaveInResult::NoServer));
 }
 
 WaveCapture::State WaveCapture::state() const {
@@ -194,14 +194,14 @@ void WaveCapture::bufferDone(WaveInDevice* device, WaveInBuffer* buffer) {
         sink_.processSamples(samples_.data(), n);
         remaining -= n;
     }
-    if ((buffer->flags & WaveBufferPrepared) && device->unprepareHeader(*buffer) != WaveInOk) return;
+    if ((buffer->flags & WaveBufferPrepared) && device->unprepareHeader(*buffer) != WaveInResult::Ok) return;
     if (requeueBuffers_) {
         uint8_t* start = buffer->data;
         const uint32_t length = buffer->bufferLength;
         *buffer = WaveInBuffer{};
         buffer->data = start;
         buffer->bufferLength = length;
-        if (device->prepareHeader(*buffer) == WaveInOk) device->addBuffer(*buffer);
+        if (device->prepareHeader(*buffer) == WaveInResult::Ok) device->addBuffer(*buffer);
     }
 }
 

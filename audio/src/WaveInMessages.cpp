@@ -1,33 +1,31 @@
 #include "audio/WaveInMessages.h"
 
-#include "platform/WaveIn.h"
-
 namespace reviv {
 
-const char* waveInOpenErrorText(uint32_t code) {
-    switch (code) {
-        case WaveInBadDeviceId:
+const char* waveInOpenErrorText(WaveInResult result) {
+    switch (result) {
+        case WaveInResult::NoSuchDevice:
             return "waveInOpen: Specified device identifier is out of range.";
-        case WaveInAllocated:
+        case WaveInResult::DeviceBusy:
             return "waveInOpen: Specified resource is already allocated.";
-        case WaveInNoDriver:
+        case WaveInResult::NoServer:
             return "waveInOpen: No device driver is present.";
-        case WaveInNoMemory:
+        case WaveInResult::NoMemory:
             return "waveInOpen: Unable to allocate or lock memory.";
-        case WaveInBadFormat:
+        case WaveInResult::UnsupportedFormat:
             return "waveInOpen: Attempted to open with an unsupported waveform-audio format.";
         default:
             return "waveInOpen: Error.";
     }
 }
 
-const char* waveInStartErrorText(uint32_t code) {
-    switch (code) {
-        case WaveInInvalidHandle:
+const char* waveInStartErrorText(WaveInResult result) {
+    switch (result) {
+        case WaveInResult::DeviceClosed:
             return "waveInStart: Specified device handle is invalid.";
-        case WaveInNoDriver:
+        case WaveInResult::NoServer:
             return "waveInStart: No device driver is present.";
-        case WaveInNoMemory:
+        case WaveInResult::NoMemory:
             return "waveInStart: Unable to allocate or lock memory.";
         default:
             return "waveInStart: Error.";

@@ -139,7 +139,7 @@ TEST_F(WaveCaptureTest, StopWaitsThenResetsAndCloses) {
 
 TEST_F(WaveCaptureTest, StopSequenceOnTheDevice) {
     startCapturing();
-    fake.setCloseResult(WaveInError);  // keep the device to look at its calls
+    fake.setCloseResult(WaveInResult::Failed);  // keep the device to look at its calls
     const auto values = ramp(330);
     fake.device()->deliver(values.data(), values.size());
     capture.stopCapture();
@@ -161,21 +161,21 @@ TEST_F(WaveCaptureTest, StopSequenceOnTheDevice) {
 }
 
 struct OpenCase {
-    std::vector<uint32_t> results;  // first attempt, then the retry
-    const char* message;            // null: opened
+    std::vector<WaveInResult> results;  // first attempt, then the retry
+    const char* message;                // null: opened
 
     friend void PrintTo(const OpenCase& c, std::ostream* out) {
         *out << "open results";
-        for (uint32_t r : c.results) *out << ' ' << r;
+        for (WaveInResult r : c.results) *out << ' ' << static_cast<int>(r);
     }
 };
 
 class WaveCaptureOpen : public WaveCaptureTest, public ::testing::WithParamInterface<OpenCase> {};
 
 // A failed open is tried once more with the synchronous-driver flag; the
-// second failure's code picks the message, after all notes are ended and the
-// status is redrawn.
-TEST_P(WaveCaptureOpen, RetriesOnceThenReportsTheSecondCode) {
+// second failure's result picks the message, after all notes are ended and
+// the status is redrawn.
+TEST_P(WaveCaptureOpen, RetriesOnceThenReportsTheSecondResult) {
     const OpenCase& c = GetParam();
     if (c.results.size() == 2) fake.scriptOpenResults({c.results[0], c.results[1]});
     else fake.scriptOpenResults({c.results[0]});
@@ -206,23 +206,28 @@ TEST_P(WaveCaptureOpen, RetriesOnceThenReportsTheSecondCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Codes, WaveCaptureOpen,
+    Results, WaveCaptureOpen,
     ::testing::Values(
-        OpenCase{{WaveInOk}, nullptr}, OpenCase{{WaveInError, WaveInOk}, nullptr},
-        OpenCase{{WaveInNoDriver, WaveInBadDeviceId}, "waveInOpen: Specified device identifier is out of range."},
-        OpenCase{{WaveInBadDeviceId, WaveInAllocated}, "waveInOpen: Specified resource is already allocated."},
-        OpenCase{{WaveInError, WaveInNoDriver}, "waveInOpen: No device driver is present."},
-        OpenCase{{WaveInError, WaveInNoMemory}, "waveInOpen: Unable to allocate or lock memory."},
-        OpenCase{{WaveInError, WaveInBadFormat},
+        OpenCase{{WaveInResult::Ok}, nullptr}, OpenCase{{WaveInResult::Failed, WaveInResult::Ok}, nullptr},
+        OpenCase{{WaveInResult::NoServer, WaveInResult::NoSuchDevice},
+                 "waveInOpen: Specified device identifier is out of range."},
+        OpenCase{{WaveInResult::NoSuchDevice, WaveInResult::DeviceBusy},
+                 "waveInOpen: Specified resource is already allocated."},
+        OpenCase{{WaveInResult::Failed, WaveInResult::NoServer}, "waveInOpen: No device driver is present."},
+        OpenCase{{WaveInResult::Failed, WaveInResult::NoMemory}, "waveInOpen: Unable to allocate or lock memory."},
+        OpenCase{{WaveInResult::Failed, WaveInResult::UnsupportedFormat},
                  "waveInOpen: Attempted to open with an unsupported waveform-audio format."},
-        OpenCase{{WaveInNoDriver, WaveInInvalidParam}, "waveInOpen: Error."},
-        OpenCase{{WaveInNoDriver, WaveInError}, "waveInOpen: Error."}));
+        OpenCase{{WaveInResult::NoServer, WaveInResult::BadParameter}, "waveInOpen: Error."},
+        OpenCase{{WaveInResult::NoServer, WaveInResult::Failed}, "waveInOpen: Error."},
+        OpenCase{{WaveInResult::Failed, WaveInResult::BuffersQueued}, "waveInOpen: Error."}));
 
 struct StartCase {
-    uint32_t code;
+    WaveInResult result;
     const char* message;
 
-    friend void PrintTo(const StartCase& c, std::ostream* out) { *out << "start result " << c.code; }
+    friend void PrintTo(const StartCase& c, std::ostream* out) {
+        *out << "start result " << static_cast<int>(c.result);
+    }
 };
 
 class WaveCaptureStart : public WaveCaptureTest, public ::testing::WithParamInterface<StartCase> {};
@@ -230,7 +235,7 @@ class WaveCaptureStart : public WaveCaptureTest, public ::testing::WithParamInte
 // A start failure keeps the device open but takes its buffers back, so the
 // device can be closed (and the buffers set up afresh) later.
 TEST_P(WaveCaptureStart, FailureKeepsTheDeviceOpenWithoutBuffers) {
-    fake.setStartResult(GetParam().code);
+    fake.setStartResult(GetParam().result);
     capture.setWaveInButton(true);
     capture.startCapture();
     EXPECT_FALSE(capture.inputActive());
@@ -243,12 +248,13 @@ TEST_P(WaveCaptureStart, FailureKeepsTheDeviceOpenWithoutBuffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Codes, WaveCaptureStart,
-    ::testing::Values(StartCase{WaveInInvalidHandle, "waveInStart: Specified device handle is invalid."},
-                      StartCase{WaveInNoDriver, "waveInStart: No device driver is present."},
-                      StartCase{WaveInNoMemory, "waveInStart: Unable to allocate or lock memory."},
-                      StartCase{WaveInError, "waveInStart: Error."},
-                      StartCase{WaveInBadFormat, "waveInStart: Error."}));
+    Results, WaveCaptureStart,
+    ::testing::Values(StartCase{WaveInResult::DeviceClosed, "waveInStart: Specified device handle is invalid."},
+                      StartCase{WaveInResult::NoServer, "waveInStart: No device driver is present."},
+                      StartCase{WaveInResult::NoMemory, "waveInStart: Unable to allocate or lock memory."},
+                      StartCase{WaveInResult::Failed, "waveInStart: Error."},
+                      StartCase{WaveInResult::UnsupportedFormat, "waveInStart: Error."},
+                      StartCase{WaveInResult::DeviceBusy, "waveInStart: Error."}));
 
 TEST_F(WaveCaptureTest, BuffersThatCannotBePreparedStayOut) {
     fake.failPreparesAt({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -276,14 +282,14 @@ TEST_F(WaveCaptureTest, BuffersThatCannotBePreparedStayOut) {
 // server appearing or returning brings one) tries again, quietly
 // while it still fails, and capture runs once it can.
 TEST_F(WaveCaptureTest, FailedCaptureStartsAgainAtARetry) {
-    fake.scriptOpenResults({WaveInNoDriver, WaveInNoDriver});
+    fake.scriptOpenResults({WaveInResult::NoServer, WaveInResult::NoServer});
     capture.setWaveInButton(true);
     capture.startCapture();
     EXPECT_EQ(log.errors(), std::vector<std::string>{"waveInOpen: No device driver is present."});
     EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
 
     log.clear();
-    fake.scriptOpenResults({WaveInNoDriver, WaveInNoDriver});
+    fake.scriptOpenResults({WaveInResult::NoServer, WaveInResult::NoServer});
     capture.retry();
     EXPECT_TRUE(log.errors().empty());
     EXPECT_EQ(capture.state(), WaveCapture::State::Failed);
@@ -345,7 +351,7 @@ TEST_F(WaveCaptureTest, ChangingTheDeviceWhileCapturing) {
         << "capture continues on the new device";
 
     // The next device fails to open: all notes end, the button stays on.
-    fake.scriptOpenResults({WaveInAllocated, WaveInAllocated});
+    fake.scriptOpenResults({WaveInResult::DeviceBusy, WaveInResult::DeviceBusy});
     log.clear();
     capture.switchDevice(0);
     EXPECT_FALSE(capture.inputActive());

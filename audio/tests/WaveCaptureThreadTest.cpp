@@ -28,7 +28,7 @@ TEST(WaveCaptureThreads, StopWhileAudioArrives) {
         test::RecordingSink sink{events};
         test::RecordingHost host{events};
         WaveCapture capture{system, sink, host};
-        system.setCloseResult(WaveInError);  // keep the device for its call log
+        system.setCloseResult(WaveInResult::Failed);  // keep the device for its call log
         capture.setWaveInButton(true);
         capture.startCapture();
         ASSERT_TRUE(capture.inputActive());

@@ -44,7 +44,7 @@ JobResult convertOne(const Options& options, const std::string& input, const std
     Session session({devices.waveIn, devices.midiOut, devices.streams, devices.speaker}, settingsFile, host);
     host.attach(&session);
     host.reportProgressTo(perMille);
-    if (session.start(options.spectrumHeight.value_or(MainSpectrumHeight)) != 0) {
+    if (!session.start(options.spectrumHeight.value_or(MainSpectrumHeight))) {
         host.message("Error for allocating buffers.");
         return JobResult::Failed;
     }

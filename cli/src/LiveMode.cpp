@@ -129,7 +129,7 @@ int listLiveEntries(std::FILE* out, std::FILE* err) {
     LiveDevices devices;
     LiveHost host(err);
     Session session(devices.session(), stored, host);
-    if (session.start(MainSpectrumHeight) != 0) return ExitFailed;
+    if (!session.start(MainSpectrumHeight)) return ExitFailed;
     session.startDevices();
     const SessionState state = session.state();
     for (const std::string& name : state.waveIn.names) std::fprintf(out, "input\t%s\n", name.c_str());
@@ -167,7 +167,7 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
     LiveDevices devices;
     LiveHost host(err);
     Session session(devices.session(), stored, host);
-    if (session.start(MainSpectrumHeight) != 0) {
+    if (!session.start(MainSpectrumHeight)) {
         std::fputs("Error for allocating buffers.\n", err);
         return ExitFailed;
     }

@@ -27,10 +27,10 @@ SentNotes::SentNotes(MidiOutSystem& out) : out_(out) {
     for (size_t i = 0; i < Capacity; ++i) cells_[i].sequence.store(i, std::memory_order_relaxed);
 }
 
-uint32_t SentNotes::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
+MidiOutResult SentNotes::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
     std::unique_ptr<MidiOutPort> real;
-    const uint32_t result = out_.open(deviceId, real);
-    if (result == 0) port = std::make_unique<KeptPort>(std::move(real), *this);
+    const MidiOutResult result = out_.open(deviceId, real);
+    if (result == MidiOutResult::Ok) port = std::make_unique<KeptPort>(std::move(real), *this);
     return result;
 }
 

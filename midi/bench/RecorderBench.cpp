@@ -22,10 +22,10 @@ public:
     bool loop() const override { return false; }
     void setLoop(bool) override {}
     uint32_t lengthTicks() const override { return 0; }
-    uint32_t loadMemory(const uint8_t*, uint32_t) override { return 0; }
-    uint32_t addTrack(const uint8_t*, uint32_t size) override {
+    bool loadMemory(const uint8_t*, uint32_t) override { return true; }
+    bool addTrack(const uint8_t*, uint32_t size) override {
         lastTrackSize = size;
-        return 0;
+        return true;
     }
     uint32_t ticksToMs(uint32_t ticks) const override { return ticks * 5; }
     uint32_t msToTicksUnlimited(uint32_t ms) const override { return (ms + 2) / 5; }

@@ -253,7 +253,7 @@ RecordingResult MidiRecorder::finishRecording(const TransportPosition& transport
             sortRecordedEvents(events.data(), events.size());
             if (bent) placeBends(events, bends, controls.bendRange);
             const std::vector<uint8_t> track = buildTrack(events, settings, controls, levelTotal, noteCount, bent);
-            if (document_.addTrack(track.data(), static_cast<uint32_t>(track.size())) != 0) {
+            if (!document_.addTrack(track.data(), static_cast<uint32_t>(track.size()))) {
                 outcome = RecordOutcome::AddTrackFailed;
             } else {
                 outcome = RecordOutcome::TrackAdded;

@@ -153,12 +153,12 @@ void NoteOutput::openMidiOut() {
     if (playerHoldsDevice() || midiOut_) return;
 
     std::unique_ptr<MidiOutPort> port;
-    uint32_t code = system_.open(deviceId_, port);
-    if (code == 0 && !port) code = 1;
+    MidiOutResult result = system_.open(deviceId_, port);
+    if (result == MidiOutResult::Ok && !port) result = MidiOutResult::Failed;
     OutputControls controls;
     {
         std::lock_guard lock(bank_.mutex());
-        if (code == 0) {
+        if (result == MidiOutResult::Ok) {
             midiOut_ = std::move(port);
             bends_.clear();  // a device that opens is not bent
             controls = bank_.outputControls();
@@ -167,13 +167,13 @@ void NoteOutput::openMidiOut() {
             midiOutEnabled_ = false;
         }
     }
-    if (code == 0) {
+    if (result == MidiOutResult::Ok) {
         sendProgramChange(controls.channel, controls.instrument);
         sendBendRange(controls);
         return;
     }
     host_.outputChanged();
-    host_.outputFailed(std::string(midiOutOpenMessage(code)));
+    host_.outputFailed(std::string(midiOutOpenMessage(result)));
 }
 
 void NoteOutput::closeMidiOutLocked() {

@@ -49,7 +49,7 @@ TEST_P(AlignedRecordingTest, PlacesNotesAtTheirEstimatedTimes) {
     EXPECT_EQ(rig.recorder.alignOnsets(), c.align);
     // One tick a millisecond, 10 s long, so that a live recording can start inside it.
     const auto file = test::smfFile(1, 1000, {{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0xCE, 0x10, 0xFF, 0x2F, 0x00}});
-    ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+    ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
     if (c.startClock == 0) {
         ASSERT_TRUE(rig.start(test::conversion()));
     } else {

@@ -39,19 +39,19 @@ bool FakeDocument::index(const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-uint32_t FakeDocument::loadMemory(const uint8_t* bytes, uint32_t size) {
+bool FakeDocument::loadMemory(const uint8_t* bytes, uint32_t size) {
     ++loadCalls;
-    if (state_ != DocumentState::Closed) return 274;
-    if (failLoadWith != 0) return failLoadWith;
-    if (!index(std::vector<uint8_t>(bytes, bytes + size))) return 296;
+    if (state_ != DocumentState::Closed) return false;
+    if (failLoad) return false;
+    if (!index(std::vector<uint8_t>(bytes, bytes + size))) return false;
     state_ = DocumentState::Loaded;
-    return 0;
+    return true;
 }
 
-uint32_t FakeDocument::addTrack(const uint8_t* bytes, uint32_t size) {
+bool FakeDocument::addTrack(const uint8_t* bytes, uint32_t size) {
     ++addCalls;
-    if (state_ != DocumentState::Loaded) return 274;
-    if (failAddWith != 0) return failAddWith;
+    if (state_ != DocumentState::Loaded) return false;
+    if (failAdd) return false;
     std::vector<uint8_t> grown = bytes_;
     if (grown[8] == 0 && grown[9] == 0) grown[9] = 1;  // format 0 becomes 1
     const uint16_t count = static_cast<uint16_t>(((grown[10] << 8) | grown[11]) + 1);
@@ -59,7 +59,7 @@ uint32_t FakeDocument::addTrack(const uint8_t* bytes, uint32_t size) {
     grown[11] = static_cast<uint8_t>(count);
     const Bytes track = smfChunk("MTrk", Bytes(bytes, bytes + size));
     grown.insert(grown.end(), track.begin(), track.end());
-    return index(grown) ? 0 : 296;
+    return index(grown);
 }
 
 uint32_t FakeDocument::ticksToMs(uint32_t ticks) const {

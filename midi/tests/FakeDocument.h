@@ -15,8 +15,8 @@ public:
     bool loop() const override { return loop_; }
     void setLoop(bool on) override { loop_ = on; }
     uint32_t lengthTicks() const override { return lengthTicks_; }
-    uint32_t loadMemory(const uint8_t* bytes, uint32_t size) override;
-    uint32_t addTrack(const uint8_t* bytes, uint32_t size) override;
+    bool loadMemory(const uint8_t* bytes, uint32_t size) override;
+    bool addTrack(const uint8_t* bytes, uint32_t size) override;
     uint32_t ticksToMs(uint32_t ticks) const override;
     uint32_t msToTicksUnlimited(uint32_t ms) const override;
     const uint8_t* image() const override { return state_ == DocumentState::Closed || noImage ? nullptr : bytes_.data(); }
@@ -25,8 +25,8 @@ public:
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     void forceState(DocumentState s) { state_ = s; }
 
-    uint32_t failLoadWith = 0;  // nonzero: loadMemory answers this code
-    uint32_t failAddWith = 0;   // nonzero: addTrack answers this code
+    bool failLoad = false;  // loadMemory refuses
+    bool failAdd = false;   // addTrack refuses
     bool noImage = false;       // loaded but without an image
     int loadCalls = 0;
     int addCalls = 0;

@@ -5,22 +5,21 @@
 namespace reviv {
 namespace {
 
-TEST(MidiOutErrors, EachOpenCodeHasItsText) {
+TEST(MidiOutErrors, EachOpenResultHasItsText) {
     struct Case {
-        uint32_t code;
+        MidiOutResult result;
         const char* text;
     };
     const Case cases[] = {
-        {2, "midiOutOpen: The specified device identifier is out of range."},
-        {4, "midiOutOpen: The specified resource is already allocated."},
-        {7, "midiOutOpen: The system is unable to allocate or lock memory."},
-        {11, "midiOutOpen: The specified pointer or structure is invalid."},
-        {68, "midiOutOpen: No MIDI port was found."},
-        {1, "midiOutOpen: Error."},
-        {6, "midiOutOpen: Error."},
-        {0xFFFFFFFF, "midiOutOpen: Error."},
+        {MidiOutResult::NoSuchDevice, "midiOutOpen: The specified device identifier is out of range."},
+        {MidiOutResult::DeviceBusy, "midiOutOpen: The specified resource is already allocated."},
+        {MidiOutResult::NoMemory, "midiOutOpen: The system is unable to allocate or lock memory."},
+        {MidiOutResult::BadParameter, "midiOutOpen: The specified pointer or structure is invalid."},
+        {MidiOutResult::NoPort, "midiOutOpen: No MIDI port was found."},
+        {MidiOutResult::Failed, "midiOutOpen: Error."},
     };
-    for (const auto& c : cases) EXPECT_EQ(midiOutOpenMessage(c.code), c.text) << c.code;
+    for (const auto& c : cases)
+        EXPECT_EQ(midiOutOpenMessage(c.result), c.text) << static_cast<int>(c.result);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_P(MinimalDurationTest, DropsShortNotesAndMergesShortGaps) {
     settings.minimalDurationMs = c.minimalMs;
     RecorderRig rig(settings);
     const auto file = test::millisecondFile();
-    ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+    ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
     ASSERT_TRUE(rig.start(test::live()));
     for (const Step& s : c.steps) {
         rig.at(s.clock);
@@ -126,7 +126,7 @@ TEST(MidiRecorderTest, NotesKeepTheWordsTheyStartedWith) {
         RecorderSettings settings = test::fixedVolume();
         RecorderRig rig(settings);
         const auto file = test::millisecondFile();
-        ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+        ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
         ASSERT_TRUE(rig.start(test::live()));
         rig.at(5513);
         rig.on(40);
@@ -189,7 +189,7 @@ TEST(MidiRecorderTest, StartClockFollowsTheTransport) {
     for (const Case& c : cases) {
         RecorderRig rig;
         if (c.loadFile) {
-            ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+            ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
         }
         rig.at(777);
         ASSERT_TRUE(rig.recorder.startRecording(c.transport)) << c.name;
@@ -248,7 +248,7 @@ TEST(MidiRecorderTest, KeyboardNotesNeedNoMinimalDurationButAreNotTakenDuringACo
     for (bool converting : {false, true}) {
         RecorderRig rig;
         const auto file = test::millisecondFile();
-        ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+        ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
         ASSERT_TRUE(rig.start(converting ? test::conversion() : test::live()));
         rig.at(11025);
         rig.keyOn(30);

@@ -26,24 +26,24 @@ struct Wiring {
     NoteOutput out{bank, system, speaker, recorder, host, &player};
 };
 
-TEST(MidiOutOpen, FailureTurnsOutputOffAndShowsTheCodesMessage) {
-    const std::pair<uint32_t, const char*> cases[] = {
-        {2, "midiOutOpen: The specified device identifier is out of range."},
-        {4, "midiOutOpen: The specified resource is already allocated."},
-        {68, "midiOutOpen: No MIDI port was found."},
-        {1, "midiOutOpen: Error."},
+TEST(MidiOutOpen, FailureTurnsOutputOffAndShowsTheResultsMessage) {
+    const std::pair<MidiOutResult, const char*> cases[] = {
+        {MidiOutResult::NoSuchDevice, "midiOutOpen: The specified device identifier is out of range."},
+        {MidiOutResult::DeviceBusy, "midiOutOpen: The specified resource is already allocated."},
+        {MidiOutResult::NoPort, "midiOutOpen: No MIDI port was found."},
+        {MidiOutResult::Failed, "midiOutOpen: Error."},
     };
-    for (const auto& [code, text] : cases) {
-        SCOPED_TRACE(code);
+    for (const auto& [result, text] : cases) {
+        SCOPED_TRACE(text);
         Wiring w;
-        w.system.failOpen(MidiMapperId, code);
+        w.system.failOpen(MidiMapperId, result);
         w.out.openMidiOut();
         EXPECT_EQ(w.host.errors, std::vector<std::string>{text});
         EXPECT_GT(w.host.changes, 0);
         EXPECT_FALSE(w.out.midiOutEnabled());
         EXPECT_FALSE(w.out.midiOutIsOpen());
         // Later notes are not sent, and a later open does not retry.
-        w.system.failOpen(MidiMapperId, 0);
+        w.system.failOpen(MidiMapperId, MidiOutResult::Ok);
         w.out.openMidiOut();
         {
             std::lock_guard lock(w.bank.mutex());
@@ -161,7 +161,7 @@ TEST_F(MidiDeviceBox, TurnedOnOpensAndSoundsHeldNotesWithoutSpeakerOrRecorder) {
 
 TEST_F(MidiDeviceBox, TurnedOnWithAFailingDeviceEndsUnchecked) {
     out.onMidiDeviceBoxToggled(false);
-    system.failOpen(MidiMapperId, 68);
+    system.failOpen(MidiMapperId, MidiOutResult::NoPort);
     clearLogs();
     out.onMidiDeviceBoxToggled(true);
     EXPECT_FALSE(out.midiOutEnabled());

@@ -53,7 +53,7 @@ TEST_P(PitchBendRecordingTest, WritesTheBendsSoThatNoNoteStartsBent) {
     RecorderRig rig(test::fixedVolume(), controls);
     rig.recorder.setAlignOnsets(c.align);
     const auto file = test::millisecondFile();
-    ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+    ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
     ASSERT_TRUE(rig.start(test::conversion()));
     for (const Step& s : c.steps) {
         rig.at(s.clock);

@@ -53,7 +53,7 @@ TEST(RecordedTrackTest, TemplateIsTheFixedNewFile) {
 TEST(RecordedTrackTest, NoteOnComesBeforeNoteOffAtTheSameInstant) {
     RecorderRig rig;
     const auto file = test::millisecondFile();
-    ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+    ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
     ASSERT_TRUE(rig.start(test::live()));
     rig.at(11025);
     rig.on(40);
@@ -185,7 +185,7 @@ TEST(RecordedTrackTest, RecordingAlongAFormat0FileStartsAtThePlaybackPosition) {
                                         0x60, 0x80, 0x3C, 0x00, 0x83, 0x60, 0xFF, 0x2F, 0x00};
     const std::vector<uint8_t> file = test::smfFile(0, 96, {track});
     RecorderRig rig;
-    ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+    ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
     ASSERT_TRUE(rig.start(test::live(500, 1000)));  // half way: 2500 ms
     EXPECT_EQ(rig.link.recordClock, 27563u);
     rig.on(47);
@@ -216,27 +216,27 @@ TEST(RecordedTrackTest, DocumentThatCannotTakeTheTrackLosesOnlyTheRecording) {
         const char* name;
         bool preload;
         DocumentState state;
-        uint32_t failLoad, failAdd;
+        bool failLoad, failAdd;
         RecordOutcome outcome;
         DocumentState stateAfter;
     };
     const Case cases[] = {
-        {"template fails", false, DocumentState::Closed, 264, 0, RecordOutcome::Discarded, DocumentState::Closed},
-        {"document plays", true, DocumentState::InUse, 0, 0, RecordOutcome::Discarded, DocumentState::InUse},
-        {"document paused", true, DocumentState::InUse, 0, 0, RecordOutcome::Discarded, DocumentState::InUse},
-        {"track refused", true, DocumentState::Loaded, 0, 264, RecordOutcome::AddTrackFailed, DocumentState::Loaded},
-        {"track taken", true, DocumentState::Loaded, 0, 0, RecordOutcome::TrackAdded, DocumentState::Loaded},
-        {"template taken", false, DocumentState::Closed, 0, 0, RecordOutcome::TrackAdded, DocumentState::Loaded},
+        {"template fails", false, DocumentState::Closed, true, false, RecordOutcome::Discarded, DocumentState::Closed},
+        {"document plays", true, DocumentState::InUse, false, false, RecordOutcome::Discarded, DocumentState::InUse},
+        {"document paused", true, DocumentState::InUse, false, false, RecordOutcome::Discarded, DocumentState::InUse},
+        {"track refused", true, DocumentState::Loaded, false, true, RecordOutcome::AddTrackFailed, DocumentState::Loaded},
+        {"track taken", true, DocumentState::Loaded, false, false, RecordOutcome::TrackAdded, DocumentState::Loaded},
+        {"template taken", false, DocumentState::Closed, false, false, RecordOutcome::TrackAdded, DocumentState::Loaded},
     };
     const auto file = test::millisecondFile();
     for (const Case& c : cases) {
         RecorderRig rig;
         if (c.preload) {
-            ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+            ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
         }
         rig.document.forceState(c.state);
-        rig.document.failLoadWith = c.failLoad;
-        rig.document.failAddWith = c.failAdd;
+        rig.document.failLoad = c.failLoad;
+        rig.document.failAdd = c.failAdd;
         const std::vector<uint8_t> before = rig.document.bytes();
         ASSERT_TRUE(rig.start(test::live()));
         rig.at(11025);

@@ -14,7 +14,7 @@ namespace {
 TEST(RecorderConcurrencyTest, DetectorAndWindowShareTheLinkUnderTheLock) {
     test::RecorderRig rig;
     const auto file = test::millisecondFile();
-    ASSERT_EQ(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+    ASSERT_TRUE(rig.document.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
     std::atomic<bool> done{false};
     std::atomic<int> buffers{0};
 

@@ -51,7 +51,7 @@ protected:
         track.insert(track.end(), extraText.begin(), extraText.end());
         track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
         const auto file = test::smfFile(1, 120, {track});
-        ASSERT_EQ(doc.loadMemory(file.data(), static_cast<uint32_t>(file.size())), 0u);
+        ASSERT_TRUE(doc.loadMemory(file.data(), static_cast<uint32_t>(file.size())));
     }
 
     fs::path folder;

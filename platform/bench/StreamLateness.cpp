@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     Done done;  // outlives the system's notification thread
     TimedMidiStreamSystem system(outs);
     std::unique_ptr<MidiStream> stream;
-    if (system.open(-1, &Done::callback, &done, stream) != 0 || stream->setTimeDivision(Division) != 0) {
+    if (system.open(-1, &Done::callback, &done, stream) != MidiOutResult::Ok ||
+        stream->setTimeDivision(Division) != StreamResult::Ok) {
         std::fprintf(stderr, "cannot open the stream\n");
         return 1;
     }

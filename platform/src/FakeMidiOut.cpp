@@ -7,7 +7,7 @@ namespace reviv {
 struct FakeMidiOutSystem::Log {
     mutable std::mutex mutex;
     std::vector<MidiOutDeviceInfo> ports;
-    std::map<int, uint32_t> failures;
+    std::map<int, MidiOutResult> failures;
     std::vector<FakeMidiEvent> events;
     int opens = 0;
     int open = 0;
@@ -50,17 +50,18 @@ std::vector<MidiOutDeviceInfo> FakeMidiOutSystem::ports() {
     return log_->ports;
 }
 
-uint32_t FakeMidiOutSystem::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
+MidiOutResult FakeMidiOutSystem::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
     std::lock_guard lock(log_->mutex);
-    if (auto f = log_->failures.find(deviceId); f != log_->failures.end() && f->second != 0) return f->second;
+    if (auto f = log_->failures.find(deviceId); f != log_->failures.end() && f->second != MidiOutResult::Ok)
+        return f->second;
     const bool known = deviceId == MidiMapperId ||
                        std::any_of(log_->ports.begin(), log_->ports.end(),
                                    [&](const MidiOutDeviceInfo& p) { return p.id == deviceId; });
-    if (!known) return 2;
+    if (!known) return MidiOutResult::NoSuchDevice;
     port = std::make_unique<FakeMidiOutPort>(log_, deviceId);
     ++log_->opens;
     ++log_->open;
-    return 0;
+    return MidiOutResult::Ok;
 }
 
 void FakeMidiOutSystem::setPorts(std::vector<MidiOutDeviceInfo> ports) {
@@ -68,9 +69,9 @@ void FakeMidiOutSystem::setPorts(std::vector<MidiOutDeviceInfo> ports) {
     log_->ports = std::move(ports);
 }
 
-void FakeMidiOutSystem::failOpen(int deviceId, uint32_t code) {
+void FakeMidiOutSystem::failOpen(int deviceId, MidiOutResult result) {
     std::lock_guard lock(log_->mutex);
-    log_->failures[deviceId] = code;
+    log_->failures[deviceId] = result;
 }
 
 std::vector<FakeMidiEvent> FakeMidiOutSystem::events() const {

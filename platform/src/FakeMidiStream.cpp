@@ -11,51 +11,51 @@ FakeMidiStream::~FakeMidiStream() {
     system_.stream_ = nullptr;
 }
 
-uint32_t FakeMidiStream::setTimeDivision(uint32_t division) {
+StreamResult FakeMidiStream::setTimeDivision(uint32_t division) {
     std::lock_guard lk(system_.lock_);
-    if (system_.results_.setTimeDivision != 0) return system_.results_.setTimeDivision;
+    if (system_.results_.setTimeDivision != StreamResult::Ok) return system_.results_.setTimeDivision;
     system_.division_ = division;
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t FakeMidiStream::prepare(StreamBuffer& buffer) {
+StreamResult FakeMidiStream::prepare(StreamBuffer& buffer) {
     std::lock_guard lk(system_.lock_);
-    if (system_.results_.prepare != 0) return system_.results_.prepare;
+    if (system_.results_.prepare != StreamResult::Ok) return system_.results_.prepare;
     buffer.flags |= MhdrPrepared;
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t FakeMidiStream::unprepare(StreamBuffer& buffer) {
+StreamResult FakeMidiStream::unprepare(StreamBuffer& buffer) {
     std::lock_guard lk(system_.lock_);
-    if ((buffer.flags & MhdrInQueue) != 0) return MidiErrStillPlaying;
+    if ((buffer.flags & MhdrInQueue) != 0) return StreamResult::BufferQueued;
     buffer.flags &= ~MhdrPrepared;
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t FakeMidiStream::out(StreamBuffer& buffer) {
+StreamResult FakeMidiStream::out(StreamBuffer& buffer) {
     std::lock_guard lk(system_.lock_);
-    if (system_.results_.out != 0) {
+    if (system_.results_.out != StreamResult::Ok) {
         if (system_.results_.outFailsAfter == 0) return system_.results_.out;
         --system_.results_.outFailsAfter;
     }
-    if ((buffer.flags & MhdrPrepared) == 0) return MidiErrUnprepared;
-    if ((buffer.flags & MhdrInQueue) != 0) return MidiErrStillPlaying;
+    if ((buffer.flags & MhdrPrepared) == 0) return StreamResult::BufferNotPrepared;
+    if ((buffer.flags & MhdrInQueue) != 0) return StreamResult::BufferQueued;
     buffer.flags = (buffer.flags & ~MhdrDone) | MhdrInQueue;
     system_.queue_.push_back(&buffer);
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t FakeMidiStream::restart() {
+StreamResult FakeMidiStream::restart() {
     std::lock_guard lk(system_.lock_);
-    if (system_.results_.restart != 0) return system_.results_.restart;
+    if (system_.results_.restart != StreamResult::Ok) return system_.results_.restart;
     system_.running_ = true;
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t FakeMidiStream::pause() {
+StreamResult FakeMidiStream::pause() {
     std::lock_guard lk(system_.lock_);
     system_.running_ = false;
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
 void FakeMidiStream::returnQueued() {
@@ -68,32 +68,32 @@ void FakeMidiStream::returnQueued() {
     system_.ticks_ = 0;
 }
 
-uint32_t FakeMidiStream::stop() {
+StreamResult FakeMidiStream::stop() {
     std::lock_guard lk(system_.lock_);
-    if (system_.results_.stop != 0) return system_.results_.stop;
+    if (system_.results_.stop != StreamResult::Ok) return system_.results_.stop;
     ++system_.stopCount_;
     returnQueued();
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t FakeMidiStream::position(uint32_t& ticks) {
+StreamResult FakeMidiStream::position(uint32_t& ticks) {
     std::lock_guard lk(system_.lock_);
-    if (system_.results_.position != 0) return system_.results_.position;
+    if (system_.results_.position != StreamResult::Ok) return system_.results_.position;
     ticks = system_.ticks_;
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t FakeMidiStream::reset() {
+StreamResult FakeMidiStream::reset() {
     std::lock_guard lk(system_.lock_);
     ++system_.resetCount_;
     returnQueued();
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t FakeMidiStream::sendShort(uint32_t word) {
+StreamResult FakeMidiStream::sendShort(uint32_t word) {
     std::lock_guard lk(system_.lock_);
     system_.sentShort_.push_back(word);
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
 }  // namespace reviv

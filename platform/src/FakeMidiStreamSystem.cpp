@@ -27,12 +27,12 @@ void decode(const StreamBuffer& b, std::vector<FakeStreamEvent>& events) {
 
 }  // namespace
 
-uint32_t FakeMidiStreamSystem::open(int deviceId, StreamDoneCallback callback, void* instance,
+MidiOutResult FakeMidiStreamSystem::open(int deviceId, StreamDoneCallback callback, void* instance,
                                     std::unique_ptr<MidiStream>& stream) {
     std::lock_guard lk(lock_);
     lastDeviceId_ = deviceId;
-    if (results_.open != 0) return results_.open;
-    if (stream_ != nullptr) return 4;  // the device is taken by the open stream
+    if (results_.open != MidiOutResult::Ok) return results_.open;
+    if (stream_ != nullptr) return MidiOutResult::DeviceBusy;  // taken by the open stream
     auto s = std::make_unique<FakeMidiStream>(*this);
     stream_ = s.get();
     callback_ = callback;
@@ -41,7 +41,7 @@ uint32_t FakeMidiStreamSystem::open(int deviceId, StreamDoneCallback callback, v
     ticks_ = 0;
     ++openCount_;
     stream = std::move(s);
-    return MmsyserrNoError;
+    return MidiOutResult::Ok;
 }
 
 bool FakeMidiStreamSystem::playNext() {

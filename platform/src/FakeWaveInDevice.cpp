@@ -24,38 +24,38 @@ void FakeWaveInDevice::keepCallLog(bool keep) {
     keepLog_ = keep;
 }
 
-uint32_t FakeWaveInDevice::prepareHeader(WaveInBuffer& buffer) {
+WaveInResult FakeWaveInDevice::prepareHeader(WaveInBuffer& buffer) {
     record(Call::Prepare);
     {
         std::lock_guard lock(system_.mutex_);
         const int index = system_.prepareCount_++;
         const auto& fails = system_.failPrepares_;
-        if (std::find(fails.begin(), fails.end(), index) != fails.end()) return WaveInNoMemory;
+        if (std::find(fails.begin(), fails.end(), index) != fails.end()) return WaveInResult::NoMemory;
     }
     return queue_.prepare(buffer);
 }
 
-uint32_t FakeWaveInDevice::unprepareHeader(WaveInBuffer& buffer) {
+WaveInResult FakeWaveInDevice::unprepareHeader(WaveInBuffer& buffer) {
     record(Call::Unprepare);
     return queue_.unprepare(buffer);
 }
 
-uint32_t FakeWaveInDevice::addBuffer(WaveInBuffer& buffer) {
+WaveInResult FakeWaveInDevice::addBuffer(WaveInBuffer& buffer) {
     record(Call::Add);
     return queue_.add(buffer);
 }
 
-uint32_t FakeWaveInDevice::start() {
+WaveInResult FakeWaveInDevice::start() {
     record(Call::Start);
-    const uint32_t result = system_.startResult_;
-    if (result != WaveInOk) return result;
+    const WaveInResult result = system_.startResult_;
+    if (result != WaveInResult::Ok) return result;
     std::lock_guard lock(stateMutex_);
-    if (lost_) return WaveInNoDriver;
+    if (lost_) return WaveInResult::NoServer;
     started_ = true;
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
-uint32_t FakeWaveInDevice::reset() {
+WaveInResult FakeWaveInDevice::reset() {
     record(Call::Reset);
     std::lock_guard capture(captureMutex_);
     {
@@ -63,12 +63,12 @@ uint32_t FakeWaveInDevice::reset() {
         started_ = false;
     }
     queue_.returnAll(this, callback_);
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
-uint32_t FakeWaveInDevice::close() {
+WaveInResult FakeWaveInDevice::close() {
     record(Call::Close);
-    if (queue_.queued() > 0) return WaveInStillPlaying;
+    if (queue_.queued() > 0) return WaveInResult::BuffersQueued;
     return system_.closeResult_;
 }
 

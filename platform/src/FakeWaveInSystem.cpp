@@ -6,21 +6,21 @@ std::vector<WaveInDeviceInfo> FakeWaveInSystem::devices() {
     return devices_;
 }
 
-uint32_t FakeWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
+WaveInResult FakeWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                                 uint32_t flags, std::unique_ptr<WaveInDevice>& device) {
     openCalls_.push_back({deviceId, flags, format});
-    uint32_t result = WaveInOk;
+    WaveInResult result = WaveInResult::Ok;
     if (!openResults_.empty()) {
         result = openResults_.front();
         openResults_.pop_front();
     }
-    if (result == WaveInOk) {
+    if (result == WaveInResult::Ok) {
         if (deviceId != WaveMapperId && (deviceId < 0 || deviceId >= static_cast<int>(devices_.size())))
-            result = WaveInBadDeviceId;
+            result = WaveInResult::NoSuchDevice;
         else if (!isSupportedCaptureFormat(format))
-            result = WaveInBadFormat;
+            result = WaveInResult::UnsupportedFormat;
     }
-    if (result != WaveInOk) return result;
+    if (result != WaveInResult::Ok) return result;
     auto fake = std::make_unique<FakeWaveInDevice>(*this, callback);
     {
         std::lock_guard lock(mutex_);
@@ -28,7 +28,7 @@ uint32_t FakeWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveI
         prepareCount_ = 0;
     }
     device = std::move(fake);
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
 void FakeWaveInSystem::setDevices(std::vector<WaveInDeviceInfo> list) {
@@ -38,7 +38,7 @@ void FakeWaveInSystem::setDevices(std::vector<WaveInDeviceInfo> list) {
 
 void FakeWaveInSystem::watchDevices(std::function<void()> changed) { watcher_ = std::move(changed); }
 
-void FakeWaveInSystem::scriptOpenResults(std::initializer_list<uint32_t> results) {
+void FakeWaveInSystem::scriptOpenResults(std::initializer_list<WaveInResult> results) {
     openResults_.assign(results.begin(), results.end());
 }
 

@@ -145,13 +145,13 @@ std::string FluidSynthOutput::soundFont() const {
     return status() == Status::Ready ? soundFont_ : std::string();
 }
 
-uint32_t FluidSynthOutput::openCode() {
+MidiOutResult FluidSynthOutput::openResult() {
     switch (status()) {
-    case Status::Loading: return 0;
-    case Status::Failed: return synthCreated_ ? 68 : 7;
-    case Status::Ready: return startAudio() ? 0 : 68;
+    case Status::Loading: return MidiOutResult::Ok;
+    case Status::Failed: return synthCreated_ ? MidiOutResult::NoPort : MidiOutResult::NoMemory;
+    case Status::Ready: return startAudio() ? MidiOutResult::Ok : MidiOutResult::NoPort;
     }
-    return 1;
+    return MidiOutResult::Failed;
 }
 
 int FluidSynthOutput::channelProgram(int channel) const {

@@ -99,10 +99,10 @@ std::vector<std::string> OwnMidiPorts::list() {
     return labels;
 }
 
-uint32_t OwnMidiPorts::open(int index, std::unique_ptr<MidiOutPort>& port) {
-    if (index < 0 || static_cast<size_t>(index) >= ports_.size()) return 2;
+MidiOutResult OwnMidiPorts::open(int index, std::unique_ptr<MidiOutPort>& port) {
+    if (index < 0 || static_cast<size_t>(index) >= ports_.size()) return MidiOutResult::NoSuchDevice;
     port = std::make_unique<OwnPortHandle<Port>>(*ports_[static_cast<size_t>(index)]);
-    return 0;
+    return MidiOutResult::Ok;
 }
 
 }  // namespace reviv

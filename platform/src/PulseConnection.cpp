@@ -51,19 +51,19 @@ void PulseConnection::onContextState(pa_context*, void* self) {
     static_cast<PulseConnection*>(self)->wake();
 }
 
-uint32_t PulseConnection::connect(const char* clientName, std::chrono::milliseconds timeout) {
+WaveInResult PulseConnection::connect(const char* clientName, std::chrono::milliseconds timeout) {
     loop_ = pa_threaded_mainloop_new();
-    if (loop_ == nullptr) return WaveInNoMemory;
+    if (loop_ == nullptr) return WaveInResult::NoMemory;
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), clientName);
-    if (context_ == nullptr) return WaveInNoMemory;
+    if (context_ == nullptr) return WaveInResult::NoMemory;
     pa_context_set_state_callback(context_, &PulseConnection::onContextState, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return WaveInNoDriver;
-    if (pa_threaded_mainloop_start(loop_) < 0) return WaveInError;
+        return WaveInResult::NoServer;
+    if (pa_threaded_mainloop_start(loop_) < 0) return WaveInResult::Failed;
     Lock lock(*this);
     const bool ready = waitUntil(
         [this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; }, timeout);
-    return ready ? WaveInOk : WaveInNoDriver;
+    return ready ? WaveInResult::Ok : WaveInResult::NoServer;
 }
 
 bool PulseConnection::runOperation(pa_operation* operation, std::chrono::milliseconds timeout) {
@@ -78,25 +78,25 @@ bool PulseConnection::runOperation(pa_operation* operation, std::chrono::millise
     return finished;
 }
 
-uint32_t PulseConnection::resultFor(int paError) {
+WaveInResult PulseConnection::resultFor(int paError) {
     switch (paError) {
         case PA_ERR_NOENTITY:
-            return WaveInBadDeviceId;
+            return WaveInResult::NoSuchDevice;
         case PA_ERR_ACCESS:
         case PA_ERR_EXIST:
         case PA_ERR_BUSY:
-            return WaveInAllocated;
+            return WaveInResult::DeviceBusy;
         case PA_ERR_INVALID:
         case PA_ERR_NOTSUPPORTED:
-            return WaveInBadFormat;
+            return WaveInResult::UnsupportedFormat;
         case PA_ERR_CONNECTIONREFUSED:
         case PA_ERR_CONNECTIONTERMINATED:
         case PA_ERR_TIMEOUT:
         case PA_ERR_INVALIDSERVER:
         case PA_ERR_KILLED:
-            return WaveInNoDriver;
+            return WaveInResult::NoServer;
         default:
-            return WaveInError;
+            return WaveInResult::Failed;
     }
 }
 

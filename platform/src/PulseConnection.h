@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/WaveIn.h"
+
 namespace reviv {
 
 class PulseConnection {
@@ -43,8 +45,8 @@ public:
     ~PulseConnection();
 
     // Starts the loop and connects to the default server without spawning
-    // one. Returns a wave-in result code.
-    uint32_t connect(const char* clientName, std::chrono::milliseconds timeout);
+    // one.
+    WaveInResult connect(const char* clientName, std::chrono::milliseconds timeout);
 
     pa_threaded_mainloop* loop() const { return loop_; }
     pa_context* context() const { return context_; }
@@ -85,8 +87,8 @@ public:
 
     void wake() const { pa_threaded_mainloop_signal(loop_, 0); }
 
-    // Maps a server error number to the nearest wave-in result code.
-    static uint32_t resultFor(int paError);
+    // The wave-in result nearest to a server error number.
+    static WaveInResult resultFor(int paError);
 
 private:
     // A one-shot timer on the loop that wakes the waiter when it fires.

@@ -24,17 +24,17 @@ PulseWaveInDevice::~PulseWaveInDevice() {
     release();
 }
 
-uint32_t PulseWaveInDevice::open(const char* source, const CaptureFormat& format, bool smallFragments) {
-    if (!isSupportedCaptureFormat(format)) return WaveInBadFormat;
+WaveInResult PulseWaveInDevice::open(const char* source, const CaptureFormat& format, bool smallFragments) {
+    if (!isSupportedCaptureFormat(format)) return WaveInResult::UnsupportedFormat;
     const auto deadline = PulseConnection::Clock::now() + PulseConnection::OpenTimeout;
-    const uint32_t connected = connection_.connect(ClientName, PulseConnection::left(deadline));
-    if (connected != WaveInOk) return connected;
+    const WaveInResult connected = connection_.connect(ClientName, PulseConnection::left(deadline));
+    if (connected != WaveInResult::Ok) return connected;
 
     pa_sample_spec sampleSpec{};
     sampleSpec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
     sampleSpec.rate = format.samplesPerSec;
     sampleSpec.channels = static_cast<uint8_t>(format.channels);
-    if (!pa_sample_spec_valid(&sampleSpec)) return WaveInBadFormat;
+    if (!pa_sample_spec_valid(&sampleSpec)) return WaveInResult::UnsupportedFormat;
 
     PulseConnection::Lock lock(connection_);
     stream_ = pa_stream_new(connection_.context(), StreamName, &sampleSpec, nullptr);
@@ -55,12 +55,12 @@ uint32_t PulseWaveInDevice::open(const char* source, const CaptureFormat& format
         return PulseConnection::resultFor(pa_context_errno(connection_.context()));
     const bool settled = connection_.waitUntil(
         [this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, PulseConnection::left(deadline));
-    if (!settled) return WaveInNoDriver;
+    if (!settled) return WaveInResult::NoServer;
     if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
-        const uint32_t result = PulseConnection::resultFor(pa_context_errno(connection_.context()));
-        return result == WaveInOk ? WaveInError : result;
+        const WaveInResult result = PulseConnection::resultFor(pa_context_errno(connection_.context()));
+        return result == WaveInResult::Ok ? WaveInResult::Failed : result;
     }
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
 void PulseWaveInDevice::onStreamState(pa_stream* stream, void* self) {
@@ -90,22 +90,22 @@ bool PulseWaveInDevice::streamReady() const {
     return stream_ != nullptr && !lost_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 
-uint32_t PulseWaveInDevice::addBuffer(WaveInBuffer& buffer) {
+WaveInResult PulseWaveInDevice::addBuffer(WaveInBuffer& buffer) {
     return queue_.add(buffer);
 }
 
-uint32_t PulseWaveInDevice::start() {
-    if (stream_ == nullptr) return WaveInInvalidHandle;
+WaveInResult PulseWaveInDevice::start() {
+    if (stream_ == nullptr) return WaveInResult::DeviceClosed;
     PulseConnection::Lock lock(connection_);
-    if (!streamReady()) return WaveInNoDriver;
+    if (!streamReady()) return WaveInResult::NoServer;
     int success = 0;
     if (!connection_.runOperation(pa_stream_cork(stream_, 0, &onSuccess, &success)))
-        return streamReady() ? WaveInError : WaveInNoDriver;
-    return success ? WaveInOk : WaveInError;
+        return streamReady() ? WaveInResult::Failed : WaveInResult::NoServer;
+    return success ? WaveInResult::Ok : WaveInResult::Failed;
 }
 
-uint32_t PulseWaveInDevice::reset() {
-    if (stream_ == nullptr) return WaveInInvalidHandle;
+WaveInResult PulseWaveInDevice::reset() {
+    if (stream_ == nullptr) return WaveInResult::DeviceClosed;
     PulseConnection::Lock lock(connection_);
     if (streamReady()) {
         // Stop the stream and drop what it holds, so a later start begins
@@ -116,13 +116,13 @@ uint32_t PulseWaveInDevice::reset() {
         PulseConnection::sendOperation(pa_stream_flush(stream_, nullptr, nullptr));
     }
     queue_.returnAll(this, callback_);
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
-uint32_t PulseWaveInDevice::close() {
-    if (queue_.queued() > 0) return WaveInStillPlaying;
+WaveInResult PulseWaveInDevice::close() {
+    if (queue_.queued() > 0) return WaveInResult::BuffersQueued;
     release();
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
 void PulseWaveInDevice::release() {

@@ -21,14 +21,14 @@ public:
 
     // Connects and creates the stream, corked. `source` null is the default.
     // `smallFragments`: ask for 4 ms fragments instead of 10 ms.
-    uint32_t open(const char* source, const CaptureFormat& format, bool smallFragments = false);
+    WaveInResult open(const char* source, const CaptureFormat& format, bool smallFragments = false);
 
-    uint32_t prepareHeader(WaveInBuffer& buffer) override { return queue_.prepare(buffer); }
-    uint32_t unprepareHeader(WaveInBuffer& buffer) override { return queue_.unprepare(buffer); }
-    uint32_t addBuffer(WaveInBuffer& buffer) override;
-    uint32_t start() override;
-    uint32_t reset() override;
-    uint32_t close() override;
+    WaveInResult prepareHeader(WaveInBuffer& buffer) override { return queue_.prepare(buffer); }
+    WaveInResult unprepareHeader(WaveInBuffer& buffer) override { return queue_.unprepare(buffer); }
+    WaveInResult addBuffer(WaveInBuffer& buffer) override;
+    WaveInResult start() override;
+    WaveInResult reset() override;
+    WaveInResult close() override;
 
 private:
     static void onStreamState(pa_stream* stream, void* self);

@@ -51,7 +51,7 @@ std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
     sourceNames_.clear();
     const auto deadline = PulseConnection::Clock::now() + PulseConnection::ListTimeout;
     PulseConnection connection;
-    if (connection.connect("Revivaruvivodi Converter", PulseConnection::left(deadline)) != WaveInOk) return {};
+    if (connection.connect("Revivaruvivodi Converter", PulseConnection::left(deadline)) != WaveInResult::Ok) return {};
     SourceList list;
     {
         PulseConnection::Lock lock(connection);
@@ -68,25 +68,25 @@ std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
     return result;
 }
 
-std::string PulseWaveInSystem::failureCause(uint32_t result) const {
-    if (result != WaveInNoDriver) return {};
+std::string PulseWaveInSystem::failureCause(WaveInResult result) const {
+    if (result != WaveInResult::NoServer) return {};
     return "No sound server answers at " + serverTried() +
            " (tried: the PulseAudio protocol, served by PulseAudio or PipeWire).";
 }
 
-uint32_t PulseWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
+WaveInResult PulseWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                                  uint32_t flags, std::unique_ptr<WaveInDevice>& device) {
     const char* source = nullptr;
     if (deviceId != WaveMapperId) {
         if (deviceId < 0 || static_cast<size_t>(deviceId) >= sourceNames_.size())
-            return WaveInBadDeviceId;
+            return WaveInResult::NoSuchDevice;
         source = sourceNames_[static_cast<size_t>(deviceId)].c_str();
     }
     auto pulse = std::make_unique<PulseWaveInDevice>(callback);
-    const uint32_t result = pulse->open(source, format, (flags & WaveLowLatency) != 0);
-    if (result != WaveInOk) return result;
+    const WaveInResult result = pulse->open(source, format, (flags & WaveLowLatency) != 0);
+    if (result != WaveInResult::Ok) return result;
     device = std::move(pulse);
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
 }  // namespace reviv

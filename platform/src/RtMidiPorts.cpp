@@ -17,14 +17,14 @@ void keepError(RtMidiError::Type type, const std::string&, void* user) {
     *static_cast<int*>(user) = static_cast<int>(type);
 }
 
-uint32_t openCodeFor(int type) {
+MidiOutResult openResultFor(int type) {
     switch (type) {
     case RtMidiError::INVALID_PARAMETER:
-    case RtMidiError::INVALID_DEVICE: return 2;
-    case RtMidiError::MEMORY_ERROR: return 7;
-    case RtMidiError::INVALID_USE: return 11;
-    case RtMidiError::NO_DEVICES_FOUND: return 68;
-    default: return 1;
+    case RtMidiError::INVALID_DEVICE: return MidiOutResult::NoSuchDevice;
+    case RtMidiError::MEMORY_ERROR: return MidiOutResult::NoMemory;
+    case RtMidiError::INVALID_USE: return MidiOutResult::BadParameter;
+    case RtMidiError::NO_DEVICES_FOUND: return MidiOutResult::NoPort;
+    default: return MidiOutResult::Failed;
     }
 }
 
@@ -109,8 +109,8 @@ std::vector<std::string> RtMidiPorts::list() {
     return names;
 }
 
-uint32_t RtMidiPorts::open(int index, std::unique_ptr<MidiOutPort>& port) {
-    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return 2;
+MidiOutResult RtMidiPorts::open(int index, std::unique_ptr<MidiOutPort>& port) {
+    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return MidiOutResult::NoSuchDevice;
     const Entry& entry = entries_[static_cast<size_t>(index)];
     try {
         auto out = std::make_unique<RtMidiOut>(static_cast<RtMidi::Api>(entry.api), ClientName);
@@ -121,13 +121,13 @@ uint32_t RtMidiPorts::open(int index, std::unique_ptr<MidiOutPort>& port) {
         unsigned number = count;
         for (unsigned i = 0; i < count && number == count; ++i)
             if (out->getPortName(i) == entry.rawName) number = i;
-        if (number == count) return 2;
+        if (number == count) return MidiOutResult::NoSuchDevice;
         out->openPort(number, ClientName);
-        if (error >= 0 || !out->isPortOpen()) return openCodeFor(error);
+        if (error >= 0 || !out->isPortOpen()) return openResultFor(error);
         port = std::make_unique<RtMidiOutPort>(std::move(out));
-        return 0;
+        return MidiOutResult::Ok;
     } catch (const RtMidiError& e) {
-        return openCodeFor(static_cast<int>(e.getType()));
+        return openResultFor(static_cast<int>(e.getType()));
     }
 }
 

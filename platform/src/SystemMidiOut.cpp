@@ -35,12 +35,12 @@ std::vector<MidiOutDeviceInfo> SystemMidiOut::ports() {
     return result;
 }
 
-uint32_t SystemMidiOut::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
+MidiOutResult SystemMidiOut::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
     if (deviceId >= ownFirstId_) return own_.open(deviceId - ownFirstId_, port);
     if (deviceId != MidiMapperId) return rtmidi_.open(deviceId, port);
-    if (const uint32_t code = synth_->openCode(); code != 0) return code;
+    if (const MidiOutResult result = synth_->openResult(); result != MidiOutResult::Ok) return result;
     port = std::make_unique<SynthPort>(*synth_);
-    return 0;
+    return MidiOutResult::Ok;
 }
 
 }  // namespace reviv

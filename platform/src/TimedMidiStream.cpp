@@ -64,9 +64,9 @@ TimedMidiStream::~TimedMidiStream() {
     silence();
 }
 
-uint32_t TimedMidiStream::setTimeDivision(uint32_t division) {
+StreamResult TimedMidiStream::setTimeDivision(uint32_t division) {
     if (division > 0xFFFF || nanosecondsPerTick(division, DefaultStreamTempo) <= 0.0)
-        return MmsyserrInvalParam;
+        return StreamResult::BadParameter;
     std::lock_guard lk(lock_);
     const auto now = Clock::now();
     if (running_) {
@@ -76,28 +76,28 @@ uint32_t TimedMidiStream::setTimeDivision(uint32_t division) {
     division_ = division;
     ++generation_;
     wake_.notify_all();
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::prepare(StreamBuffer& buffer) {
-    if (buffer.data == nullptr || buffer.capacity == 0) return MmsyserrInvalParam;
+StreamResult TimedMidiStream::prepare(StreamBuffer& buffer) {
+    if (buffer.data == nullptr || buffer.capacity == 0) return StreamResult::BadParameter;
     std::lock_guard lk(lock_);
     buffer.flags |= MhdrPrepared;
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::unprepare(StreamBuffer& buffer) {
+StreamResult TimedMidiStream::unprepare(StreamBuffer& buffer) {
     std::lock_guard lk(lock_);
-    if ((buffer.flags & MhdrInQueue) != 0) return MidiErrStillPlaying;
+    if ((buffer.flags & MhdrInQueue) != 0) return StreamResult::BufferQueued;
     buffer.flags &= ~MhdrPrepared;
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::out(StreamBuffer& buffer) {
+StreamResult TimedMidiStream::out(StreamBuffer& buffer) {
     std::lock_guard lk(lock_);
-    if ((buffer.flags & MhdrPrepared) == 0) return MidiErrUnprepared;
-    if ((buffer.flags & MhdrInQueue) != 0) return MidiErrStillPlaying;
-    if (buffer.bytesRecorded > buffer.capacity) return MmsyserrInvalParam;
+    if ((buffer.flags & MhdrPrepared) == 0) return StreamResult::BufferNotPrepared;
+    if ((buffer.flags & MhdrInQueue) != 0) return StreamResult::BufferQueued;
+    if (buffer.bytesRecorded > buffer.capacity) return StreamResult::BadParameter;
     buffer.flags = (buffer.flags & ~MhdrDone) | MhdrInQueue;
     buffer.next = nullptr;
     if (queueTail_ != nullptr)
@@ -106,10 +106,10 @@ uint32_t TimedMidiStream::out(StreamBuffer& buffer) {
         queueHead_ = &buffer;
     queueTail_ = &buffer;
     wake_.notify_all();
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::restart() {
+StreamResult TimedMidiStream::restart() {
     std::lock_guard lk(lock_);
     if (!running_) {
         running_ = true;
@@ -118,10 +118,10 @@ uint32_t TimedMidiStream::restart() {
         ++generation_;
         wake_.notify_all();
     }
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::pause() {
+StreamResult TimedMidiStream::pause() {
     std::lock_guard lk(lock_);
     if (running_) {
         pausedTick_ = tickAt(Clock::now());
@@ -130,36 +130,36 @@ uint32_t TimedMidiStream::pause() {
         silence();
         wake_.notify_all();
     }
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::stop() {
+StreamResult TimedMidiStream::stop() {
     std::lock_guard lk(lock_);
     returnAll();
     silence();
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::position(uint32_t& ticks) {
+StreamResult TimedMidiStream::position(uint32_t& ticks) {
     std::lock_guard lk(lock_);
     ticks = static_cast<uint32_t>(running_ ? tickAt(Clock::now()) : pausedTick_);
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::reset() {
+StreamResult TimedMidiStream::reset() {
     std::lock_guard lk(lock_);
     returnAll();
     sounding_.reset();
     std::lock_guard send(sendLock_);
     port_->reset();
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
-uint32_t TimedMidiStream::sendShort(uint32_t word) {
-    if ((word & 0x80) == 0) return MmsyserrInvalParam;  // no status byte: nothing to send
+StreamResult TimedMidiStream::sendShort(uint32_t word) {
+    if ((word & 0x80) == 0) return StreamResult::BadParameter;  // no status byte: nothing to send
     std::lock_guard send(sendLock_);
     port_->sendShort(word);
-    return MmsyserrNoError;
+    return StreamResult::Ok;
 }
 
 // Lock held. Hands every queued buffer back and sets the clock to 0, stopped.

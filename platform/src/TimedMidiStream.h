@@ -31,16 +31,16 @@ public:
     TimedMidiStream(const TimedMidiStream&) = delete;
     TimedMidiStream& operator=(const TimedMidiStream&) = delete;
 
-    uint32_t setTimeDivision(uint32_t division) override;
-    uint32_t prepare(StreamBuffer& buffer) override;
-    uint32_t unprepare(StreamBuffer& buffer) override;
-    uint32_t out(StreamBuffer& buffer) override;
-    uint32_t restart() override;
-    uint32_t pause() override;
-    uint32_t stop() override;
-    uint32_t position(uint32_t& ticks) override;
-    uint32_t reset() override;
-    uint32_t sendShort(uint32_t word) override;
+    StreamResult setTimeDivision(uint32_t division) override;
+    StreamResult prepare(StreamBuffer& buffer) override;
+    StreamResult unprepare(StreamBuffer& buffer) override;
+    StreamResult out(StreamBuffer& buffer) override;
+    StreamResult restart() override;
+    StreamResult pause() override;
+    StreamResult stop() override;
+    StreamResult position(uint32_t& ticks) override;
+    StreamResult reset() override;
+    StreamResult sendShort(uint32_t word) override;
 
     // Kept by the system under its own lock.
     StreamDoneCallback callback;

@@ -20,24 +20,24 @@ TimedMidiStreamSystem::~TimedMidiStreamSystem() {
     notifier_.join();
 }
 
-uint32_t TimedMidiStreamSystem::open(int deviceId, StreamDoneCallback callback, void* instance,
-                                     std::unique_ptr<MidiStream>& stream) {
-    if (callback == nullptr) return MmsyserrInvalParam;
+MidiOutResult TimedMidiStreamSystem::open(int deviceId, StreamDoneCallback callback, void* instance,
+                                          std::unique_ptr<MidiStream>& stream) {
+    if (callback == nullptr) return MidiOutResult::BadParameter;
     std::unique_ptr<MidiOutPort> port;
-    const uint32_t result = outputs_.open(deviceId, port);
-    if (result != MmsyserrNoError) return result;
-    if (!port) return MmsyserrError;
+    const MidiOutResult result = outputs_.open(deviceId, port);
+    if (result != MidiOutResult::Ok) return result;
+    if (!port) return MidiOutResult::Failed;
     // A stream opens on the player's completion thread too (a loop or a
     // move prerolls there): nothing may be thrown out of it. Out of memory or
     // a thread that cannot start is an open that failed.
     try {
         stream = std::make_unique<TimedMidiStream>(*this, std::move(port), callback, instance);
     } catch (const std::bad_alloc&) {
-        return MmsyserrNoMem;
+        return MidiOutResult::NoMemory;
     } catch (const std::system_error&) {
-        return MmsyserrError;
+        return MidiOutResult::Failed;
     }
-    return MmsyserrNoError;
+    return MidiOutResult::Ok;
 }
 
 void TimedMidiStreamSystem::post(TimedMidiStream& stream, StreamBuffer& buffer) {

@@ -5,24 +5,24 @@
 
 namespace reviv {
 
-uint32_t WaveInQueue::prepare(WaveInBuffer& buffer) {
-    if (buffer.data == nullptr || buffer.bufferLength == 0) return WaveInInvalidParam;
+WaveInResult WaveInQueue::prepare(WaveInBuffer& buffer) {
+    if (buffer.data == nullptr || buffer.bufferLength == 0) return WaveInResult::BadParameter;
     std::lock_guard lock(mutex_);
     buffer.flags |= WaveBufferPrepared;
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
-uint32_t WaveInQueue::unprepare(WaveInBuffer& buffer) {
+WaveInResult WaveInQueue::unprepare(WaveInBuffer& buffer) {
     std::lock_guard lock(mutex_);
-    if (buffer.flags & WaveBufferInQueue) return WaveInStillPlaying;
+    if (buffer.flags & WaveBufferInQueue) return WaveInResult::BuffersQueued;
     buffer.flags &= ~WaveBufferPrepared;
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
-uint32_t WaveInQueue::add(WaveInBuffer& buffer) {
+WaveInResult WaveInQueue::add(WaveInBuffer& buffer) {
     std::lock_guard lock(mutex_);
-    if (!(buffer.flags & WaveBufferPrepared)) return WaveInUnprepared;
-    if (buffer.flags & WaveBufferInQueue) return WaveInStillPlaying;
+    if (!(buffer.flags & WaveBufferPrepared)) return WaveInResult::BufferNotPrepared;
+    if (buffer.flags & WaveBufferInQueue) return WaveInResult::BuffersQueued;
     buffer.flags = (buffer.flags & ~WaveBufferDone) | WaveBufferInQueue;
     buffer.bytesRecorded = 0;
     buffer.next = nullptr;
@@ -33,7 +33,7 @@ uint32_t WaveInQueue::add(WaveInBuffer& buffer) {
     }
     tail_ = &buffer;
     ++count_;
-    return WaveInOk;
+    return WaveInResult::Ok;
 }
 
 size_t WaveInQueue::queued() const {

@@ -5,29 +5,33 @@
 namespace reviv {
 namespace {
 
-TEST(FakeMidiOut, OpensListedDevicesAndFailsOthersWithTheGivenCodes) {
+TEST(FakeMidiOut, OpensListedDevicesAndFailsOthersWithTheGivenResults) {
     FakeMidiOutSystem system({{0, "Port A"}, {3, "Port B"}});
     struct Case {
         int id;
-        uint32_t code;
+        MidiOutResult result;
     };
-    system.failOpen(3, 4);
-    const Case cases[] = {{MidiMapperId, 0}, {0, 0}, {3, 4}, {1, 2}, {7, 2}};
+    system.failOpen(3, MidiOutResult::DeviceBusy);
+    const Case cases[] = {{MidiMapperId, MidiOutResult::Ok},
+                          {0, MidiOutResult::Ok},
+                          {3, MidiOutResult::DeviceBusy},
+                          {1, MidiOutResult::NoSuchDevice},
+                          {7, MidiOutResult::NoSuchDevice}};
     for (const auto& c : cases) {
         std::unique_ptr<MidiOutPort> port;
-        EXPECT_EQ(system.open(c.id, port), c.code) << c.id;
-        EXPECT_EQ(port != nullptr, c.code == 0) << c.id;
+        EXPECT_EQ(system.open(c.id, port), c.result) << c.id;
+        EXPECT_EQ(port != nullptr, c.result == MidiOutResult::Ok) << c.id;
     }
-    system.failOpen(3, 0);
+    system.failOpen(3, MidiOutResult::Ok);
     std::unique_ptr<MidiOutPort> port;
-    EXPECT_EQ(system.open(3, port), 0u);
+    EXPECT_EQ(system.open(3, port), MidiOutResult::Ok);
 }
 
 TEST(FakeMidiOut, LogKeepsEverythingSentAfterThePortCloses) {
     FakeMidiOutSystem system({{0, "Port A"}});
     {
         std::unique_ptr<MidiOutPort> port;
-        ASSERT_EQ(system.open(0, port), 0u);
+        ASSERT_EQ(system.open(0, port), MidiOutResult::Ok);
         EXPECT_EQ(system.openPorts(), 1);
         port->sendShort(0x00403C90);
         const uint8_t sysex[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};

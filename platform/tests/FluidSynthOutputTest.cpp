@@ -41,7 +41,7 @@ TEST_F(FluidSynthNoServer, WithoutASoundFontOpeningReportsNoMidiPort) {
     FluidSynthOutput synth({"/nonexistent/reviv.sf2"});
     ASSERT_TRUE(synth.waitUntilLoaded(10s));
     EXPECT_EQ(synth.status(), FluidSynthOutput::Status::Failed);
-    EXPECT_EQ(synth.openCode(), 68u);
+    EXPECT_EQ(synth.openResult(), MidiOutResult::NoPort);
     EXPECT_EQ(synth.soundFont(), "");
     synth.sendShort(0x007F3C90);  // harmless
     synth.reset();
@@ -54,7 +54,7 @@ TEST_F(FluidSynthNoServer, SkipsAnUnloadableFontAndLoadsTheNext) {
     EXPECT_EQ(synth.status(), FluidSynthOutput::Status::Ready);
     EXPECT_EQ(synth.soundFont(), smallFont_);
     // Loaded, but no sound server answers: the open fails cleanly.
-    EXPECT_EQ(synth.openCode(), 68u);
+    EXPECT_EQ(synth.openResult(), MidiOutResult::NoPort);
 }
 
 TEST_F(FluidSynthNoServer, ProgramChangesSentWhileLoadingAreAppliedAfterwards) {
@@ -97,9 +97,9 @@ TEST_F(FluidSynthNoServer, SystemListsNoPortsWithoutSequencerAndRejectsUnknownId
     const auto ports = system.ports();
     for (size_t i = 0; i < ports.size(); ++i) EXPECT_EQ(ports[i].id, static_cast<int>(i));
     std::unique_ptr<MidiOutPort> port;
-    EXPECT_EQ(system.open(static_cast<int>(ports.size()), port), 2u);
+    EXPECT_EQ(system.open(static_cast<int>(ports.size()), port), MidiOutResult::NoSuchDevice);
     ASSERT_TRUE(system.synthesizer().waitUntilLoaded(10s));
-    EXPECT_EQ(system.open(MidiMapperId, port), 68u);
+    EXPECT_EQ(system.open(MidiMapperId, port), MidiOutResult::NoPort);
     EXPECT_EQ(port, nullptr);
 }
 

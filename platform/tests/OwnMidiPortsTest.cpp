@@ -23,7 +23,7 @@ TEST(OwnMidiPorts, AreAbsentWhereNoMidiSystemRuns) {
     OwnMidiPorts own;
     EXPECT_TRUE(own.list().empty());
     std::unique_ptr<MidiOutPort> port;
-    EXPECT_EQ(own.open(0, port), 2u);
+    EXPECT_EQ(own.open(0, port), MidiOutResult::NoSuchDevice);
     EXPECT_EQ(port, nullptr);
     ::unsetenv("JACK_DEFAULT_SERVER");
 }
@@ -42,12 +42,12 @@ TEST(OwnMidiPorts, AJackClientConnectedToOurPortHearsTheNotes) {
     test::JackMidiListener listener;
     ASSERT_TRUE(listener.connect("Revivaruvivodi:Revivaruvivodi Converter")) << listener.why();
     std::unique_ptr<MidiOutPort> port;
-    ASSERT_EQ(own.open(static_cast<int>(labels.size()) - 1, port), 0u);
+    ASSERT_EQ(own.open(static_cast<int>(labels.size()) - 1, port), MidiOutResult::Ok);
     port->sendShort(0x7F3C90);  // note on, key 60, velocity 127
     port->sendShort(0x003C80);
     port.reset();  // the handle goes; the port stays for its listeners
     port = nullptr;
-    ASSERT_EQ(own.open(static_cast<int>(labels.size()) - 1, port), 0u);
+    ASSERT_EQ(own.open(static_cast<int>(labels.size()) - 1, port), MidiOutResult::Ok);
     port->sendShort(0x403E90);
 
     const std::vector<std::vector<uint8_t>> expected = {{0x90, 0x3C, 0x7F}, {0x80, 0x3C, 0x00}, {0x90, 0x3E, 0x40}};

@@ -38,8 +38,8 @@ struct Collector : WaveInCallback {
             buffers[i] = WaveInBuffer{};
             buffers[i].data = memory[i].data();
             buffers[i].bufferLength = 220;
-            ASSERT_EQ(device.prepareHeader(buffers[i]), WaveInOk);
-            ASSERT_EQ(device.addBuffer(buffers[i]), WaveInOk);
+            ASSERT_EQ(device.prepareHeader(buffers[i]), WaveInResult::Ok);
+            ASSERT_EQ(device.addBuffer(buffers[i]), WaveInResult::Ok);
         }
     }
     void bufferDone(WaveInDevice* device, WaveInBuffer* buffer) override {
@@ -90,17 +90,17 @@ TEST_F(PulseWaveIn, CapturesAToneFromTheSinkMonitor) {
 
     Collector collector;
     std::unique_ptr<WaveInDevice> device;
-    ASSERT_EQ(system.open(monitor, Format, &collector, 0, device), WaveInOk);
+    ASSERT_EQ(system.open(monitor, Format, &collector, 0, device), WaveInResult::Ok);
     collector.queueAll(*device);
-    ASSERT_EQ(device->start(), WaveInOk);
+    ASSERT_EQ(device->start(), WaveInResult::Ok);
 
     const std::string wav = server.folder() + "/tone.wav";
     ASSERT_TRUE(test::writeWave(wav, test::toneSequence({440.0}, 1.5, 44100, 12000), 44100));
     ASSERT_TRUE(server.playWhole(wav));
 
     collector.requeue = false;
-    EXPECT_EQ(device->reset(), WaveInOk);
-    EXPECT_EQ(device->close(), WaveInOk) << "every buffer came back";
+    EXPECT_EQ(device->reset(), WaveInResult::Ok);
+    EXPECT_EQ(device->close(), WaveInResult::Ok) << "every buffer came back";
     const std::vector<float> samples = collector.taken();
     // Capture ran for well over 1.5 s of audio.
     ASSERT_GT(samples.size(), 11025u * 3 / 2);
@@ -122,10 +122,11 @@ TEST_F(PulseWaveIn, UnknownDeviceIdentifiersAreOutOfRange) {
     const int count = static_cast<int>(system.devices().size());
     Collector collector;
     std::unique_ptr<WaveInDevice> device;
-    for (int id : {count, count + 5, -7}) EXPECT_EQ(system.open(id, Format, &collector, 0, device), WaveInBadDeviceId);
+    for (int id : {count, count + 5, -7})
+        EXPECT_EQ(system.open(id, Format, &collector, 0, device), WaveInResult::NoSuchDevice);
     CaptureFormat floatFormat = Format;
     floatFormat.formatTag = 3;
-    EXPECT_EQ(system.open(WaveMapperId, floatFormat, &collector, 0, device), WaveInBadFormat);
+    EXPECT_EQ(system.open(WaveMapperId, floatFormat, &collector, 0, device), WaveInResult::UnsupportedFormat);
     EXPECT_EQ(device, nullptr);
 }
 
@@ -133,33 +134,33 @@ TEST_F(PulseWaveIn, ServerDyingWhileCapturingIsReportedNotHung) {
     PulseWaveInSystem system;
     Collector collector;
     std::unique_ptr<WaveInDevice> device;
-    ASSERT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInOk);
+    ASSERT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInResult::Ok);
     collector.queueAll(*device);
-    ASSERT_EQ(device->start(), WaveInOk);
+    ASSERT_EQ(device->start(), WaveInResult::Ok);
     ASSERT_TRUE(eventually([&] { return collector.done > 5; })) << "buffers circulate";
 
     server.stop(true);
     ASSERT_TRUE(eventually([&] { return collector.lost == 1; }));
-    EXPECT_EQ(device->start(), WaveInNoDriver);
+    EXPECT_EQ(device->start(), WaveInResult::NoServer);
     collector.requeue = false;
-    EXPECT_EQ(device->reset(), WaveInOk);
-    EXPECT_EQ(device->close(), WaveInOk);
+    EXPECT_EQ(device->reset(), WaveInResult::Ok);
+    EXPECT_EQ(device->close(), WaveInResult::Ok);
     device.reset();
     EXPECT_EQ(collector.lost, 1);
 
-    // Without a server: an empty list and the no-driver code, at once.
+    // Without a server: an empty list and NoServer, at once.
     EXPECT_TRUE(system.devices().empty());
-    EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInNoDriver);
+    EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInResult::NoServer);
     // The line the user reads under the message: no server, and where it was looked for.
-    const std::string cause = system.failureCause(WaveInNoDriver);
+    const std::string cause = system.failureCause(WaveInResult::NoServer);
     EXPECT_NE(cause.find("No sound server answers"), std::string::npos) << cause;
     EXPECT_NE(cause.find(std::getenv("PULSE_SERVER")), std::string::npos) << cause;
-    EXPECT_EQ(system.failureCause(WaveInBadFormat), "");
+    EXPECT_EQ(system.failureCause(WaveInResult::UnsupportedFormat), "");
 
     // And back again once the server is.
     ASSERT_TRUE(server.start()) << server.why();
     EXPECT_GE(monitorId(system), 0);
-    EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInOk);
+    EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInResult::Ok);
 }
 
 // A source plugged in or out is announced, and so is the server going away
@@ -202,9 +203,9 @@ TEST_F(PulseWaveIn, FrozenServerHoldsNoCallForLong) {
     PulseWaveInSystem system;
     Collector collector;
     std::unique_ptr<WaveInDevice> device;
-    ASSERT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInOk);
+    ASSERT_EQ(system.open(WaveMapperId, Format, &collector, 0, device), WaveInResult::Ok);
     collector.queueAll(*device);
-    ASSERT_EQ(device->start(), WaveInOk);
+    ASSERT_EQ(device->start(), WaveInResult::Ok);
     ASSERT_TRUE(eventually([&] { return collector.done > 5; })) << "buffers circulate";
 
     server.freeze(true);
@@ -220,18 +221,21 @@ TEST_F(PulseWaveIn, FrozenServerHoldsNoCallForLong) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     };
     collector.requeue = false;
-    EXPECT_LT(timed([&] { EXPECT_EQ(device->reset(), WaveInOk); }), Bound);
-    EXPECT_EQ(device->close(), WaveInOk) << "every buffer came back";
+    EXPECT_LT(timed([&] { EXPECT_EQ(device->reset(), WaveInResult::Ok); }), Bound);
+    EXPECT_EQ(device->close(), WaveInResult::Ok) << "every buffer came back";
     EXPECT_LT(timed([&] { device.reset(); }), Bound);
     EXPECT_LT(timed([&] { EXPECT_TRUE(system.devices().empty()); }), Bound);
     std::unique_ptr<WaveInDevice> other;
-    EXPECT_LT(timed([&] { EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, other), WaveInNoDriver); }),
+    EXPECT_LT(timed([&] {
+                  EXPECT_EQ(system.open(WaveMapperId, Format, &collector, 0, other), WaveInResult::NoServer);
+              }),
               Bound);
 
     // Thawed, the server first works through what came meanwhile.
     server.freeze(false);
     EXPECT_TRUE(eventually([&] { return monitorId(system) >= 0; }));
-    EXPECT_TRUE(eventually([&] { return system.open(WaveMapperId, Format, &collector, 0, other) == WaveInOk; }));
+    EXPECT_TRUE(
+        eventually([&] { return system.open(WaveMapperId, Format, &collector, 0, other) == WaveInResult::Ok; }));
 }
 
 }  // namespace

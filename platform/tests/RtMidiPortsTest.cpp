@@ -26,8 +26,8 @@ TEST(RtMidiPorts, OpeningAnIndexOutsideTheLastListingIsABadDeviceId) {
     RtMidiPorts ports;
     const auto names = ports.list();  // may be empty: no sequencer, no JACK
     std::unique_ptr<MidiOutPort> port;
-    EXPECT_EQ(ports.open(static_cast<int>(names.size()), port), 2u);
-    EXPECT_EQ(ports.open(-5, port), 2u);
+    EXPECT_EQ(ports.open(static_cast<int>(names.size()), port), MidiOutResult::NoSuchDevice);
+    EXPECT_EQ(ports.open(-5, port), MidiOutResult::NoSuchDevice);
     EXPECT_EQ(port, nullptr);
 }
 

@@ -65,7 +65,7 @@ TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
     if (system.synthesizer().status() != FluidSynthOutput::Status::Ready)
         GTEST_SKIP() << "no General MIDI sound font is installed";
     std::unique_ptr<MidiOutPort> port;
-    ASSERT_EQ(system.open(MidiMapperId, port), 0u);
+    ASSERT_EQ(system.open(MidiMapperId, port), MidiOutResult::Ok);
     // The piano's samples are tuned exactly (some sustained instruments of
     // the font sit a few hertz sharp); the recording window is long enough
     // for the null sink, which buffers up to two seconds before the
@@ -96,7 +96,7 @@ TEST_F(SoundServer, SynthesizerIsLoudWithoutClippingAChord) {
     if (system.synthesizer().status() != FluidSynthOutput::Status::Ready)
         GTEST_SKIP() << "no General MIDI sound font is installed";
     std::unique_ptr<MidiOutPort> port;
-    ASSERT_EQ(system.open(MidiMapperId, port), 0u);
+    ASSERT_EQ(system.open(MidiMapperId, port), MidiOutResult::Ok);
     port->sendShort(0x000000C0);  // acoustic grand piano
     port->sendShort(0x006407B0);  // volume 100
     const auto peak = [](const std::vector<float>& sound) {
@@ -136,7 +136,7 @@ TEST_F(SoundServer, OutputsSoundAgainAfterTheServerComesBack) {
     ASSERT_TRUE(waitFor([&] { return speaker.streaming(); }, 5s));
     {
         std::unique_ptr<MidiOutPort> port;
-        ASSERT_EQ(system.open(MidiMapperId, port), 0u);
+        ASSERT_EQ(system.open(MidiMapperId, port), MidiOutResult::Ok);
     }
 
     server_.stop(true);
@@ -144,7 +144,7 @@ TEST_F(SoundServer, OutputsSoundAgainAfterTheServerComesBack) {
     // Each output learns of the loss on its own connection; once the
     // synthesizer's has, an open says so.
     std::unique_ptr<MidiOutPort> port;
-    EXPECT_TRUE(waitFor([&] { return system.open(MidiMapperId, port) == 68u; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return system.open(MidiMapperId, port) == MidiOutResult::NoPort; }, 5s));
 
     ASSERT_TRUE(server_.start());
     ASSERT_TRUE(waitFor([&] { return speaker.streaming(); }, 10s)) << "the speaker did not reconnect";
@@ -158,7 +158,7 @@ TEST_F(SoundServer, OutputsSoundAgainAfterTheServerComesBack) {
     }
     speaker.off();
 
-    ASSERT_EQ(system.open(MidiMapperId, port), 0u);
+    ASSERT_EQ(system.open(MidiMapperId, port), MidiOutResult::Ok);
     port->sendShort(0x000000C0);
     MonitorRecorder recorder;
     ASSERT_TRUE(recorder.ok());

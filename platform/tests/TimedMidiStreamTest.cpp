@@ -54,16 +54,16 @@ std::vector<uint32_t> shortWords(const std::vector<SentMessage>& sent) {
 class TimedMidiStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(system.open(-1, &DoneLog::callback, &done, stream), 0u);
-        ASSERT_EQ(stream->setTimeDivision(96), 0u);
+        ASSERT_EQ(system.open(-1, &DoneLog::callback, &done, stream), MidiOutResult::Ok);
+        ASSERT_EQ(stream->setTimeDivision(96), StreamResult::Ok);
     }
     void queue(StreamBufferBuilder& b) {
-        ASSERT_EQ(stream->prepare(b.buffer), 0u);
-        ASSERT_EQ(stream->out(b.buffer), 0u);
+        ASSERT_EQ(stream->prepare(b.buffer), StreamResult::Ok);
+        ASSERT_EQ(stream->out(b.buffer), StreamResult::Ok);
     }
     uint32_t position() {
         uint32_t ticks = 0xFFFFFFFF;
-        EXPECT_EQ(stream->position(ticks), 0u);
+        EXPECT_EQ(stream->position(ticks), StreamResult::Ok);
         return ticks;
     }
     // Waits until the clock shows more than `ticks`.
@@ -86,9 +86,9 @@ TEST(TimedMidiStreamOpen, PassesTheOutputsFailureThrough) {
     DoneLog done;
     TimedMidiStreamSystem system(outs);
     std::unique_ptr<MidiStream> stream;
-    EXPECT_EQ(system.open(0, nullptr, &done, stream), MmsyserrInvalParam);
-    outs.failWith = 2;
-    EXPECT_EQ(system.open(5, &DoneLog::callback, &done, stream), 2u);
+    EXPECT_EQ(system.open(0, nullptr, &done, stream), MidiOutResult::BadParameter);
+    outs.failWith = MidiOutResult::NoSuchDevice;
+    EXPECT_EQ(system.open(5, &DoneLog::callback, &done, stream), MidiOutResult::NoSuchDevice);
     EXPECT_EQ(stream, nullptr);
 }
 
@@ -96,17 +96,18 @@ TEST_F(TimedMidiStreamTest, RefusesMisusedBuffersAndValues) {
     StreamBufferBuilder a, b;
     a.shortMsg(0, 0x403C90);
     StreamBuffer empty;
-    EXPECT_EQ(stream->prepare(empty), MmsyserrInvalParam);
-    EXPECT_EQ(stream->out(a.buffer), MidiErrUnprepared);
+    EXPECT_EQ(stream->prepare(empty), StreamResult::BadParameter);
+    EXPECT_EQ(stream->out(a.buffer), StreamResult::BufferNotPrepared);
     queue(a);
-    EXPECT_EQ(stream->out(a.buffer), MidiErrStillPlaying);
-    EXPECT_EQ(stream->unprepare(a.buffer), MidiErrStillPlaying);
-    ASSERT_EQ(stream->prepare(b.buffer), 0u);
+    EXPECT_EQ(stream->out(a.buffer), StreamResult::BufferQueued);
+    EXPECT_EQ(stream->unprepare(a.buffer), StreamResult::BufferQueued);
+    ASSERT_EQ(stream->prepare(b.buffer), StreamResult::Ok);
     b.buffer.bytesRecorded = b.buffer.capacity + 4;
-    EXPECT_EQ(stream->out(b.buffer), MmsyserrInvalParam);
-    for (uint32_t division : {0u, 0xE700u, 0x10000u}) EXPECT_EQ(stream->setTimeDivision(division), MmsyserrInvalParam);
-    EXPECT_EQ(stream->sendShort(0), MmsyserrInvalParam);
-    EXPECT_EQ(stream->sendShort(0x3C), MmsyserrInvalParam);
+    EXPECT_EQ(stream->out(b.buffer), StreamResult::BadParameter);
+    for (uint32_t division : {0u, 0xE700u, 0x10000u})
+        EXPECT_EQ(stream->setTimeDivision(division), StreamResult::BadParameter);
+    EXPECT_EQ(stream->sendShort(0), StreamResult::BadParameter);
+    EXPECT_EQ(stream->sendShort(0x3C), StreamResult::BadParameter);
     EXPECT_TRUE(outs.log->snapshot().empty());  // paused: nothing played
     stream.reset();  // closes before the queued buffer goes away
     EXPECT_EQ(a.buffer.flags & (MhdrDone | MhdrInQueue), MhdrDone);
@@ -120,7 +121,7 @@ TEST_F(TimedMidiStreamTest, PlaysBuffersInOrderAndHandsEachBackOnItsOwnThread) {
     queue(a);
     queue(b);
     queue(c);
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     ASSERT_TRUE(done.waitFor(3));
     EXPECT_EQ(shortWords(outs.log->snapshot()),
               (std::vector<uint32_t>{0x403C90, 0x003C80, 0x05C0, 0x404091, 0x004081, 0x7F07B0}));
@@ -139,7 +140,7 @@ TEST_F(TimedMidiStreamTest, TempoChangeTakesEffectInsideTheBuffer) {
     StreamBufferBuilder a;
     a.shortMsg(0, 0x403C90).tempo(0, 1).shortMsg(9600000, 0x003C80);
     queue(a);
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     ASSERT_TRUE(outs.log->waitFor(2));
     EXPECT_EQ(shortWords(outs.log->snapshot()), (std::vector<uint32_t>{0x403C90, 0x003C80}));
     EXPECT_TRUE(done.waitFor(1));
@@ -149,9 +150,9 @@ TEST_F(TimedMidiStreamTest, ClockStartsAtZeroHoldsWhilePausedAndStopSetsItBack) 
     EXPECT_EQ(position(), 0u);  // opened paused
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(position(), 0u);
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     ASSERT_TRUE(clockPasses(0));
-    ASSERT_EQ(stream->pause(), 0u);
+    ASSERT_EQ(stream->pause(), StreamResult::Ok);
     const uint32_t held = position();
     StreamBufferBuilder a;
     a.shortMsg(0, 0x403C90);
@@ -159,10 +160,10 @@ TEST_F(TimedMidiStreamTest, ClockStartsAtZeroHoldsWhilePausedAndStopSetsItBack) 
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(position(), held);
     EXPECT_TRUE(outs.log->snapshot().empty());  // nothing plays while paused
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     ASSERT_TRUE(outs.log->waitFor(1));
     EXPECT_TRUE(clockPasses(held));
-    ASSERT_EQ(stream->stop(), 0u);
+    ASSERT_EQ(stream->stop(), StreamResult::Ok);
     EXPECT_EQ(position(), 0u);
 }
 
@@ -174,10 +175,10 @@ TEST_F(TimedMidiStreamTest, StopReturnsEveryQueuedBufferAndSilencesItsNotes) {
     queue(a);
     queue(b);
     queue(c);
-    ASSERT_EQ(stream->sendShort(0x404592), 0u);  // a live note stays on
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->sendShort(0x404592), StreamResult::Ok);  // a live note stays on
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     ASSERT_TRUE(outs.log->waitFor(2));
-    ASSERT_EQ(stream->stop(), 0u);
+    ASSERT_EQ(stream->stop(), StreamResult::Ok);
     ASSERT_TRUE(done.waitFor(3));
     {
         std::lock_guard lk(done.lock);
@@ -190,20 +191,20 @@ TEST_F(TimedMidiStreamTest, StopReturnsEveryQueuedBufferAndSilencesItsNotes) {
     StreamBufferBuilder d;
     d.shortMsg(0, 0x07C0);
     queue(d);
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     ASSERT_TRUE(done.waitFor(4));
     EXPECT_EQ(shortWords(outs.log->snapshot()).back(), 0x07C0u);
 }
 
 TEST_F(TimedMidiStreamTest, ResetReturnsBuffersAndResetsTheOutput) {
     // The slowest clock there is and the longest delta: due in centuries.
-    ASSERT_EQ(stream->setTimeDivision(1), 0u);
+    ASSERT_EQ(stream->setTimeDivision(1), StreamResult::Ok);
     StreamBufferBuilder a;
     a.tempo(0, 0xFFFFFF).shortMsg(0xFFFFFFFF, 0x403C90);
     queue(a);
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     std::this_thread::sleep_for(20ms);
-    ASSERT_EQ(stream->reset(), 0u);
+    ASSERT_EQ(stream->reset(), StreamResult::Ok);
     ASSERT_TRUE(done.waitFor(1));
     const auto sent = outs.log->snapshot();
     ASSERT_EQ(sent.size(), 1u);
@@ -219,7 +220,7 @@ TEST_F(TimedMidiStreamTest, JoinsSystemExclusivePiecesAcrossBuffers) {
     queue(a);
     queue(b);
     queue(c);
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     ASSERT_TRUE(done.waitFor(3));
     const auto sent = outs.log->snapshot();
     ASSERT_EQ(sent.size(), 2u);
@@ -238,7 +239,7 @@ TEST_F(TimedMidiStreamTest, CallbackMayCloseItsOwnStream) {
         std::lock_guard lk(done.lock);
         done.closeOnFirst = &stream;
     }
-    ASSERT_EQ(stream->restart(), 0u);
+    ASSERT_EQ(stream->restart(), StreamResult::Ok);
     ASSERT_TRUE(done.waitFor(1));
     for (auto until = std::chrono::steady_clock::now() + 10s;
          std::chrono::steady_clock::now() < until && outs.log->snapshot().size() < 2;)

@@ -37,14 +37,14 @@ void TimestampingPort::reset() {
     if (inner_) inner_->reset();
 }
 
-uint32_t TimestampingOutSystem::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
-    if (failWith != 0) return failWith;
+MidiOutResult TimestampingOutSystem::open(int deviceId, std::unique_ptr<MidiOutPort>& port) {
+    if (failWith != MidiOutResult::Ok) return failWith;
     std::unique_ptr<MidiOutPort> real;
     if (inner != nullptr) {
-        if (const uint32_t code = inner->open(deviceId, real); code != 0) return code;
+        if (const MidiOutResult result = inner->open(deviceId, real); result != MidiOutResult::Ok) return result;
     }
     port = std::make_unique<TimestampingPort>(log, std::move(real));
-    return 0;
+    return MidiOutResult::Ok;
 }
 
 }  // namespace reviv

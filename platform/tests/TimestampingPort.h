@@ -51,10 +51,10 @@ private:
 class TimestampingOutSystem final : public MidiOutSystem {
 public:
     std::shared_ptr<SentLog> log = std::make_shared<SentLog>();
-    uint32_t failWith = 0;
+    MidiOutResult failWith = MidiOutResult::Ok;
     MidiOutSystem* inner = nullptr;  // opened too, and sent everything after it is noted
     std::vector<MidiOutDeviceInfo> ports() override { return {}; }
-    uint32_t open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
+    MidiOutResult open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
 };
 
 }  // namespace reviv

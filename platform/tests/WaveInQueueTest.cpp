@@ -22,7 +22,7 @@ struct Recorder : WaveInCallback {
         bytes.insert(bytes.end(), buffer->data, buffer->data + buffer->bytesRecorded);
         order.push_back(buffer);
         if (requeue) {
-            EXPECT_EQ(queue->add(*buffer), WaveInOk);
+            EXPECT_EQ(queue->add(*buffer), WaveInResult::Ok);
         }
     }
     void deviceLost(WaveInDevice*) override {}
@@ -37,8 +37,8 @@ struct Pool {
         for (size_t i = 0; i < buffers.size(); ++i) {
             buffers[i].data = memory[i].data();
             buffers[i].bufferLength = Length;
-            ASSERT_EQ(queue.prepare(buffers[i]), WaveInOk);
-            ASSERT_EQ(queue.add(buffers[i]), WaveInOk);
+            ASSERT_EQ(queue.prepare(buffers[i]), WaveInResult::Ok);
+            ASSERT_EQ(queue.add(buffers[i]), WaveInResult::Ok);
         }
     }
 };
@@ -85,18 +85,18 @@ TEST(WaveInQueue, BufferLifecycleErrors) {
     WaveInQueue queue;
     std::array<uint8_t, 4> memory{};
     WaveInBuffer buffer;
-    EXPECT_EQ(queue.prepare(buffer), WaveInInvalidParam) << "no memory attached";
+    EXPECT_EQ(queue.prepare(buffer), WaveInResult::BadParameter) << "no memory attached";
     buffer.data = memory.data();
     buffer.bufferLength = 4;
-    EXPECT_EQ(queue.add(buffer), WaveInUnprepared);
-    ASSERT_EQ(queue.prepare(buffer), WaveInOk);
-    ASSERT_EQ(queue.add(buffer), WaveInOk);
-    EXPECT_EQ(queue.add(buffer), WaveInStillPlaying) << "a buffer is queued once";
-    EXPECT_EQ(queue.unprepare(buffer), WaveInStillPlaying);
+    EXPECT_EQ(queue.add(buffer), WaveInResult::BufferNotPrepared);
+    ASSERT_EQ(queue.prepare(buffer), WaveInResult::Ok);
+    ASSERT_EQ(queue.add(buffer), WaveInResult::Ok);
+    EXPECT_EQ(queue.add(buffer), WaveInResult::BuffersQueued) << "a buffer is queued once";
+    EXPECT_EQ(queue.unprepare(buffer), WaveInResult::BuffersQueued);
     EXPECT_EQ(queue.queued(), 1u);
     Recorder recorder;
     queue.returnAll(nullptr, &recorder);
-    EXPECT_EQ(queue.unprepare(buffer), WaveInOk);
+    EXPECT_EQ(queue.unprepare(buffer), WaveInResult::Ok);
     EXPECT_FALSE(buffer.flags & WaveBufferPrepared);
 }
 

@@ -15,7 +15,7 @@ MidiStreamPlayer::~MidiStreamPlayer() {
     reader_.reset();
 }
 
-uint32_t MidiStreamPlayer::allocateBuffers() {
+PlayerResult MidiStreamPlayer::allocateBuffers() {
     Lock lk(opLock_);
     if (stream_) {
         drainStream(lk);
@@ -35,7 +35,7 @@ uint32_t MidiStreamPlayer::allocateBuffers() {
     if (!bufferHeaders_ || !bufferBlock_) {
         bufferHeaders_.reset();
         bufferBlock_.reset();
-        return McierrOutOfMemory;
+        return PlayerResult::NoMemory;
     }
     for (uint32_t i = bufferCount_; i-- > 0;) {
         StreamBuffer& b = bufferHeaders_[i];
@@ -45,7 +45,7 @@ uint32_t MidiStreamPlayer::allocateBuffers() {
         b.user = this;
         pushFree(b);
     }
-    return 0;
+    return PlayerResult::Ok;
 }
 
 void MidiStreamPlayer::freeBuffers() {
@@ -70,17 +70,17 @@ void MidiStreamPlayer::setFileName(const std::string& path) {
     fileName_ = path;
 }
 
-uint32_t MidiStreamPlayer::loadFile() {
+PlayerResult MidiStreamPlayer::loadFile() {
     Lock lk(opLock_);
-    if (state_ != PlayerState::Closed) return McierrUnsupportedFunction;
+    if (state_ != PlayerState::Closed) return PlayerResult::WrongState;
     std::unique_ptr<SmfReader> reader;
     const SmfResult r = SmfReader::openFile(fileName_, reader);
     return adoptReader(r, reader);
 }
 
-uint32_t MidiStreamPlayer::loadMemory(std::span<const uint8_t> bytes) {
+PlayerResult MidiStreamPlayer::loadMemory(std::span<const uint8_t> bytes) {
     Lock lk(opLock_);
-    if (state_ != PlayerState::Closed) return McierrUnsupportedFunction;
+    if (state_ != PlayerState::Closed) return PlayerResult::WrongState;
     fileName_.clear();
     std::unique_ptr<SmfReader> reader;
     const SmfResult r = SmfReader::openMemory(bytes, reader);
@@ -88,32 +88,33 @@ uint32_t MidiStreamPlayer::loadMemory(std::span<const uint8_t> bytes) {
 }
 
 // Lock held.
-uint32_t MidiStreamPlayer::adoptReader(SmfResult result, std::unique_ptr<SmfReader>& reader) {
-    if (result != SmfResult::ReadOk || !reader) return playerResultOf(result == SmfResult::ReadOk ? SmfResult::BadFile : result);
+PlayerResult MidiStreamPlayer::adoptReader(SmfResult result, std::unique_ptr<SmfReader>& reader) {
+    if (result != SmfResult::ReadOk || !reader)
+        return playerResultOf(result == SmfResult::ReadOk ? SmfResult::BadFile : result);
     reader_ = std::move(reader);
     const SmfFileInfo info = reader_->fileInfo();
     division_ = info.division;
     lengthTicks_ = info.lengthTicks;
     trackCount_ = info.trackCount;
     state_ = PlayerState::Loaded;
-    return 0;
+    return PlayerResult::Ok;
 }
 
-uint32_t MidiStreamPlayer::addTrack(std::span<const uint8_t> trackBytes) {
+PlayerResult MidiStreamPlayer::addTrack(std::span<const uint8_t> trackBytes) {
     Lock lk(opLock_);
-    if (state_ != PlayerState::Loaded) return McierrUnsupportedFunction;
+    if (state_ != PlayerState::Loaded) return PlayerResult::WrongState;
     const SmfResult r = reader_->appendTrack(trackBytes);
     if (r != SmfResult::ReadOk) return playerResultOf(r);
     const SmfFileInfo info = reader_->fileInfo();
     division_ = info.division;
     lengthTicks_ = info.lengthTicks;
     trackCount_ = info.trackCount;
-    return 0;
+    return PlayerResult::Ok;
 }
 
-uint32_t MidiStreamPlayer::unloadFile() {
+PlayerResult MidiStreamPlayer::unloadFile() {
     Lock lk(opLock_);
-    if (state_ != PlayerState::Loaded) return McierrUnsupportedFunction;
+    if (state_ != PlayerState::Loaded) return PlayerResult::WrongState;
     if (stream_) {
         drainStream(lk);  // buffers left in the stream by a failed preroll come home first
         for (StreamBuffer* b = freeList_; b != nullptr; b = b->next) stream_->unprepare(*b);
@@ -124,7 +125,7 @@ uint32_t MidiStreamPlayer::unloadFile() {
     lengthTicks_ = 0;
     trackCount_ = division_ = 0;
     state_ = PlayerState::Closed;
-    return 0;
+    return PlayerResult::Ok;
 }
 
 void MidiStreamPlayer::finishStream() {
@@ -144,7 +145,7 @@ void MidiStreamPlayer::finishStreamLocked() {
     }
     old.reset();
     if (reader_) state_ = PlayerState::Loaded;
-    lastStopResult_ = 0;
+    lastStopResult_ = StreamResult::Ok;
     stopping_ = false;
 }
 
@@ -168,10 +169,10 @@ void MidiStreamPlayer::waitQueuedEmpty(Lock* lock) {
     lock->lock();
 }
 
-uint32_t MidiStreamPlayer::sendShortMessage(uint32_t word) {
+StreamResult MidiStreamPlayer::sendShortMessage(uint32_t word) {
     std::lock_guard sl(streamLock_);
     const PlayerState st = state_.load();
-    if (!stream_ || (st != PlayerState::Playing && st != PlayerState::Paused)) return MmsyserrInvalHandle;
+    if (!stream_ || (st != PlayerState::Playing && st != PlayerState::Paused)) return StreamResult::NoStream;
     return stream_->sendShort(word);
 }
 

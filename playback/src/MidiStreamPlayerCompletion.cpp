@@ -34,7 +34,7 @@ void MidiStreamPlayer::bufferDone(StreamBuffer& buffer) {
             if (filled == SmfResult::ReadOk || filled == SmfResult::EndOfData) {
                 if (filled == SmfResult::EndOfData) allQueued_ = true;
                 ++queued_;
-                requeued = stream_->out(buffer) == 0;
+                requeued = stream_->out(buffer) == StreamResult::Ok;
                 if (!requeued) --queued_;
             }
             if (!requeued) {
@@ -60,7 +60,7 @@ uint32_t MidiStreamPlayer::endOfStream() {
     uint32_t message = 0;
     if (!wasStopping) {
         // The end of the file. A loop that cannot start again ends like playback without one.
-        if (!loop_ || prerollLocked(0, lengthTicks_, nullptr) != 0 || playLocked() != 0)
+        if (!loop_ || prerollLocked(0, lengthTicks_, nullptr) != PlayerResult::Ok || playLocked() != PlayerResult::Ok)
             message = PlayerEndMessage;
     } else if (seekPending_) {
         seekPending_ = false;
@@ -68,13 +68,13 @@ uint32_t MidiStreamPlayer::endOfStream() {
         const uint32_t target = seekTarget_;
         if (target > lengthTicks_) {
             // A move beyond the end leaves nothing to play.
-        } else if (prerollLocked(target, lengthTicks_, nullptr) != 0) {
+        } else if (prerollLocked(target, lengthTicks_, nullptr) != PlayerResult::Ok) {
             message = PlayerMoveFailedMessage;
         } else if (pauseAfterSeek_) {
             // A paused move ends paused; its stream is never started, so
             // nothing sounds and the clock stays at the new position.
             state_ = PlayerState::Paused;
-        } else if (playLocked() != 0) {
+        } else if (playLocked() != PlayerResult::Ok) {
             message = PlayerMoveFailedMessage;
         }
     } else if (failed) {

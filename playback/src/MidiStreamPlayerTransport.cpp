@@ -14,18 +14,18 @@ constexpr uint32_t SeekHeaderSize = sizeof(StreamBuffer);
 
 }  // namespace
 
-uint32_t MidiStreamPlayer::preroll(uint32_t startTick, uint32_t endTick) {
+PlayerResult MidiStreamPlayer::preroll(uint32_t startTick, uint32_t endTick) {
     Lock lk(opLock_);
     const PlayerState st = state_;
-    if (st != PlayerState::Loaded && st != PlayerState::Cued) return McierrUnsupportedFunction;
+    if (st != PlayerState::Loaded && st != PlayerState::Cued) return PlayerResult::WrongState;
     return prerollLocked(startTick, endTick, &lk);
 }
 
 // Lock held. `lock` is released while an open stream gives its buffers back.
-uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, Lock* lock) {
-    lastStopResult_ = 0;
+PlayerResult MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, Lock* lock) {
+    lastStopResult_ = StreamResult::Ok;
     streamFailed_ = false;
-    if (lengthTicks_ == 0) return 0;
+    if (lengthTicks_ == 0) return PlayerResult::Ok;
     startTick_ = startTick;
     endLimit_ = uint64_t{endTick} + 1;  // an end at 0xFFFFFFFF still plays its events
 
@@ -37,25 +37,26 @@ uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, L
     }
     state_ = PlayerState::Queueing;
 
-    uint32_t result = 0;
+    PlayerResult result = PlayerResult::Ok;
     if (!stream_) {
         std::unique_ptr<MidiStream> opened;
-        result = streams_.open(deviceId_, &MidiStreamPlayer::onBufferDone, this, opened);
-        if (result == 0 && !opened) result = McierrDeviceNotReady;
-        if (result == 0 && opened->setTimeDivision(division_) != 0) {
+        // Whatever kept the output from opening, the device is not ready.
+        if (streams_.open(deviceId_, &MidiStreamPlayer::onBufferDone, this, opened) != MidiOutResult::Ok || !opened)
+            result = PlayerResult::DeviceNotReady;
+        if (result == PlayerResult::Ok && opened->setTimeDivision(division_) != StreamResult::Ok) {
             opened.reset();
-            result = McierrDeviceNotReady;
+            result = PlayerResult::DeviceNotReady;
         }
-        if (result == 0) {
+        if (result == PlayerResult::Ok) {
             std::lock_guard sl(streamLock_);
             stream_ = std::move(opened);
             hasStream_ = true;
             queued_ = 0;  // a new stream holds nothing
         }
     }
-    if (result == 0) result = prepareSnapshot();
+    if (result == PlayerResult::Ok) result = prepareSnapshot();
 
-    if (result == 0) {
+    if (result == PlayerResult::Ok) {
         allQueued_ = false;
         while (StreamBuffer* b = popFree()) {
             const SmfResult filled = reader_->fillStreamBuffer(*b, endLimit_);
@@ -64,14 +65,15 @@ uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, L
                 result = playerResultOf(filled);
                 break;
             }
-            result = stream_->prepare(*b);
-            if (result == 0) {
+            StreamResult queuedResult = stream_->prepare(*b);
+            if (queuedResult == StreamResult::Ok) {
                 ++queued_;
-                result = stream_->out(*b);
-                if (result != 0) --queued_;
+                queuedResult = stream_->out(*b);
+                if (queuedResult != StreamResult::Ok) --queued_;
             }
-            if (result != 0) {
+            if (queuedResult != StreamResult::Ok) {
                 pushFree(*b);
+                result = PlayerResult::DeviceNotReady;
                 break;
             }
             if (filled == SmfResult::EndOfData) {
@@ -81,47 +83,47 @@ uint32_t MidiStreamPlayer::prerollLocked(uint32_t startTick, uint32_t endTick, L
         }
     }
 
-    if (result != 0) {
+    if (result != PlayerResult::Ok) {
         state_ = PlayerState::Loaded;
         stopping_ = false;
         return result;
     }
     state_ = PlayerState::Cued;
-    return 0;
+    return PlayerResult::Ok;
 }
 
 // Lock held, stream open. Writes the state at startTick into the seek buffer,
 // growing it up to its largest size, and queues it.
-uint32_t MidiStreamPlayer::prepareSnapshot() {
+PlayerResult MidiStreamPlayer::prepareSnapshot() {
     if (seekBuffer_ == nullptr) {
-        const uint32_t r = growSeekBuffer(FirstSeekBufferSize);
-        if (r != 0) return r;
+        const PlayerResult r = growSeekBuffer(FirstSeekBufferSize);
+        if (r != PlayerResult::Ok) return r;
     }
     SmfResult written = reader_->writeSeekState(startTick_, *seekBuffer_);
     while (written == SmfResult::OutOfMemory && seekBufferSize_ < MaxSeekBufferSize) {
-        const uint32_t r = growSeekBuffer(seekBufferSize_ * 2);
-        if (r != 0) return r;
+        const PlayerResult r = growSeekBuffer(seekBufferSize_ * 2);
+        if (r != PlayerResult::Ok) return r;
         written = reader_->writeSeekState(startTick_, *seekBuffer_);
     }
     if (written != SmfResult::ReadOk) {
         releaseSeekBuffer();
         return playerResultOf(written);
     }
-    if (stream_->prepare(*seekBuffer_) != 0) return McierrDeviceNotReady;
+    if (stream_->prepare(*seekBuffer_) != StreamResult::Ok) return PlayerResult::DeviceNotReady;
     ++queued_;
-    if (stream_->out(*seekBuffer_) != 0) {
+    if (stream_->out(*seekBuffer_) != StreamResult::Ok) {
         --queued_;
-        return McierrDeviceNotReady;
+        return PlayerResult::DeviceNotReady;
     }
-    return 0;
+    return PlayerResult::Ok;
 }
 
 // Lock held; the seek buffer is not in a stream.
-uint32_t MidiStreamPlayer::growSeekBuffer(uint32_t size) {
+PlayerResult MidiStreamPlayer::growSeekBuffer(uint32_t size) {
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size - SeekHeaderSize]);
     if (!data) {
         releaseSeekBuffer();
-        return McierrOutOfMemory;
+        return PlayerResult::NoMemory;
     }
     seekData_ = std::move(data);
     seekHeader_ = StreamBuffer{};
@@ -130,7 +132,7 @@ uint32_t MidiStreamPlayer::growSeekBuffer(uint32_t size) {
     seekHeader_.user = this;
     seekBuffer_ = &seekHeader_;
     seekBufferSize_ = size;
-    return 0;
+    return PlayerResult::Ok;
 }
 
 void MidiStreamPlayer::releaseSeekBuffer() {
@@ -140,23 +142,23 @@ void MidiStreamPlayer::releaseSeekBuffer() {
     seekBufferSize_ = 0;
 }
 
-uint32_t MidiStreamPlayer::play() {
+PlayerResult MidiStreamPlayer::play() {
     Lock lk(opLock_);
     return playLocked();
 }
 
-uint32_t MidiStreamPlayer::playLocked() {
-    if (state_ != PlayerState::Cued) return McierrUnsupportedFunction;
-    if (lengthTicks_ == 0) return 0;
+PlayerResult MidiStreamPlayer::playLocked() {
+    if (state_ != PlayerState::Cued) return PlayerResult::WrongState;
+    if (lengthTicks_ == 0) return PlayerResult::Ok;
     state_ = PlayerState::Playing;
-    return stream_->restart();
+    return stream_->restart() == StreamResult::Ok ? PlayerResult::Ok : PlayerResult::DeviceNotReady;
 }
 
-uint32_t MidiStreamPlayer::pause() {
+PlayerResult MidiStreamPlayer::pause() {
     Lock lk(opLock_);
-    if (state_ != PlayerState::Playing) return McierrUnsupportedFunction;
+    if (state_ != PlayerState::Playing) return PlayerResult::WrongState;
     pauseLocked();
-    return 0;
+    return PlayerResult::Ok;
 }
 
 void MidiStreamPlayer::pauseLocked() {
@@ -165,17 +167,17 @@ void MidiStreamPlayer::pauseLocked() {
     state_ = PlayerState::Paused;
 }
 
-uint32_t MidiStreamPlayer::resume() {
+PlayerResult MidiStreamPlayer::resume() {
     Lock lk(opLock_);
-    if (state_ != PlayerState::Paused) return McierrUnsupportedFunction;
+    if (state_ != PlayerState::Paused) return PlayerResult::WrongState;
     if (lengthTicks_ != 0) {
         state_ = PlayerState::Playing;
         stream_->restart();
     }
-    return 0;
+    return PlayerResult::Ok;
 }
 
-uint32_t MidiStreamPlayer::stop() {
+PlayerResult MidiStreamPlayer::stop() {
     uint32_t message = 0;
     {
         Lock lk(opLock_);
@@ -185,19 +187,19 @@ uint32_t MidiStreamPlayer::stop() {
             seekPending_ = false;
             streamFailed_ = false;
         } else {
-            if (st != PlayerState::Playing && st != PlayerState::Paused) return 0;
-            const uint32_t r = stopStream(false, 0, message);
-            if (r != 0) return r;
+            if (st != PlayerState::Playing && st != PlayerState::Paused) return PlayerResult::Ok;
+            const PlayerResult r = stopStream(false, 0, message);
+            if (r != PlayerResult::Ok) return r;
         }
     }
     if (message != 0) post(message);
     while (state_.load() != PlayerState::Loaded) std::this_thread::yield();
-    return 0;
+    return PlayerResult::Ok;
 }
 
-uint32_t MidiStreamPlayer::requestSeek(uint32_t tick) {
+PlayerResult MidiStreamPlayer::requestSeek(uint32_t tick) {
     uint32_t message = 0;
-    uint32_t result = 0;
+    PlayerResult result = PlayerResult::Ok;
     {
         Lock lk(opLock_);
         const PlayerState st = state_;
@@ -214,7 +216,7 @@ uint32_t MidiStreamPlayer::requestSeek(uint32_t tick) {
 
 // Lock held; Playing or Paused. Stops the stream; the completion handler
 // finishes once every buffer is back. A refused stop leaves playback as it was.
-uint32_t MidiStreamPlayer::stopStream(bool seeking, uint32_t tick, uint32_t& message) {
+PlayerResult MidiStreamPlayer::stopStream(bool seeking, uint32_t tick, uint32_t& message) {
     const PlayerState previous = state_;
     state_ = PlayerState::Stopping;
     stopping_ = true;
@@ -223,37 +225,37 @@ uint32_t MidiStreamPlayer::stopStream(bool seeking, uint32_t tick, uint32_t& mes
         pauseAfterSeek_ = previous == PlayerState::Paused;
         seekPending_ = true;
     }
-    const uint32_t r = stream_ ? stream_->stop() : MmsyserrInvalHandle;
+    const StreamResult r = stream_ ? stream_->stop() : StreamResult::NoStream;
     lastStopResult_ = r;
-    if (r != 0) {
+    if (r != StreamResult::Ok) {
         stopping_ = false;
         seekPending_ = false;
         state_ = previous;
-        return McierrDeviceNotReady;
+        return PlayerResult::DeviceNotReady;
     }
     if (queued_ == 0) message = endOfStream();  // nothing will come back to finish it
-    return 0;
+    return PlayerResult::Ok;
 }
 
-uint32_t MidiStreamPlayer::position(uint32_t& tick) {
+PlayerResult MidiStreamPlayer::position(uint32_t& tick) {
     Lock lk(opLock_);
     switch (state_.load()) {
     case PlayerState::Loaded:
         tick = 0;
-        return 0;
+        return PlayerResult::Ok;
     case PlayerState::Cued:
         tick = startTick_;
-        return 0;
+        return PlayerResult::Ok;
     case PlayerState::Queueing:
     case PlayerState::Playing:
     case PlayerState::Paused: {
         uint32_t streamTicks = 0;
-        if (!stream_ || stream_->position(streamTicks) != 0) return McierrDeviceNotReady;
+        if (!stream_ || stream_->position(streamTicks) != StreamResult::Ok) return PlayerResult::DeviceNotReady;
         tick = startTick_ + streamTicks;
-        return 0;
+        return PlayerResult::Ok;
     }
     default:
-        return McierrUnsupportedFunction;
+        return PlayerResult::WrongState;
     }
 }
 

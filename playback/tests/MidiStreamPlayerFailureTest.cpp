@@ -6,10 +6,10 @@ namespace {
 
 TEST_F(PlayerTest, RefusedDocumentsLeaveThePreviousState) {
     const std::vector<uint8_t> bad = {'M', 'T', 'h', 'd', 0, 0, 0, 5};
-    EXPECT_EQ(player.loadMemory(bad), McierrInvalidFile);
+    EXPECT_EQ(player.loadMemory(bad), PlayerResult::BadFile);
     EXPECT_EQ(player.state(), PlayerState::Closed);
     player.setFileName("/nonexistent/file.mid");
-    EXPECT_EQ(player.loadFile(), McierrInvalidFile);
+    EXPECT_EQ(player.loadFile(), PlayerResult::BadFile);
     EXPECT_EQ(player.state(), PlayerState::Closed);
 
     const auto file = smfFile(0, 96, {noteTrack(4)});
@@ -17,11 +17,11 @@ TEST_F(PlayerTest, RefusedDocumentsLeaveThePreviousState) {
     EXPECT_TRUE(player.fileName().empty());
     const uint32_t length = player.lengthTicks();
     const std::vector<uint8_t> noEnd = {0x00, 0x90, 60, 64};  // a track without its end
-    EXPECT_EQ(player.addTrack(noEnd), McierrInvalidFile);
+    EXPECT_EQ(player.addTrack(noEnd), PlayerResult::BadFile);
     EXPECT_EQ(player.lengthTicks(), length);
     EXPECT_EQ(player.trackCount(), 1u);
     EXPECT_EQ(player.imageSize(), file.size());
-    EXPECT_EQ(player.addTrack(TrackBuilder().event(0, {0x90, 60, 64}).end(1000)), 0u);
+    EXPECT_EQ(player.addTrack(TrackBuilder().event(0, {0x90, 60, 64}).end(1000)), PlayerResult::Ok);
     EXPECT_EQ(player.trackCount(), 2u);
     EXPECT_EQ(player.lengthTicks(), 1000u);
 }
@@ -29,7 +29,7 @@ TEST_F(PlayerTest, RefusedDocumentsLeaveThePreviousState) {
 struct StreamFailure {
     const char* what;
     FakeStreamResults results;
-    uint32_t expected;
+    PlayerResult expected;
     bool streamLeftOpen;
 };
 
@@ -43,36 +43,37 @@ TEST_P(PrerollFailure, LeavesThePlayerLoadedAndReady) {
     EXPECT_EQ(streams.lastDeviceId(), 3);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_EQ(player.hasStream(), GetParam().streamLeftOpen);
-    EXPECT_EQ(player.play(), McierrUnsupportedFunction);
+    EXPECT_EQ(player.play(), PlayerResult::WrongState);
 
     // Tried again once the stream works: the whole pool is there.
     streams.setResults({});
-    uint32_t result = 1;
+    PlayerResult result = PlayerResult::WrongState;
     pumping([&] { result = player.preroll(0, player.lengthTicks()); });
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(result, PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Cued);
     EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, PrerollFailure,
-    ::testing::Values(StreamFailure{"open", {.open = 2}, 2, false},
-                      StreamFailure{"division", {.setTimeDivision = 11}, McierrDeviceNotReady, false},
-                      StreamFailure{"prepare", {.prepare = 11}, McierrDeviceNotReady, true},
-                      StreamFailure{"out", {.out = 7}, McierrDeviceNotReady, true}),
+    ::testing::Values(StreamFailure{"open", {.open = MidiOutResult::NoSuchDevice}, PlayerResult::DeviceNotReady, false},
+                      StreamFailure{"division", {.setTimeDivision = StreamResult::BadParameter}, PlayerResult::DeviceNotReady,
+                                    false},
+                      StreamFailure{"prepare", {.prepare = StreamResult::BadParameter}, PlayerResult::DeviceNotReady, true},
+                      StreamFailure{"out", {.out = StreamResult::NoMemory}, PlayerResult::DeviceNotReady, true}),
     [](const ::testing::TestParamInfo<StreamFailure>& p) { return std::string(p.param.what); });
 
 TEST_F(PlayerTest, UnloadAfterAFailedPrerollTakesBackTheQueuedBuffers) {
     load(smfFile(0, 96, {noteTrack(300)}));
-    // The snapshot goes out, then the first pool buffer is refused: its code comes through.
-    streams.setResults({.out = 7, .outFailsAfter = 1});
-    EXPECT_EQ(player.preroll(0, player.lengthTicks()), 7u);
+    // The snapshot goes out, then the first pool buffer is refused.
+    streams.setResults({.out = StreamResult::NoMemory, .outFailsAfter = 1});
+    EXPECT_EQ(player.preroll(0, player.lengthTicks()), PlayerResult::DeviceNotReady);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_EQ(streams.queuedCount(), 1u);
     streams.setResults({});
-    uint32_t result = 1;
+    PlayerResult result = PlayerResult::WrongState;
     pumping([&] { result = player.unloadFile(); });
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(result, PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Closed);
     EXPECT_FALSE(streams.isOpen());
     load(smfFile(0, 96, {noteTrack(300)}));
@@ -84,16 +85,16 @@ TEST_F(PlayerTest, UnloadAfterAFailedPrerollTakesBackTheQueuedBuffers) {
 TEST_F(PlayerTest, RefusedStopKeepsPlaying) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    streams.setResults({.stop = 1});
-    EXPECT_EQ(player.stop(), McierrDeviceNotReady);
-    EXPECT_EQ(player.lastStopResult(), 1u);
+    streams.setResults({.stop = StreamResult::Failed});
+    EXPECT_EQ(player.stop(), PlayerResult::DeviceNotReady);
+    EXPECT_EQ(player.lastStopResult(), StreamResult::Failed);
     EXPECT_EQ(player.state(), PlayerState::Playing);
-    EXPECT_EQ(player.requestSeek(5), McierrDeviceNotReady);
+    EXPECT_EQ(player.requestSeek(5), PlayerResult::DeviceNotReady);
     EXPECT_EQ(player.state(), PlayerState::Playing);
     streams.setResults({});
-    uint32_t result = 1;
+    PlayerResult result = PlayerResult::WrongState;
     pumping([&] { result = player.stop(); });
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(result, PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_TRUE(posted.messages().empty());  // the refused move posted nothing
 }
@@ -101,7 +102,7 @@ TEST_F(PlayerTest, RefusedStopKeepsPlaying) {
 TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackAndSaysSo) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    streams.setResults({.out = 7});
+    streams.setResults({.out = StreamResult::NoMemory});
     ASSERT_TRUE(streams.playNext());
     EXPECT_EQ(player.state(), PlayerState::Stopping);
     playAll();
@@ -116,7 +117,7 @@ TEST_F(PlayerTest, RefusedRequeueWhilePlayingStopsPlaybackAndSaysSo) {
 TEST_F(PlayerTest, MoveBeyondTheEndEndsPlaybackAndStillReportsTheMove) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    ASSERT_EQ(player.requestSeek(player.lengthTicks() + 100), 0u);
+    ASSERT_EQ(player.requestSeek(player.lengthTicks() + 100), PlayerResult::Ok);
     while (streams.deliverReturned()) {
     }
     EXPECT_EQ(player.state(), PlayerState::Loaded);
@@ -126,8 +127,8 @@ TEST_F(PlayerTest, MoveBeyondTheEndEndsPlaybackAndStillReportsTheMove) {
 TEST_F(PlayerTest, MoveThatCannotQueueItsTargetSaysSoAndLeavesThePlayerLoaded) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    ASSERT_EQ(player.requestSeek(960), 0u);
-    streams.setResults({.open = 2});  // the device is gone when the move reopens it
+    ASSERT_EQ(player.requestSeek(960), PlayerResult::Ok);
+    streams.setResults({.open = MidiOutResult::NoSuchDevice});  // the device is gone when the move reopens it
     while (streams.deliverReturned()) {
     }
     EXPECT_EQ(player.state(), PlayerState::Loaded);
@@ -140,35 +141,35 @@ TEST_F(PlayerTest, StopDuringAMoveEndsPlaybackForGood) {
         load(smfFile(0, 96, {noteTrack(300)}));
         startPlaying();
         if (paused) {
-            ASSERT_EQ(player.pause(), 0u);
+            ASSERT_EQ(player.pause(), PlayerResult::Ok);
         }
-        ASSERT_EQ(player.requestSeek(960), 0u);
+        ASSERT_EQ(player.requestSeek(960), PlayerResult::Ok);
         ASSERT_EQ(player.state(), PlayerState::Stopping);  // the buffers are still out
-        uint32_t result = 1;
+        PlayerResult result = PlayerResult::WrongState;
         pumping([&] { result = player.stop(); });
-        EXPECT_EQ(result, 0u);
+        EXPECT_EQ(result, PlayerResult::Ok);
         while (streams.deliverReturned()) {
         }
         EXPECT_EQ(player.state(), PlayerState::Loaded);
         EXPECT_FALSE(streams.isOpen());
         // The move may have finished before Stop came; then it said so.
         for (uint32_t message : posted.messages()) EXPECT_EQ(message, PlayerMoveDoneMessage);
-        ASSERT_EQ(player.unloadFile(), 0u);
+        ASSERT_EQ(player.unloadFile(), PlayerResult::Ok);
     }
 }
 
 TEST_F(PlayerTest, SecondMoveDuringAMoveChangesItsTarget) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    ASSERT_EQ(player.requestSeek(960), 0u);
-    ASSERT_EQ(player.requestSeek(96 * 30), 0u);
+    ASSERT_EQ(player.requestSeek(960), PlayerResult::Ok);
+    ASSERT_EQ(player.requestSeek(96 * 30), PlayerResult::Ok);
     EXPECT_TRUE(posted.messages().empty());
     while (streams.deliverReturned()) {
     }
     EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerMoveDoneMessage});
     EXPECT_EQ(player.state(), PlayerState::Playing);
     uint32_t tick = 0;
-    ASSERT_EQ(player.position(tick), 0u);
+    ASSERT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_EQ(tick, 96u * 30);
 }
 

@@ -7,9 +7,9 @@ namespace {
 TEST_F(PlayerTest, ZeroLengthFileCuesNothingAndPlaysNothing) {
     load(smfFile(0, 96, {TrackBuilder().event(0, {0x90, 60, 64}).event(0, {0x80, 60, 0}).end()}));
     EXPECT_EQ(player.lengthTicks(), 0u);
-    EXPECT_EQ(player.preroll(0, 0), 0u);
+    EXPECT_EQ(player.preroll(0, 0), PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
-    EXPECT_EQ(player.play(), McierrUnsupportedFunction);
+    EXPECT_EQ(player.play(), PlayerResult::WrongState);
     EXPECT_EQ(streams.openCount(), 0);
     EXPECT_TRUE(streams.played().empty());
     EXPECT_TRUE(posted.messages().empty());
@@ -20,7 +20,7 @@ TEST_F(PlayerTest, FileShorterThanOneBufferGoesOutAtOnceAndPostsTheEnd) {
     cue();
     EXPECT_EQ(streams.queuedCount(), 2u);  // the snapshot and one buffer holding everything
     EXPECT_EQ(streams.division(), 96u);
-    ASSERT_EQ(player.play(), 0u);
+    ASSERT_EQ(player.play(), PlayerResult::Ok);
     ASSERT_EQ(streams.playNext(), true);
     EXPECT_TRUE(posted.messages().empty());
     ASSERT_EQ(streams.playNext(), true);
@@ -37,7 +37,7 @@ TEST_F(PlayerTest, LongFilePlaysEveryEventInOrderThroughTheCirculatingPool) {
     load(smfFile(0, 96, {noteTrack(Notes)}));
     cue();
     EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
-    ASSERT_EQ(player.play(), 0u);
+    ASSERT_EQ(player.play(), PlayerResult::Ok);
     EXPECT_GT(playAll(), 1 + static_cast<int>(MidiStreamPlayer::DefaultBufferCount));  // buffers were refilled
     std::vector<uint32_t> expected;
     for (int i = 0; i < Notes; ++i) {
@@ -66,7 +66,7 @@ TEST_F(PlayerTest, LoopRestartsFromTheStartWithoutAMessage) {
     EXPECT_EQ(streams.openCount(), 2);
     EXPECT_FALSE(player.busy());
     uint32_t tick = 1;
-    ASSERT_EQ(player.position(tick), 0u);
+    ASSERT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_EQ(tick, 0u);  // the loop starts at 0, not at the first start
     streams.clearPlayed();
     player.setLoop(false);
@@ -79,7 +79,7 @@ TEST_F(PlayerTest, LoopThatCannotStartAgainEndsWithTheEndMessage) {
     load(smfFile(0, 96, {noteTrack(3)}));
     player.setLoop(true);
     startPlaying();
-    streams.setResults({.open = 2});  // the device went away
+    streams.setResults({.open = MidiOutResult::NoSuchDevice});  // the device went away
     playAll();
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerEndMessage});
@@ -88,8 +88,8 @@ TEST_F(PlayerTest, LoopThatCannotStartAgainEndsWithTheEndMessage) {
 TEST_F(PlayerTest, MoveWhilePausedContinuesFromTheNewTickAndStaysPaused) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    ASSERT_EQ(player.pause(), 0u);
-    ASSERT_EQ(player.requestSeek(960), 0u);
+    ASSERT_EQ(player.pause(), PlayerResult::Ok);
+    ASSERT_EQ(player.requestSeek(960), PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Stopping);
     EXPECT_TRUE(posted.messages().empty());
     while (streams.deliverReturned()) {
@@ -98,9 +98,9 @@ TEST_F(PlayerTest, MoveWhilePausedContinuesFromTheNewTickAndStaysPaused) {
     EXPECT_EQ(player.state(), PlayerState::Paused);
     EXPECT_FALSE(streams.running());
     uint32_t tick = 0;
-    ASSERT_EQ(player.position(tick), 0u);
+    ASSERT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_EQ(tick, 960u);
-    ASSERT_EQ(player.resume(), 0u);
+    ASSERT_EQ(player.resume(), PlayerResult::Ok);
     streams.clearPlayed();
     streams.playNext();  // the snapshot
     streams.playNext();
@@ -112,7 +112,7 @@ TEST_F(PlayerTest, MoveWhilePausedContinuesFromTheNewTickAndStaysPaused) {
 TEST_F(PlayerTest, MoveWhilePlayingKeepsPlaying) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
-    ASSERT_EQ(player.requestSeek(96 * 20), 0u);
+    ASSERT_EQ(player.requestSeek(96 * 20), PlayerResult::Ok);
     while (streams.deliverReturned()) {
     }
     EXPECT_EQ(player.state(), PlayerState::Playing);
@@ -123,7 +123,7 @@ TEST_F(PlayerTest, MoveWhilePlayingKeepsPlaying) {
 TEST_F(PlayerTest, MoveWithoutPlaybackOnlyPostsTheMessage) {
     for (bool loaded : {false, true}) {
         if (loaded) load(smfFile(0, 96, {noteTrack(10)}));
-        EXPECT_EQ(player.requestSeek(50), 0u);
+        EXPECT_EQ(player.requestSeek(50), PlayerResult::Ok);
         EXPECT_EQ(player.state(), loaded ? PlayerState::Loaded : PlayerState::Closed);
     }
     EXPECT_EQ(posted.messages(), (std::vector<uint32_t>{PlayerMoveDoneMessage, PlayerMoveDoneMessage}));
@@ -134,13 +134,13 @@ TEST_F(PlayerTest, StopWhilePausedReturnsOnlyWhenLoaded) {
     load(smfFile(0, 96, {noteTrack(300)}));
     startPlaying();
     streams.playNext();
-    ASSERT_EQ(player.pause(), 0u);
-    uint32_t result = 1;
+    ASSERT_EQ(player.pause(), PlayerResult::Ok);
+    PlayerResult result = PlayerResult::WrongState;
     pumping([&] { result = player.stop(); });
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(result, PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_FALSE(streams.isOpen());
-    EXPECT_EQ(player.lastStopResult(), 0u);
+    EXPECT_EQ(player.lastStopResult(), StreamResult::Ok);
     EXPECT_TRUE(posted.messages().empty());
     cue();  // every buffer is back in the pool
     EXPECT_EQ(streams.queuedCount(), 1u + MidiStreamPlayer::DefaultBufferCount);
@@ -195,19 +195,19 @@ TEST_F(PlayerTest, SeekBufferGrowsToHoldTheSnapshot) {
         cue(5);
         EXPECT_EQ(player.seekBufferSize(), c.size);
         pumping([&] { player.finishStream(); });
-        ASSERT_EQ(player.unloadFile(), 0u);
+        ASSERT_EQ(player.unloadFile(), PlayerResult::Ok);
     }
 }
 
 TEST_F(PlayerTest, LiveMessagesGoThroughTheStreamOnlyWhilePlayingOrPaused) {
-    EXPECT_EQ(player.sendShortMessage(0x403C90), MmsyserrInvalHandle);
+    EXPECT_EQ(player.sendShortMessage(0x403C90), StreamResult::NoStream);
     load(smfFile(0, 96, {noteTrack(300)}));
     cue();
-    EXPECT_EQ(player.sendShortMessage(0x403C90), MmsyserrInvalHandle);
-    ASSERT_EQ(player.play(), 0u);
-    EXPECT_EQ(player.sendShortMessage(0x403C90), 0u);
-    ASSERT_EQ(player.pause(), 0u);
-    EXPECT_EQ(player.sendShortMessage(0x003C80), 0u);
+    EXPECT_EQ(player.sendShortMessage(0x403C90), StreamResult::NoStream);
+    ASSERT_EQ(player.play(), PlayerResult::Ok);
+    EXPECT_EQ(player.sendShortMessage(0x403C90), StreamResult::Ok);
+    ASSERT_EQ(player.pause(), PlayerResult::Ok);
+    EXPECT_EQ(player.sendShortMessage(0x003C80), StreamResult::Ok);
     EXPECT_EQ(streams.sentShort(), (std::vector<uint32_t>{0x403C90, 0x003C80}));
 }
 

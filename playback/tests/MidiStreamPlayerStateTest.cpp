@@ -49,16 +49,16 @@ protected:
         if (target == PlayerState::Loaded) return;
         cue();
         if (target == PlayerState::Cued) return;
-        ASSERT_EQ(player.play(), 0u);
+        ASSERT_EQ(player.play(), PlayerResult::Ok);
         if (target == PlayerState::Paused) {
-            ASSERT_EQ(player.pause(), 0u);
+            ASSERT_EQ(player.pause(), PlayerResult::Ok);
         }
         if (target == PlayerState::Stopping) {
-            ASSERT_EQ(player.requestSeek(96), 0u);  // held: nothing handed back yet
+            ASSERT_EQ(player.requestSeek(96), PlayerResult::Ok);  // held: nothing handed back yet
         }
         ASSERT_EQ(player.state(), target);
     }
-    uint32_t run(Op op) {
+    PlayerResult run(Op op) {
         const std::vector<uint8_t> track = TrackBuilder().event(0, {0x90, 60, 64}).end(10);
         switch (op) {
         case Op::LoadMemory: return player.loadMemory(file);
@@ -66,7 +66,7 @@ protected:
         case Op::UnloadFile: return player.unloadFile();
         case Op::Preroll: {
             if (player.state() != PlayerState::Cued) return player.preroll(0, player.lengthTicks());
-            uint32_t r = 0;  // the open stream gives its buffers back first
+            PlayerResult r = PlayerResult::Ok;  // the open stream gives its buffers back first
             pumping([&] { r = player.preroll(0, player.lengthTicks()); });
             return r;
         }
@@ -74,7 +74,7 @@ protected:
         case Op::Pause: return player.pause();
         case Op::Resume: return player.resume();
         }
-        return 0;
+        return PlayerResult::Ok;
     }
 };
 
@@ -87,12 +87,12 @@ TEST_P(PlayerStateTable, EveryOperationIsAllowedOnlyInItsStates) {
         const int opens = streams.openCount();
         const size_t queued = streams.queuedCount();
         const size_t messages = posted.messages().size();
-        const uint32_t result = run(t.op);
+        const PlayerResult result = run(t.op);
         if (allowed) {
-            EXPECT_EQ(result, 0u);
+            EXPECT_EQ(result, PlayerResult::Ok);
             EXPECT_EQ(player.state(), t.leadsTo);
         } else {
-            EXPECT_EQ(result, McierrUnsupportedFunction);
+            EXPECT_EQ(result, PlayerResult::WrongState);
             EXPECT_EQ(player.state(), from);
             EXPECT_EQ(streams.openCount(), opens);
             EXPECT_EQ(streams.queuedCount(), queued);
@@ -119,41 +119,41 @@ std::string stateName(const ::testing::TestParamInfo<PlayerState>& p) {
 INSTANTIATE_TEST_SUITE_P(States, PlayerStateTable, ::testing::ValuesIn(reachable), stateName);
 
 TEST_F(PlayerTest, StopOutsidePlaybackReturnsAtOnceAndChangesNothing) {
-    EXPECT_EQ(player.stop(), 0u);
+    EXPECT_EQ(player.stop(), PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Closed);
     load(smfFile(0, 96, {noteTrack(20)}));
-    EXPECT_EQ(player.stop(), 0u);
+    EXPECT_EQ(player.stop(), PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     cue();
-    EXPECT_EQ(player.stop(), 0u);
+    EXPECT_EQ(player.stop(), PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Cued);
     EXPECT_EQ(streams.stopCount(), 0);
 }
 
 TEST_F(PlayerTest, PositionInEveryState) {
     uint32_t tick = 12345;
-    EXPECT_EQ(player.position(tick), McierrUnsupportedFunction);  // Closed
+    EXPECT_EQ(player.position(tick), PlayerResult::WrongState);  // Closed
     load(smfFile(0, 96, {noteTrack(300)}));
-    EXPECT_EQ(player.position(tick), 0u);
+    EXPECT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_EQ(tick, 0u);
     cue(480);
-    EXPECT_EQ(player.position(tick), 0u);
+    EXPECT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_EQ(tick, 480u);
-    ASSERT_EQ(player.play(), 0u);
+    ASSERT_EQ(player.play(), PlayerResult::Ok);
     streams.setTicks(100);
-    EXPECT_EQ(player.position(tick), 0u);
+    EXPECT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_EQ(tick, 580u);
-    ASSERT_EQ(player.pause(), 0u);
-    EXPECT_EQ(player.position(tick), 0u);
+    ASSERT_EQ(player.pause(), PlayerResult::Ok);
+    EXPECT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_EQ(tick, 580u);
     FakeStreamResults failing = streams.results();
-    failing.position = 5;
+    failing.position = StreamResult::Failed;
     streams.setResults(failing);
-    EXPECT_EQ(player.position(tick), McierrDeviceNotReady);
+    EXPECT_EQ(player.position(tick), PlayerResult::DeviceNotReady);
     streams.setResults({});
-    ASSERT_EQ(player.requestSeek(0), 0u);
+    ASSERT_EQ(player.requestSeek(0), PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Stopping);
-    EXPECT_EQ(player.position(tick), McierrUnsupportedFunction);
+    EXPECT_EQ(player.position(tick), PlayerResult::WrongState);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ private:
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(player.allocateBuffers(), 0u);
+        ASSERT_EQ(player.allocateBuffers(), PlayerResult::Ok);
         player.setNotifyWindow(&posted);
     }
     void TearDown() override {
@@ -69,17 +69,17 @@ protected:
             if (!streams.deliverReturned()) std::this_thread::yield();
         worker.join();
     }
-    void load(const std::vector<uint8_t>& file) { ASSERT_EQ(player.loadMemory(file), 0u); }
+    void load(const std::vector<uint8_t>& file) { ASSERT_EQ(player.loadMemory(file), PlayerResult::Ok); }
     // Plays every queued buffer, refills included, until the stream has none.
     int playAll() {
         int n = 0;
         while (streams.playNext()) ++n;
         return n;
     }
-    void cue(uint32_t start = 0) { ASSERT_EQ(player.preroll(start, player.lengthTicks()), 0u); }
+    void cue(uint32_t start = 0) { ASSERT_EQ(player.preroll(start, player.lengthTicks()), PlayerResult::Ok); }
     void startPlaying(uint32_t start = 0) {
         cue(start);
-        ASSERT_EQ(player.play(), 0u);
+        ASSERT_EQ(player.play(), PlayerResult::Ok);
     }
     // Short messages the stream played, in order.
     std::vector<uint32_t> playedShort() const {

@@ -41,7 +41,7 @@ bool eventually(const std::function<bool()>& ready) {
 class PlayerOnTimedStream : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(player.allocateBuffers(), 0u);
+        ASSERT_EQ(player.allocateBuffers(), PlayerResult::Ok);
         player.setNotifyWindow(&posted);
     }
 
@@ -53,9 +53,9 @@ protected:
 
 TEST_F(PlayerOnTimedStream, PlaysTheWholeFileAndPostsTheEnd) {
     constexpr int Notes = 300;  // several rounds of the pool
-    ASSERT_EQ(player.loadMemory(quickFile(Notes)), 0u);
-    ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);
-    ASSERT_EQ(player.play(), 0u);
+    ASSERT_EQ(player.loadMemory(quickFile(Notes)), PlayerResult::Ok);
+    ASSERT_EQ(player.preroll(0, player.lengthTicks()), PlayerResult::Ok);
+    ASSERT_EQ(player.play(), PlayerResult::Ok);
     ASSERT_TRUE(posted.waitFor(1));
     EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerEndMessage});
     EXPECT_EQ(player.state(), PlayerState::Loaded);
@@ -69,80 +69,80 @@ TEST_F(PlayerOnTimedStream, PlaysTheWholeFileAndPostsTheEnd) {
 }
 
 TEST_F(PlayerOnTimedStream, LoopsUntilStoppedAndStopReturnsLoaded) {
-    ASSERT_EQ(player.loadMemory(quickFile(20)), 0u);
+    ASSERT_EQ(player.loadMemory(quickFile(20)), PlayerResult::Ok);
     player.setLoop(true);
-    ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);
-    ASSERT_EQ(player.play(), 0u);
+    ASSERT_EQ(player.preroll(0, player.lengthTicks()), PlayerResult::Ok);
+    ASSERT_EQ(player.play(), PlayerResult::Ok);
     ASSERT_TRUE(eventually([&] { return noteOns(outs.log->snapshot()) >= 45; }));  // more than two rounds
-    EXPECT_EQ(player.stop(), 0u);
+    EXPECT_EQ(player.stop(), PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_FALSE(player.hasStream());
     EXPECT_TRUE(posted.messages().empty());
 }
 
 TEST_F(PlayerOnTimedStream, MovesWhilePlayingAndWhilePaused) {
-    ASSERT_EQ(player.loadMemory(quickFile(2000)), 0u);
-    ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);
-    ASSERT_EQ(player.play(), 0u);
-    ASSERT_EQ(player.requestSeek(96 * 500), 0u);
+    ASSERT_EQ(player.loadMemory(quickFile(2000)), PlayerResult::Ok);
+    ASSERT_EQ(player.preroll(0, player.lengthTicks()), PlayerResult::Ok);
+    ASSERT_EQ(player.play(), PlayerResult::Ok);
+    ASSERT_EQ(player.requestSeek(96 * 500), PlayerResult::Ok);
     ASSERT_TRUE(posted.waitFor(1));
     EXPECT_EQ(player.state(), PlayerState::Playing);
     uint32_t tick = 0;
-    ASSERT_EQ(player.position(tick), 0u);
+    ASSERT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_GE(tick, 96u * 500);
 
-    ASSERT_EQ(player.pause(), 0u);
-    ASSERT_EQ(player.requestSeek(96 * 10), 0u);
+    ASSERT_EQ(player.pause(), PlayerResult::Ok);
+    ASSERT_EQ(player.requestSeek(96 * 10), PlayerResult::Ok);
     ASSERT_TRUE(posted.waitFor(2));
     EXPECT_EQ(posted.messages(), (std::vector<uint32_t>{PlayerMoveDoneMessage, PlayerMoveDoneMessage}));
     EXPECT_EQ(player.state(), PlayerState::Paused);
-    ASSERT_EQ(player.position(tick), 0u);
+    ASSERT_EQ(player.position(tick), PlayerResult::Ok);
     EXPECT_EQ(tick, 96u * 10);
 
-    EXPECT_EQ(player.stop(), 0u);
+    EXPECT_EQ(player.stop(), PlayerResult::Ok);
     EXPECT_EQ(player.state(), PlayerState::Loaded);
 }
 
 // Stop, and a second move, arriving while a move is under way on the stream's
 // own thread: many rounds, so that every interleaving gets its turn.
 TEST_F(PlayerOnTimedStream, StopOrAnotherMoveDuringAMoveWins) {
-    ASSERT_EQ(player.loadMemory(quickFile(2000)), 0u);
+    ASSERT_EQ(player.loadMemory(quickFile(2000)), PlayerResult::Ok);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);
-        ASSERT_EQ(player.play(), 0u);
+        ASSERT_EQ(player.preroll(0, player.lengthTicks()), PlayerResult::Ok);
+        ASSERT_EQ(player.play(), PlayerResult::Ok);
         const bool paused = round % 3 == 2;
         if (paused) {
-            ASSERT_EQ(player.pause(), 0u);
+            ASSERT_EQ(player.pause(), PlayerResult::Ok);
         }
-        ASSERT_EQ(player.requestSeek(96 * 100), 0u);
+        ASSERT_EQ(player.requestSeek(96 * 100), PlayerResult::Ok);
         if (round % 2 == 0) {
             // Stop wins: nothing plays afterwards, whatever the move had reached.
-            ASSERT_EQ(player.stop(), 0u);
+            ASSERT_EQ(player.stop(), PlayerResult::Ok);
             ASSERT_EQ(player.state(), PlayerState::Loaded);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             ASSERT_EQ(player.state(), PlayerState::Loaded);
             ASSERT_FALSE(player.hasStream());
         } else {
             // The second target wins, whether or not the first move had finished.
-            ASSERT_EQ(player.requestSeek(96 * 700), 0u);
+            ASSERT_EQ(player.requestSeek(96 * 700), PlayerResult::Ok);
             uint32_t tick = 0;
             ASSERT_TRUE(eventually([&] {
                 const PlayerState st = player.state();
-                return (st == PlayerState::Playing || st == PlayerState::Paused) && player.position(tick) == 0 &&
+                return (st == PlayerState::Playing || st == PlayerState::Paused) && player.position(tick) == PlayerResult::Ok &&
                        tick >= 96u * 700;
             }));
             EXPECT_EQ(player.state(), paused ? PlayerState::Paused : PlayerState::Playing);
-            ASSERT_EQ(player.stop(), 0u);
+            ASSERT_EQ(player.stop(), PlayerResult::Ok);
         }
     }
     for (uint32_t message : posted.messages()) EXPECT_EQ(message, PlayerMoveDoneMessage);
 }
 
 TEST_F(PlayerOnTimedStream, LiveMessagesRaceTheEndOfPlaybackSafely) {
-    ASSERT_EQ(player.loadMemory(quickFile(40)), 0u);
-    ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);
-    ASSERT_EQ(player.play(), 0u);
+    ASSERT_EQ(player.loadMemory(quickFile(40)), PlayerResult::Ok);
+    ASSERT_EQ(player.preroll(0, player.lengthTicks()), PlayerResult::Ok);
+    ASSERT_EQ(player.play(), PlayerResult::Ok);
     std::atomic<bool> ended{false};
     std::thread audio([&] {
         while (!ended) {
@@ -153,7 +153,7 @@ TEST_F(PlayerOnTimedStream, LiveMessagesRaceTheEndOfPlaybackSafely) {
     EXPECT_TRUE(posted.waitFor(1));
     ended = true;
     audio.join();
-    EXPECT_EQ(player.sendShortMessage(0x403090), MmsyserrInvalHandle);
+    EXPECT_EQ(player.sendShortMessage(0x403090), StreamResult::NoStream);
 }
 
 }  // namespace

@@ -66,11 +66,11 @@ TEST(PlayerOnSynthesizer, PlaysTheFilesNotesAtTheirPitchesAndTimes) {
     {
         TimedMidiStreamSystem streams(outputs);
         MidiStreamPlayer player(streams);
-        ASSERT_EQ(player.allocateBuffers(), 0u);
+        ASSERT_EQ(player.allocateBuffers(), PlayerResult::Ok);
         player.setNotifyWindow(&posted);
-        ASSERT_EQ(player.loadMemory(smfFile(0, 96, {t.end(96)})), 0u);
+        ASSERT_EQ(player.loadMemory(smfFile(0, 96, {t.end(96)})), PlayerResult::Ok);
         player.setDeviceId(MidiMapperId);
-        ASSERT_EQ(player.preroll(0, player.lengthTicks()), 0u);
+        ASSERT_EQ(player.preroll(0, player.lengthTicks()), PlayerResult::Ok);
         // The preroll opened the synthesizer's sound stream. Until the server's
         // buffer for it has filled (about two seconds) the synthesizer renders
         // in bursts, which squeezes the notes' spacing; wait for the steady state.
@@ -78,7 +78,7 @@ TEST(PlayerOnSynthesizer, PlaysTheFilesNotesAtTheirPitchesAndTimes) {
 
         MonitorRecorder recorder;
         ASSERT_TRUE(recorder.ok());
-        ASSERT_EQ(player.play(), 0u);
+        ASSERT_EQ(player.play(), PlayerResult::Ok);
         const auto sound = recorder.record(3.5);
         ASSERT_TRUE(posted.waitFor(1));
         EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerEndMessage});

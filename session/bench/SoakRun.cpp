@@ -103,16 +103,16 @@ int main(int argc, char** argv) {
         ++rounds;
         // Play a file, move about in it, loop it, stop it.
         rig.player.unloadFile();
-        check(rig.player.loadMemory(song) == 0, "load");
+        check(rig.player.loadMemory(song) == PlayerResult::Ok, "load");
         rig.player.setLoop(rounds % 2 == 0);
-        check(rig.play() == 0, "play");
+        check(rig.play() == PlayerResult::Ok, "play");
         for (int i = 0; i < 5; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 200));
             rig.player.requestSeek(static_cast<uint32_t>(random() % rig.player.lengthTicks()));
             if (i == 2 && rig.player.state() == PlayerState::Playing) rig.player.pause();
             if (i == 3 && rig.player.state() == PlayerState::Paused) rig.player.resume();
         }
-        check(rig.stop() == 0, "stop");
+        check(rig.stop() == PlayerResult::Ok, "stop");
 
         // Record over the live input, with a change of instrument and transpose on the way.
         check(rig.startRecording(), "start recording");

@@ -16,11 +16,13 @@ void PlayerDocument::setLoop(bool on) { player_.setLoop(on); }
 
 uint32_t PlayerDocument::lengthTicks() const { return player_.lengthTicks(); }
 
-uint32_t PlayerDocument::loadMemory(const uint8_t* bytes, uint32_t size) {
-    return player_.loadMemory({bytes, size});
+bool PlayerDocument::loadMemory(const uint8_t* bytes, uint32_t size) {
+    return player_.loadMemory({bytes, size}) == PlayerResult::Ok;
 }
 
-uint32_t PlayerDocument::addTrack(const uint8_t* bytes, uint32_t size) { return player_.addTrack({bytes, size}); }
+bool PlayerDocument::addTrack(const uint8_t* bytes, uint32_t size) {
+    return player_.addTrack({bytes, size}) == PlayerResult::Ok;
+}
 
 uint32_t PlayerDocument::ticksToMs(uint32_t ticks) const { return player_.ticksToMs(ticks); }
 

@@ -78,9 +78,9 @@ Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& h
 
 Session::~Session() = default;
 
-uint32_t Session::start(int spectrumHeight) {
+bool Session::start(int spectrumHeight) {
     Parts& p = *parts_;
-    if (const uint32_t code = p.player.allocateBuffers(); code != 0) return code;
+    if (p.player.allocateBuffers() != PlayerResult::Ok) return false;
     p.player.setNotifyWindow(p.playerNotify());
 
     p.spectrumHeight = spectrumHeight;
@@ -97,7 +97,7 @@ uint32_t Session::start(int spectrumHeight) {
     p.transport.setLoop(p.window.loop != 0);
     p.player.setLoop(p.window.loop != 0 && !p.recording());
     p.detector.setListener(&p.output);
-    return 0;
+    return true;
 }
 
 namespace {

@@ -33,7 +33,7 @@ TransportPosition Transport::position(bool converting) const {
     // which follows the slider while the document stands still.
     uint32_t tick = 0;
     if ((player_.state() == PlayerState::Playing || player_.state() == PlayerState::Paused) && !player_.busy() &&
-        player_.position(tick) == 0)
+        player_.position(tick) == PlayerResult::Ok)
         t.positionMs = player_.ticksToMs(tick);
     else if (player_.state() != PlayerState::Closed)
         t.positionMs = positionMs_;
@@ -42,7 +42,7 @@ TransportPosition Transport::position(bool converting) const {
 
 bool Transport::stop() {
     if (output_.midiOutEnabled()) output_.closeMidiOut();
-    const bool ok = player_.stop() == 0;
+    const bool ok = player_.stop() == PlayerResult::Ok;
     if (!ok) report_("Attempt to stop playback failed");
     if (output_.midiOutEnabled()) output_.openMidiOut();
     return ok;
@@ -60,7 +60,7 @@ bool Transport::stopAndClose() {
 
 bool Transport::preroll(uint32_t startTick, uint32_t endTick) {
     if (output_.midiOutEnabled()) output_.closeMidiOut();
-    if (player_.preroll(startTick, endTick) != 0) {
+    if (player_.preroll(startTick, endTick) != PlayerResult::Ok) {
         player_.setDeviceId(0);
         report_("Preroll of MIDI file failed");
         return false;
@@ -118,7 +118,7 @@ void Transport::clear() {
 
 bool Transport::load(const std::string& path) {
     player_.setFileName(path);
-    if (player_.loadFile() != 0) {
+    if (player_.loadFile() != PlayerResult::Ok) {
         report_("Open of MIDI file failed: " + path);
         player_.setFileName({});
         return false;
@@ -157,8 +157,8 @@ bool Transport::moveToDevice(int deviceId) {
     // on the new device from where it was.
     const bool paused = player_.state() == PlayerState::Paused;
     uint32_t tick = 0;
-    if (player_.position(tick) != 0) tick = player_.msToTicks(msAtSlider(slider_, lengthMs_));
-    if (player_.stop() != 0) {
+    if (player_.position(tick) != PlayerResult::Ok) tick = player_.msToTicks(msAtSlider(slider_, lengthMs_));
+    if (player_.stop() != PlayerResult::Ok) {
         midiOut_.restoreSelection();
         output_.setDevice(midiOut_.selectedEntry().id);
         output_.openMidiOut();
@@ -166,7 +166,7 @@ bool Transport::moveToDevice(int deviceId) {
         return false;
     }
     player_.setDeviceId(deviceId);
-    if (player_.preroll(tick, player_.lengthTicks()) != 0) {
+    if (player_.preroll(tick, player_.lengthTicks()) != PlayerResult::Ok) {
         player_.setDeviceId(0);
         output_.openMidiOut();
         report_("Preroll of MIDI file failed");
@@ -205,7 +205,7 @@ void Transport::playerMessage(uint32_t message) {
 bool Transport::followPlayer() {
     if (player_.state() != PlayerState::Playing || player_.busy()) return false;
     uint32_t tick = 0;
-    if (player_.position(tick) == 0) {
+    if (player_.position(tick) == PlayerResult::Ok) {
         if (static_cast<int64_t>(tick) == lastPolledTick_) return false;
         lastPolledTick_ = tick;
         positionMs_ = player_.ticksToMs(tick);

@@ -133,10 +133,10 @@ TEST_P(LiveNotes, SoundOnThePortBecomeANewDocumentAndPlayBack) {
 
     // The new document plays on the window's device.
     rig.outs.clearEvents();
-    ASSERT_EQ(rig.play(), 0u);
+    ASSERT_EQ(rig.play(), PlayerResult::Ok);
     ASSERT_TRUE(rig.posted.waitFor(1));
     EXPECT_EQ(rig.posted.messages(), std::vector<uint32_t>{PlayerEndMessage});
-    ASSERT_EQ(rig.stop(), 0u);
+    ASSERT_EQ(rig.stop(), PlayerResult::Ok);
     EXPECT_EQ(noteWordsOn(rig.words(), 0), melodyWords());
 }
 
@@ -157,8 +157,8 @@ SettingsModel flatModel() {
 TEST(DeviceSide, RecordingAlongAPlayingFileGoesThroughItsStreamAndBecomesATrack) {
     WiredRig rig(flatModel());
     const std::vector<uint8_t> file = test::heldNoteFile(40);  // 20 s
-    ASSERT_EQ(rig.player.loadMemory(file), 0u);
-    ASSERT_EQ(rig.play(), 0u);
+    ASSERT_EQ(rig.player.loadMemory(file), PlayerResult::Ok);
+    ASSERT_EQ(rig.play(), PlayerResult::Ok);
     ASSERT_FALSE(rig.output.midiOutIsOpen()) << "the stream holds the device";
     const size_t before = rig.words().size();
 
@@ -178,7 +178,7 @@ TEST(DeviceSide, RecordingAlongAPlayingFileGoesThroughItsStreamAndBecomesATrack)
     for (int i = 0; i < 500 && !fileSounds(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fileSounds()) << "the file sounds too";
 
-    ASSERT_EQ(rig.stop(), 0u);
+    ASSERT_EQ(rig.stop(), PlayerResult::Ok);
     EXPECT_TRUE(rig.output.midiOutIsOpen()) << "the window has its device again";
     const RecordingResult r = rig.finishRecording();
     ASSERT_EQ(r.outcome, RecordOutcome::TrackAdded);

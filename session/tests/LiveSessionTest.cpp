@@ -39,7 +39,7 @@ TEST(LiveSession, AMelodyPlayedIntoTheServerIsHeardRecordedAndSaved) {
     FakeSpeaker speaker;
     test::RigHost host;
     Session session{{waveIn, outs, streams, speaker}, profile, host};
-    ASSERT_EQ(session.start(100), 0u);
+    ASSERT_TRUE(session.start(100));
     session.startDevices();
     ASSERT_TRUE(session.inputActive()) << (host.errors().empty() ? "" : host.errors()[0]);
 

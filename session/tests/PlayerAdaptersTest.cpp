@@ -27,11 +27,12 @@ using test::heldNoteFile;
 
 class PlayerAdapters : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(player.allocateBuffers(), 0u); }
+    void SetUp() override { ASSERT_EQ(player.allocateBuffers(), PlayerResult::Ok); }
 
-    void load(const std::vector<uint8_t>& file) { ASSERT_EQ(player.loadMemory(file), 0u); }
-    uint32_t playFromStart() {
-        if (const uint32_t code = player.preroll(0, player.lengthTicks()); code != 0) return code;
+    void load(const std::vector<uint8_t>& file) { ASSERT_EQ(player.loadMemory(file), PlayerResult::Ok); }
+    PlayerResult playFromStart() {
+        if (const PlayerResult result = player.preroll(0, player.lengthTicks()); result != PlayerResult::Ok)
+            return result;
         return player.play();
     }
 
@@ -79,13 +80,13 @@ protected:
 TEST_F(PlayerAdapters, LiveStreamIsOpenOnlyWhilePlayingOrPaused) {
     struct Step {
         const char* name;
-        std::function<uint32_t()> action;
+        std::function<PlayerResult()> action;
         bool playingOrPaused;
         bool openStream;  // the player holds the device
         bool wordArrives;
     };
     const Step steps[] = {
-        {"closed", [] { return 0u; }, false, false, false},
+        {"closed", [] { return PlayerResult::Ok; }, false, false, false},
         {"loaded", [&] { return player.loadMemory(heldNoteFile(40)); }, false, false, false},
         {"cued", [&] { return player.preroll(0, player.lengthTicks()); }, false, true, false},
         {"playing", [&] { return player.play(); }, true, true, true},
@@ -95,7 +96,7 @@ TEST_F(PlayerAdapters, LiveStreamIsOpenOnlyWhilePlayingOrPaused) {
     };
     uint32_t key = 60;
     for (const Step& s : steps) {
-        ASSERT_EQ(s.action(), 0u) << s.name;
+        ASSERT_EQ(s.action(), PlayerResult::Ok) << s.name;
         EXPECT_EQ(live.playingOrPaused(), s.playingOrPaused) << s.name;
         EXPECT_EQ(live.hasOpenStream(), s.openStream) << s.name;
         EXPECT_FALSE(live.busy()) << s.name;
@@ -161,7 +162,7 @@ TEST_F(PlayerAdapters, RecordingAlongALoadedFileStartsAtItsPositionAndRestoresLo
 
 TEST_F(PlayerAdapters, APlayingFileTakesNoTrackUntilItStops) {
     load(heldNoteFile(40));
-    ASSERT_EQ(playFromStart(), 0u);
+    ASSERT_EQ(playFromStart(), PlayerResult::Ok);
     ASSERT_TRUE(start(test::live()));
     recordNote(47, 0, 11025);
     EXPECT_EQ(finish(test::live()).outcome, RecordOutcome::Discarded);
@@ -169,7 +170,7 @@ TEST_F(PlayerAdapters, APlayingFileTakesNoTrackUntilItStops) {
 
     ASSERT_TRUE(start(test::live()));
     recordNote(47, 0, 11025);
-    ASSERT_EQ(player.stop(), 0u);
+    ASSERT_EQ(player.stop(), PlayerResult::Ok);
     EXPECT_EQ(finish(test::live()).outcome, RecordOutcome::TrackAdded);
     EXPECT_EQ(player.trackCount(), 2u);
 }

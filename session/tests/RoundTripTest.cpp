@@ -109,7 +109,7 @@ TEST(RoundTripTest, SavedFilesOpenToTheSameEvents) {
         HeldDocument held;
         MidiDocument& document = held.document;
         if (!c.loaded.empty()) {
-            ASSERT_EQ(document.loadMemory(c.loaded.data(), static_cast<uint32_t>(c.loaded.size())), 0u);
+            ASSERT_TRUE(document.loadMemory(c.loaded.data(), static_cast<uint32_t>(c.loaded.size())));
         }
         record(document, c.transport);
         const std::unique_ptr<SmfReader> heldReader = held.reader();

@@ -136,16 +136,17 @@ public:
 
     // Play and Stop as the transport does them: the window's own device is
     // closed while the player's stream holds it, and opened again after.
-    uint32_t play(uint32_t fromTick = 0) {
+    PlayerResult play(uint32_t fromTick = 0) {
         output.closeMidiOut();
         player.setDeviceId(output.deviceId());
-        if (const uint32_t code = player.preroll(fromTick, player.lengthTicks()); code != 0) return code;
+        if (const PlayerResult result = player.preroll(fromTick, player.lengthTicks()); result != PlayerResult::Ok)
+            return result;
         return player.play();
     }
-    uint32_t stop() {
-        const uint32_t code = player.stop();
+    PlayerResult stop() {
+        const PlayerResult result = player.stop();
         output.openMidiOut();
-        return code;
+        return result;
     }
 
     // Short words every port received, in order.

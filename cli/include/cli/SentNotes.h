@@ -26,7 +26,7 @@ public:
     explicit SentNotes(MidiOutSystem& out);
 
     std::vector<MidiOutDeviceInfo> ports() override { return out_.ports(); }
-    uint32_t open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
+    MidiOutResult open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
 
     // Any thread: a note-on or note-off was sent. Never blocks.
     void keep(uint32_t word) noexcept;

@@ -25,13 +25,11 @@ public:
     // Absolute tick of the last event of the document.
     virtual uint32_t lengthTicks() const = 0;
 
-    // Loads a document from bytes; allowed only when Closed. 0 on success,
-    // else the player's error code.
-    virtual uint32_t loadMemory(const uint8_t* bytes, uint32_t size) = 0;
+    // Loads a document from bytes; allowed only when Closed. True when loaded.
+    virtual bool loadMemory(const uint8_t* bytes, uint32_t size) = 0;
     // Appends a track holding the bytes (its chunk header is added); allowed
-    // only when Loaded. 0 on success, else an error code and the document is
-    // unchanged.
-    virtual uint32_t addTrack(const uint8_t* bytes, uint32_t size) = 0;
+    // only when Loaded. True when added; otherwise the document is unchanged.
+    virtual bool addTrack(const uint8_t* bytes, uint32_t size) = 0;
 
     // Tempo-map conversions of the loaded document. ticksToMs limits the
     // ticks to lengthTicks first; msToTicksUnlimited extrapolates past the end.

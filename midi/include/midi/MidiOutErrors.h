@@ -1,10 +1,11 @@
 #pragma once
 // The message shown when a MIDI output device cannot be opened.
-#include <cstdint>
 #include <string_view>
+
+#include "platform/MidiOut.h"
 
 namespace reviv {
 
-std::string_view midiOutOpenMessage(uint32_t code);
+std::string_view midiOutOpenMessage(MidiOutResult result);
 
 }  // namespace reviv

@@ -25,11 +25,11 @@ public:
     explicit FakeMidiOutSystem(std::vector<MidiOutDeviceInfo> ports = {});
 
     std::vector<MidiOutDeviceInfo> ports() override;
-    uint32_t open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
+    MidiOutResult open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
 
     void setPorts(std::vector<MidiOutDeviceInfo> ports);
-    // Every later open of `deviceId` answers `code` (0 lets it succeed again).
-    void failOpen(int deviceId, uint32_t code);
+    // Every later open of `deviceId` answers `result` (Ok lets it succeed again).
+    void failOpen(int deviceId, MidiOutResult result);
 
     std::vector<FakeMidiEvent> events() const;
     // The short words sent, in order, on all ports.

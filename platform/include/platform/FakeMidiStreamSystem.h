@@ -25,21 +25,21 @@ struct FakeStreamEvent {
     std::vector<uint8_t> bytes;  // long messages only
 };
 
-// Results the next stream calls give; 0 = success.
+// Results the next stream calls give.
 struct FakeStreamResults {
-    uint32_t open = 0;
-    uint32_t setTimeDivision = 0;
-    uint32_t prepare = 0;
-    uint32_t out = 0;
+    MidiOutResult open = MidiOutResult::Ok;
+    StreamResult setTimeDivision = StreamResult::Ok;
+    StreamResult prepare = StreamResult::Ok;
+    StreamResult out = StreamResult::Ok;
     int outFailsAfter = 0;  // `out` fails only after this many more successes
-    uint32_t restart = 0;
-    uint32_t stop = 0;
-    uint32_t position = 0;
+    StreamResult restart = StreamResult::Ok;
+    StreamResult stop = StreamResult::Ok;
+    StreamResult position = StreamResult::Ok;
 };
 
 class FakeMidiStreamSystem final : public MidiStreamSystem {
 public:
-    uint32_t open(int deviceId, StreamDoneCallback callback, void* instance,
+    MidiOutResult open(int deviceId, StreamDoneCallback callback, void* instance,
                   std::unique_ptr<MidiStream>& stream) override;
 
     // Plays the oldest queued buffer of the open, running stream and hands it

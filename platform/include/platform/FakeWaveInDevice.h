@@ -19,12 +19,12 @@ public:
     FakeWaveInDevice(FakeWaveInSystem& system, WaveInCallback* callback);
     ~FakeWaveInDevice() override;
 
-    uint32_t prepareHeader(WaveInBuffer& buffer) override;
-    uint32_t unprepareHeader(WaveInBuffer& buffer) override;
-    uint32_t addBuffer(WaveInBuffer& buffer) override;
-    uint32_t start() override;
-    uint32_t reset() override;
-    uint32_t close() override;
+    WaveInResult prepareHeader(WaveInBuffer& buffer) override;
+    WaveInResult unprepareHeader(WaveInBuffer& buffer) override;
+    WaveInResult addBuffer(WaveInBuffer& buffer) override;
+    WaveInResult start() override;
+    WaveInResult reset() override;
+    WaveInResult close() override;
 
     // Captured audio arriving, on the calling thread. Ignored unless started.
     // Returns the number of bytes that found no queued buffer.

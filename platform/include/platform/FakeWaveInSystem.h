@@ -20,7 +20,7 @@ public:
     };
 
     std::vector<WaveInDeviceInfo> devices() override;
-    uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
+    WaveInResult open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                   uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
 
     void watchDevices(std::function<void()> changed) override;
@@ -28,13 +28,15 @@ public:
     // Scripting, from the test's thread before the calls it affects.
     // A new list is announced to the watcher, if any.
     void setDevices(std::vector<WaveInDeviceInfo> list);
-    void scriptOpenResults(std::initializer_list<uint32_t> results);  // then 0s
-    void setStartResult(uint32_t result) { startResult_ = result; }
-    void setCloseResult(uint32_t result) { closeResult_ = result; }
+    void scriptOpenResults(std::initializer_list<WaveInResult> results);  // then Ok
+    void setStartResult(WaveInResult result) { startResult_ = result; }
+    void setCloseResult(WaveInResult result) { closeResult_ = result; }
     // What failureCause() says of a failed open.
     void setFailureCause(std::string cause) { failureCause_ = std::move(cause); }
-    std::string failureCause(uint32_t result) const override { return result == WaveInOk ? "" : failureCause_; }
-    // prepareHeader fails with WaveInNoMemory for buffers with these indices
+    std::string failureCause(WaveInResult result) const override {
+        return result == WaveInResult::Ok ? "" : failureCause_;
+    }
+    // prepareHeader fails with WaveInResult::NoMemory for buffers with these indices
     // counted from the device's first prepare.
     void failPreparesAt(std::vector<int> indices) { failPrepares_ = std::move(indices); }
 
@@ -47,10 +49,10 @@ private:
 
     std::vector<WaveInDeviceInfo> devices_;
     std::function<void()> watcher_;
-    std::deque<uint32_t> openResults_;
+    std::deque<WaveInResult> openResults_;
     std::vector<OpenCall> openCalls_;
-    uint32_t startResult_ = WaveInOk;
-    uint32_t closeResult_ = WaveInOk;
+    WaveInResult startResult_ = WaveInResult::Ok;
+    WaveInResult closeResult_ = WaveInResult::Ok;
     std::string failureCause_;
     std::vector<int> failPrepares_;
     int prepareCount_ = 0;

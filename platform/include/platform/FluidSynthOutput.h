@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/MidiOut.h"
+
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
 struct _fluid_audio_driver_t;
@@ -44,12 +46,12 @@ public:
     // The sound font in use, empty until ready.
     std::string soundFont() const;
 
-    // Answer to an open: 0 while loading or when playable, 68 when no sound
-    // font loaded or no audio output can be started, 7 when the synthesizer
-    // could not be created. Retries the audio output when it was missing or
-    // lost, waiting at most OpenWait for the server's answer.
+    // Answer to an open: Ok while loading or when playable, NoPort when no
+    // sound font loaded or no audio output can be started, NoMemory when the
+    // synthesizer could not be created. Retries the audio output when it was
+    // missing or lost, waiting at most OpenWait for the server's answer.
     static constexpr std::chrono::milliseconds OpenWait{400};
-    uint32_t openCode();
+    MidiOutResult openResult();
 
     // The program selected on `channel`, -1 until ready.
     int channelProgram(int channel) const;

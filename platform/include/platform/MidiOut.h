@@ -1,9 +1,6 @@
 #pragma once
 // MIDI output devices. Identifier -1 is the built-in synthesizer (the list's
 // "MIDI Mapper" entry); 0.. are the output ports found on the system.
-// Open results use the multimedia system's codes so callers keep their
-// message tables: 0 ok, 2 bad device id, 4 already allocated, 7 no memory,
-// 11 invalid parameter, 68 no MIDI port, anything else a generic error.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +10,17 @@
 namespace reviv {
 
 inline constexpr int MidiMapperId = -1;
+
+// What opening a MIDI output came to.
+enum class MidiOutResult {
+    Ok,
+    Failed,        // for a reason none of the others names
+    NoSuchDevice,
+    DeviceBusy,    // taken by another user
+    NoMemory,
+    BadParameter,
+    NoPort,        // nothing to play on: no port, or no synthesizer sound
+};
 
 struct MidiOutDeviceInfo {
     int id;
@@ -40,8 +48,8 @@ public:
     virtual ~MidiOutSystem() = default;
     // The output ports in device order, without the built-in synthesizer.
     virtual std::vector<MidiOutDeviceInfo> ports() = 0;
-    // Opens a device; on success `port` holds it and 0 is returned.
-    virtual uint32_t open(int deviceId, std::unique_ptr<MidiOutPort>& port) = 0;
+    // Opens a device; on success `port` holds it and Ok is returned.
+    virtual MidiOutResult open(int deviceId, std::unique_ptr<MidiOutPort>& port) = 0;
 };
 
 }  // namespace reviv

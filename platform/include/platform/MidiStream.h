@@ -15,21 +15,25 @@
 // switched off, buffers still queued are marked done without a callback, and a
 // callback of this stream running on another thread is waited for.
 //
-// All calls may come from any thread. Results are multimedia codes.
+// All calls may come from any thread.
 #include <cstdint>
 #include <memory>
 
+#include "platform/MidiOut.h"
 #include "platform/StreamBuffer.h"
 
 namespace reviv {
 
-inline constexpr uint32_t MmsyserrNoError = 0;
-inline constexpr uint32_t MmsyserrError = 1;
-inline constexpr uint32_t MmsyserrInvalHandle = 5;
-inline constexpr uint32_t MmsyserrNoMem = 7;
-inline constexpr uint32_t MmsyserrInvalParam = 11;
-inline constexpr uint32_t MidiErrUnprepared = 64;
-inline constexpr uint32_t MidiErrStillPlaying = 65;
+// What a call on a stream came to.
+enum class StreamResult {
+    Ok,
+    Failed,             // for a reason none of the others names
+    NoStream,           // no stream is open to take the call
+    NoMemory,
+    BadParameter,
+    BufferNotPrepared,
+    BufferQueued,       // the buffer is still in the stream
+};
 
 // StreamBuffer::flags bits.
 inline constexpr uint32_t MhdrDone = 0x1;
@@ -46,28 +50,29 @@ public:
     virtual ~MidiStream() = default;
     // The file's division word: ticks per quarter note, or with bit 15 set a
     // negative frame rate in the high byte and ticks per frame in the low byte.
-    virtual uint32_t setTimeDivision(uint32_t division) = 0;
-    virtual uint32_t prepare(StreamBuffer& buffer) = 0;
-    // Fails with MidiErrStillPlaying while the buffer is queued.
-    virtual uint32_t unprepare(StreamBuffer& buffer) = 0;
-    // Queues a prepared buffer (MidiErrUnprepared otherwise).
-    virtual uint32_t out(StreamBuffer& buffer) = 0;
-    virtual uint32_t restart() = 0;
-    virtual uint32_t pause() = 0;
-    virtual uint32_t stop() = 0;
+    virtual StreamResult setTimeDivision(uint32_t division) = 0;
+    virtual StreamResult prepare(StreamBuffer& buffer) = 0;
+    // Fails with BufferQueued while the buffer is queued.
+    virtual StreamResult unprepare(StreamBuffer& buffer) = 0;
+    // Queues a prepared buffer (BufferNotPrepared otherwise).
+    virtual StreamResult out(StreamBuffer& buffer) = 0;
+    virtual StreamResult restart() = 0;
+    virtual StreamResult pause() = 0;
+    virtual StreamResult stop() = 0;
     // The tick clock: ticks played since the last start from 0.
-    virtual uint32_t position(uint32_t& ticks) = 0;
+    virtual StreamResult position(uint32_t& ticks) = 0;
     // Stops as `stop` does and switches every note and controller off.
-    virtual uint32_t reset() = 0;
+    virtual StreamResult reset() = 0;
     // A short message sent at once to the output behind the stream.
-    virtual uint32_t sendShort(uint32_t word) = 0;
+    virtual StreamResult sendShort(uint32_t word) = 0;
 };
 
 class MidiStreamSystem {
 public:
     virtual ~MidiStreamSystem() = default;
-    // Opens a paused stream on MIDI output `deviceId` (MidiOut.h numbering).
-    virtual uint32_t open(int deviceId, StreamDoneCallback callback, void* instance,
+    // Opens a paused stream on MIDI output `deviceId` (MidiOut.h numbering);
+    // the result is that of opening the output.
+    virtual MidiOutResult open(int deviceId, StreamDoneCallback callback, void* instance,
                           std::unique_ptr<MidiStream>& stream) = 0;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A machine without sound devices: no capture device, no MIDI port, no
 // synthesizer, no speaker. The command-line converter runs the program on
-// these; every open fails with the code a missing device gives.
+// these; every open fails as a missing device does.
 #include "platform/MidiOut.h"
 #include "platform/Speaker.h"
 #include "platform/TimedMidiStreamSystem.h"
@@ -12,16 +12,15 @@ namespace reviv {
 class NoWaveInSystem final : public WaveInSystem {
 public:
     std::vector<WaveInDeviceInfo> devices() override { return {}; }
-    uint32_t open(int, const CaptureFormat&, WaveInCallback*, uint32_t, std::unique_ptr<WaveInDevice>&) override {
-        return WaveInNoDriver;
+    WaveInResult open(int, const CaptureFormat&, WaveInCallback*, uint32_t, std::unique_ptr<WaveInDevice>&) override {
+        return WaveInResult::NoServer;
     }
 };
 
 class NoMidiOutSystem final : public MidiOutSystem {
 public:
-    static constexpr uint32_t NoMidiPort = 68;
     std::vector<MidiOutDeviceInfo> ports() override { return {}; }
-    uint32_t open(int, std::unique_ptr<MidiOutPort>&) override { return NoMidiPort; }
+    MidiOutResult open(int, std::unique_ptr<MidiOutPort>&) override { return MidiOutResult::NoPort; }
 };
 
 class NoSpeaker final : public Speaker {

@@ -30,8 +30,8 @@ public:
     // every port made, in a fixed order (ALSA, then JACK).
     std::vector<std::string> list();
     // A handle on port `index` of the last listing; closing it leaves the
-    // port in place for the programs connected to it. Codes as MidiOutSystem::open.
-    uint32_t open(int index, std::unique_ptr<MidiOutPort>& port);
+    // port in place for the programs connected to it. Results as MidiOutSystem::open.
+    MidiOutResult open(int index, std::unique_ptr<MidiOutPort>& port);
 
 private:
     struct Port;

@@ -3,7 +3,7 @@
 // PipeWire serving it). The devices are the server's sources, monitors of
 // outputs included, named by their descriptions; WaveMapperId is the default
 // source. The server resamples to the requested format. A missing server
-// gives an empty list and WaveInNoDriver on open; none is ever spawned.
+// gives an empty list and WaveInResult::NoServer on open; none is ever spawned.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,12 +21,12 @@ public:
     // Lists the sources and remembers them: the identifiers given to open()
     // index the most recent list.
     std::vector<WaveInDeviceInfo> devices() override;
-    uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
+    WaveInResult open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                   uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
     // Sources added or removed, and the server leaving or coming back.
     void watchDevices(std::function<void()> changed) override;
-    // For WaveInNoDriver: no sound server answers, and where it was looked for.
-    std::string failureCause(uint32_t result) const override;
+    // For WaveInResult::NoServer: no sound server answers, and where it was looked for.
+    std::string failureCause(WaveInResult result) const override;
 
 private:
     std::vector<std::string> sourceNames_;

@@ -19,8 +19,8 @@ public:
     // Port `index` of the last listing as exactly as its back end names it
     // ("alsa:" or "jack:" and the full port name), for telling alike ports apart.
     std::string key(int index) const;
-    // Opens port `index` of the last listing. Codes as MidiOutSystem::open.
-    uint32_t open(int index, std::unique_ptr<MidiOutPort>& port);
+    // Opens port `index` of the last listing. Results as MidiOutSystem::open.
+    MidiOutResult open(int index, std::unique_ptr<MidiOutPort>& port);
 
     // The trailing " client:port" numbers of an ALSA port name are dropped so
     // that a stored device name survives a restart of the sequencer clients.

@@ -20,7 +20,7 @@ public:
     explicit SystemMidiOut(std::unique_ptr<FluidSynthOutput> synth);
 
     std::vector<MidiOutDeviceInfo> ports() override;
-    uint32_t open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
+    MidiOutResult open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
 
     FluidSynthOutput& synthesizer() { return *synth_; }
 

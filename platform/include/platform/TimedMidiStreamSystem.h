@@ -21,7 +21,7 @@ public:
     TimedMidiStreamSystem(const TimedMidiStreamSystem&) = delete;
     TimedMidiStreamSystem& operator=(const TimedMidiStreamSystem&) = delete;
 
-    uint32_t open(int deviceId, StreamDoneCallback callback, void* instance,
+    MidiOutResult open(int deviceId, StreamDoneCallback callback, void* instance,
                   std::unique_ptr<MidiStream>& stream) override;
 
     // A stream hands back a finished buffer (marked done by the stream).

@@ -1,7 +1,7 @@
 #pragma once
 // Wave-in devices: audio capture into caller-owned buffers that circulate
-// between the program and the device. Shaped after the multimedia system's
-// wave-in calls, with its result codes so callers keep their message tables.
+// between the program and the device. Every call answers with a
+// WaveInResult; the texts shown for them are chosen by the callers.
 //
 // Threads: the system and a device's control calls (open, prepare, add, start,
 // reset, close) belong to one controlling thread. addBuffer, prepareHeader and
@@ -16,18 +16,20 @@
 
 namespace reviv {
 
-// Result codes.
-inline constexpr uint32_t WaveInOk = 0;
-inline constexpr uint32_t WaveInError = 1;            // unspecified error
-inline constexpr uint32_t WaveInBadDeviceId = 2;      // no such device
-inline constexpr uint32_t WaveInAllocated = 4;        // device busy or refused
-inline constexpr uint32_t WaveInInvalidHandle = 5;    // device closed or broken
-inline constexpr uint32_t WaveInNoDriver = 6;         // sound server unreachable
-inline constexpr uint32_t WaveInNoMemory = 7;
-inline constexpr uint32_t WaveInInvalidParam = 11;
-inline constexpr uint32_t WaveInBadFormat = 32;
-inline constexpr uint32_t WaveInStillPlaying = 33;    // buffers still queued
-inline constexpr uint32_t WaveInUnprepared = 34;      // buffer not prepared
+// What a wave-in call came to.
+enum class WaveInResult {
+    Ok,
+    Failed,             // for a reason none of the others names
+    NoSuchDevice,
+    DeviceBusy,         // taken by another program, or refused
+    DeviceClosed,       // closed or broken
+    NoServer,           // the sound server cannot be reached
+    NoMemory,
+    BadParameter,
+    UnsupportedFormat,
+    BuffersQueued,      // buffers are still in the queue
+    BufferNotPrepared,
+};
 
 // Identifier of the system's default input (the list's "Wave Mapper").
 inline constexpr int WaveMapperId = -1;
@@ -95,18 +97,18 @@ public:
 class WaveInDevice {
 public:
     virtual ~WaveInDevice() = default;
-    virtual uint32_t prepareHeader(WaveInBuffer& buffer) = 0;
-    // Fails with WaveInStillPlaying while the buffer is queued.
-    virtual uint32_t unprepareHeader(WaveInBuffer& buffer) = 0;
+    virtual WaveInResult prepareHeader(WaveInBuffer& buffer) = 0;
+    // Fails with BuffersQueued while the buffer is queued.
+    virtual WaveInResult unprepareHeader(WaveInBuffer& buffer) = 0;
     // Appends a prepared buffer to the queue; buffers fill in queue order.
-    virtual uint32_t addBuffer(WaveInBuffer& buffer) = 0;
-    virtual uint32_t start() = 0;
+    virtual WaveInResult addBuffer(WaveInBuffer& buffer) = 0;
+    virtual WaveInResult start() = 0;
     // Stops capture and returns every queued buffer through bufferDone, in
     // order, on the calling thread.
-    virtual uint32_t reset() = 0;
-    // Fails with WaveInStillPlaying while buffers are queued; on success the
+    virtual WaveInResult reset() = 0;
+    // Fails with BuffersQueued while buffers are queued; on success the
     // device may be destroyed.
-    virtual uint32_t close() = 0;
+    virtual WaveInResult close() = 0;
 };
 
 class WaveInSystem {
@@ -116,8 +118,8 @@ public:
     // An unreachable system gives an empty list.
     virtual std::vector<WaveInDeviceInfo> devices() = 0;
     // Opens device `deviceId` (or WaveMapperId); on success `device` holds it
-    // and 0 is returned. `callback` must outlive the device.
-    virtual uint32_t open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
+    // and Ok is returned. `callback` must outlive the device.
+    virtual WaveInResult open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,
                           uint32_t flags, std::unique_ptr<WaveInDevice>& device) = 0;
     // From now on calls `changed`, on a thread of the system's own, whenever
     // devices may have come or gone; an empty function ends the watch (it
@@ -125,8 +127,8 @@ public:
     virtual void watchDevices(std::function<void()> changed) { (void)changed; }
     // What lies behind a failed open's `result` on this system, in a line for
     // the user (which server was tried and how it answered); empty when the
-    // result code says it all.
-    virtual std::string failureCause(uint32_t result) const {
+    // result says it all.
+    virtual std::string failureCause(WaveInResult result) const {
         (void)result;
         return {};
     }

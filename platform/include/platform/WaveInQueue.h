@@ -18,9 +18,9 @@ namespace reviv {
 
 class WaveInQueue {
 public:
-    uint32_t prepare(WaveInBuffer& buffer);
-    uint32_t unprepare(WaveInBuffer& buffer);
-    uint32_t add(WaveInBuffer& buffer);
+    WaveInResult prepare(WaveInBuffer& buffer);
+    WaveInResult unprepare(WaveInBuffer& buffer);
+    WaveInResult add(WaveInBuffer& buffer);
     size_t queued() const;
 
     // Copies `count` bytes of captured audio into the queued buffers, handing

@@ -42,7 +42,7 @@ public:
     MidiStreamPlayer& operator=(const MidiStreamPlayer&) = delete;
 
     // Resets the player to Closed with no notify target and allocates the pool.
-    uint32_t allocateBuffers();
+    PlayerResult allocateBuffers();
     void freeBuffers();
 
     void setNotifyWindow(PlayerNotify* target);
@@ -50,31 +50,32 @@ public:
     const std::string& fileName() const { return fileName_; }
 
     // Closed only. Open the document from fileName / from bytes.
-    uint32_t loadFile();
-    uint32_t loadMemory(std::span<const uint8_t> bytes);
+    PlayerResult loadFile();
+    PlayerResult loadMemory(std::span<const uint8_t> bytes);
     // Loaded only. Appends a track; on failure the previous document stays.
-    uint32_t addTrack(std::span<const uint8_t> trackBytes);
+    PlayerResult addTrack(std::span<const uint8_t> trackBytes);
     // Loaded only.
-    uint32_t unloadFile();
+    PlayerResult unloadFile();
 
     // Loaded or Cued. Queues the document from `startTick` to `endTick` on a
-    // paused stream for deviceId: Cued on success, Loaded on failure.
-    uint32_t preroll(uint32_t startTick, uint32_t endTick);
-    uint32_t play();    // Cued only
-    uint32_t pause();   // Playing only
-    uint32_t resume();  // Paused only
+    // paused stream for deviceId: Cued on success, Loaded on failure
+    // (DeviceNotReady when the stream would not open or take a buffer).
+    PlayerResult preroll(uint32_t startTick, uint32_t endTick);
+    PlayerResult play();    // Cued only
+    PlayerResult pause();   // Playing only
+    PlayerResult resume();  // Paused only
     // Playing or Paused: stops and returns once the stream is closed (Loaded).
     // Stopping (a move or a failed refill winding the stream down): cancels
-    // the move and returns once Loaded. 276 when the stream refuses to stop
-    // (playback goes on). 0 at once otherwise.
-    uint32_t stop();
+    // the move and returns once Loaded. DeviceNotReady when the stream
+    // refuses to stop (playback goes on). Ok at once otherwise.
+    PlayerResult stop();
     // Moves a playing or paused playback to `tick`; done when PlayerMoveDoneMessage
     // (or PlayerMoveFailedMessage) arrives, which is posted at once when nothing
     // plays. A move requested while another is under way changes its target.
-    uint32_t requestSeek(uint32_t tick);
+    PlayerResult requestSeek(uint32_t tick);
     // The current tick: 0 when Loaded, startTick when Cued, startTick plus the
-    // stream's clock when Queueing, Playing or Paused; 274 in other states.
-    uint32_t position(uint32_t& tick);
+    // stream's clock when Queueing, Playing or Paused; WrongState in others.
+    PlayerResult position(uint32_t& tick);
 
     // The document's conversions; 0 without a document.
     uint32_t msToTicks(uint32_t ms) const;
@@ -88,8 +89,8 @@ public:
     static void onBufferDone(StreamBuffer* buffer, void* instance);
 
     // A short message on the stream's output while Playing or Paused with an
-    // open stream (the note output's live notes); 5 when there is no stream.
-    uint32_t sendShortMessage(uint32_t word);
+    // open stream (the note output's live notes); NoStream otherwise.
+    StreamResult sendShortMessage(uint32_t word);
 
     // Read by the window, the note output and the recorder.
     PlayerState state() const { return state_.load(); }
@@ -98,7 +99,8 @@ public:
     uint32_t lengthTicks() const { return lengthTicks_.load(); }
     uint32_t trackCount() const { return trackCount_; }
     uint32_t division() const { return division_; }
-    uint32_t lastStopResult() const { return lastStopResult_.load(); }
+    // What the stream answered the last stop; Ok once the stream closed.
+    StreamResult lastStopResult() const { return lastStopResult_.load(); }
     uint32_t seekBufferSize() const { return seekBufferSize_; }
     bool loop() const { return loop_.load(); }
     void setLoop(bool on) { loop_.store(on); }
@@ -111,14 +113,14 @@ public:
 private:
     using Lock = std::unique_lock<std::mutex>;
 
-    uint32_t adoptReader(SmfResult result, std::unique_ptr<SmfReader>& reader);
-    uint32_t prerollLocked(uint32_t startTick, uint32_t endTick, Lock* lock);
-    uint32_t prepareSnapshot();
-    uint32_t growSeekBuffer(uint32_t size);
+    PlayerResult adoptReader(SmfResult result, std::unique_ptr<SmfReader>& reader);
+    PlayerResult prerollLocked(uint32_t startTick, uint32_t endTick, Lock* lock);
+    PlayerResult prepareSnapshot();
+    PlayerResult growSeekBuffer(uint32_t size);
     void releaseSeekBuffer();
-    uint32_t playLocked();
+    PlayerResult playLocked();
     void pauseLocked();
-    uint32_t stopStream(bool seeking, uint32_t tick, uint32_t& message);
+    PlayerResult stopStream(bool seeking, uint32_t tick, uint32_t& message);
     void drainStream(Lock& lock);
     void finishStreamLocked();
     void bufferDone(StreamBuffer& buffer);
@@ -141,7 +143,7 @@ private:
     std::atomic<PlayerState> state_{PlayerState::Closed};
     std::atomic<uint32_t> lengthTicks_{0};
     uint32_t trackCount_ = 0;
-    std::atomic<uint32_t> lastStopResult_{0};
+    std::atomic<StreamResult> lastStopResult_{StreamResult::Ok};
     std::unique_ptr<SmfReader> reader_;
     std::unique_ptr<MidiStream> stream_;
     uint32_t division_ = 0;

@@ -1,28 +1,28 @@
 #pragma once
-// Result codes of the MIDI stream player: 0 or one of these, or a MIDI system
-// code passed through from a failing stream call.
-#include <cstdint>
-
+// What an operation of the MIDI stream player came to.
 #include "playback/SmfResult.h"
 
 namespace reviv {
 
-inline constexpr uint32_t McierrOutOfMemory = 264;
-inline constexpr uint32_t McierrUnsupportedFunction = 274;  // not allowed in the current state
-inline constexpr uint32_t McierrDeviceNotReady = 276;
-inline constexpr uint32_t McierrInvalidFile = 296;
+enum class PlayerResult {
+    Ok,
+    NoMemory,
+    WrongState,      // not allowed in the player's current state
+    DeviceNotReady,  // the stream would not open, take a buffer, stop or tell its clock
+    BadFile,
+};
 
-// The player's code for a reader result.
-constexpr uint32_t playerResultOf(SmfResult r) {
+// The player's result for a reader result.
+constexpr PlayerResult playerResultOf(SmfResult r) {
     switch (r) {
-    case SmfResult::ReadOk: return 0;
-    case SmfResult::OutOfMemory: return McierrOutOfMemory;
+    case SmfResult::ReadOk: return PlayerResult::Ok;
+    case SmfResult::OutOfMemory: return PlayerResult::NoMemory;
     case SmfResult::BadFile:
-    case SmfResult::CannotOpen: return McierrInvalidFile;
+    case SmfResult::CannotOpen: return PlayerResult::BadFile;
     case SmfResult::EndOfData:
-    case SmfResult::LimitReached: return McierrUnsupportedFunction;
+    case SmfResult::LimitReached: return PlayerResult::WrongState;
     }
-    return McierrInvalidFile;
+    return PlayerResult::BadFile;
 }
 
 }  // namespace reviv

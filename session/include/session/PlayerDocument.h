@@ -16,8 +16,8 @@ public:
     bool loop() const override;
     void setLoop(bool on) override;
     uint32_t lengthTicks() const override;
-    uint32_t loadMemory(const uint8_t* bytes, uint32_t size) override;
-    uint32_t addTrack(const uint8_t* bytes, uint32_t size) override;
+    bool loadMemory(const uint8_t* bytes, uint32_t size) override;
+    bool addTrack(const uint8_t* bytes, uint32_t size) override;
     uint32_t ticksToMs(uint32_t ticks) const override;
     uint32_t msToTicksUnlimited(uint32_t ms) const override;
     const uint8_t* image() const override;

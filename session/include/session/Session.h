@@ -53,10 +53,10 @@ public:
     Session& operator=(const Session&) = delete;
 
     // --- Start-up and close ------------------------------------------------
-    // Allocates the player's buffers (0, or the player's code: nothing else
-    // is started then), reads the profile's settings and window keys and
+    // Allocates the player's buffers (false when they cannot be had: nothing
+    // else is started then), reads the profile's settings and window keys and
     // starts the engine for a spectrum display `spectrumHeight` pixels high.
-    uint32_t start(int spectrumHeight);
+    bool start(int spectrumHeight);
     // Fills the MIDI Out list and opens its device, then fills the Wave In
     // list and starts capture when "Start Wave In" says so.
     void startDevices();
