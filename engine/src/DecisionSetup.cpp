@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/NoteDetector.h"
+#include "engine/DetectorSetup.h"
 
 namespace reviv {
 
@@ -15,7 +15,7 @@ int64_t squared(int pixels) { return int64_t{pixels} * pixels; }
 
 }  // namespace
 
-void NoteDetector::computeSharpnessUnlocked() {
+void DetectorSetup::computeSharpnessUnlocked() {
     // L: response of a resonator of relative damping beta to a steady tone a semitone away.
     const double a = SemitoneRatioMinusOne / settings_.bandwidth;
     const double L = 1 / std::sqrt(a * a + 1);
@@ -26,12 +26,12 @@ void NoteDetector::computeSharpnessUnlocked() {
     peakFactor_ = static_cast<float>(2 * s * s);
 }
 
-void NoteDetector::computeGateUnlocked() {
+void DetectorSetup::computeGateUnlocked() {
     gatePixels_ = static_cast<int>(spectrumHeight_ * ((1000 - settings_.gatePos) * 0.001));
     gateLevelSq_ = static_cast<float>(squared(gatePixels_));
 }
 
-void NoteDetector::computeHarmonicModelUnlocked() {
+void DetectorSetup::computeHarmonicModelUnlocked() {
     std::array<int32_t, 4>& scale = settings_.harmonicScale;
     if (scale[0] < 1) scale[0] = 1;
     for (int k = 1; k <= 3; ++k) {
@@ -82,10 +82,10 @@ void NoteDetector::computeHarmonicModelUnlocked() {
                                   {{{-24, k3.c}, {-19, k3.b}, {-12, k3.aac}, {-7, k3.ab}, {-5, k3.bc},
                                     {5, k3.bc}, {7, k3.ab}, {12, k3.aac}, {19, k3.b}, {24, k3.c}}},
                                   10};
-    takeFitCouplings();
+    fitModelChanged();
 }
 
-void NoteDetector::resetAutoTuneUnlocked() {
+void DetectorSetup::resetAutoTuneUnlocked() {
     // The sums a full-height, perfectly tuned note would have built up.
     const float h2 = static_cast<float>(squared(spectrumHeight_));
     autoTuneMid_ = h2 * tuneSmoothingGain;

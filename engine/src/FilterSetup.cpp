@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/NoteDetector.h"
+#include "engine/DetectorSetup.h"
 #include "engine/NoteWords.h"
 
 namespace reviv {
@@ -20,16 +20,15 @@ constexpr double EqualizerExponent = std::numbers::ln2 * 3 / 1000;
 
 }  // namespace
 
-double NoteDetector::noteFrequency(int i, double x) {
+double DetectorSetup::noteFrequency(int i, double x) {
     return 440 * std::exp((i - 47 + x) * SemitoneExponent);
 }
 
-double NoteDetector::equalizerGainFor(int pos) {
+double DetectorSetup::equalizerGainFor(int pos) {
     return std::exp((pos - 500) * EqualizerExponent);
 }
 
-void NoteDetector::resetFiltersUnlocked() {
-    onsets_.clear();
+void DetectorSetup::resetFiltersUnlocked() {
     for (NoteFilter& n : notes_) {
         n.state0 = 0;
         n.state1 = 0;
@@ -50,12 +49,10 @@ void NoteDetector::resetFiltersUnlocked() {
         if (!std::isfinite(n.energyBound)) n.energyBound = 0;
         if (!std::isfinite(n.fitTarget)) n.fitTarget = 0;
     }
-    for (int i = 0; i < NoteCount; ++i) bank_.energy()[i] = 0;
-    quick_.clear();
-    takeRecords();
+    filtersReset();
 }
 
-void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
+void DetectorSetup::computeCoefficientsUnlocked(double beta, int tunePos) {
     settings_.bandwidth = beta;
     const double t = (tunePos - 200) * TuneStep;
     // First the transcendental functions of every note, then the rest: the
@@ -82,10 +79,8 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
         double x = 1.0;
         double y = 0.0;
         for (int j = 0; j < BlockLength; ++j) {
-            const BlockWeight weight{static_cast<float>(x), static_cast<float>(y)};
-            n.blockTable[static_cast<std::size_t>(10 - j)] = weight;
-            bank_.weightRe[j][i] = weight.re;  // the sample at position j of a block
-            bank_.weightIm[j][i] = weight.im;
+            n.blockTable[static_cast<std::size_t>(10 - j)] =
+                BlockWeight{static_cast<float>(x), static_cast<float>(y)};
             const double nx = x * C - y * S;
             const double ny = x * S + y * C;
             x = nx;
@@ -114,49 +109,47 @@ void NoteDetector::computeCoefficientsUnlocked(double beta, int tunePos) {
         n.rawInputCoef01 = static_cast<float>(beta * G1 - G2);
         n.rawInputCoef10 = static_cast<float>(G2);
         n.rawInputCoef11 = static_cast<float>(G1);
-        bank_.stateCoef00[i] = n.stateCoef00;
-        bank_.stateCoef01[i] = n.stateCoef01;
-        bank_.stateCoef10[i] = n.stateCoef10;
-        bank_.stateCoef11[i] = n.stateCoef11;
     }
+    coefficientsChanged();
 }
 
-void NoteDetector::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight) {
+void DetectorSetup::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight) {
     // The first factor normalises the power smoothing (10 ms, or the
     // low-latency decision's 4 ms); 16383 is the sample full scale.
     const double smoothing = settings_.lowLatency != 0 ? 0.004 : 0.01;
     const float c = static_cast<float>(std::sqrt(1 - std::exp(-11 / (11025 * smoothing))) / SampleFullScale);
     const float h = static_cast<float>(spectrumHeight);
     inputScale_ = static_cast<float>(std::exp((sensitivityValue - 500) * SensitivityExponent) * h * c);
-    for (int i = 0; i < NoteCount; ++i) {
-        NoteFilter& n = rec(i);
+    for (NoteFilter& n : notes_) {
         n.inputCoef00 = inputScale_ * n.rawInputCoef00;
         n.inputCoef01 = inputScale_ * n.rawInputCoef01;
         n.inputCoef10 = inputScale_ * n.rawInputCoef10;
         n.inputCoef11 = inputScale_ * n.rawInputCoef11;
-        bank_.inputCoef00[i] = n.inputCoef00;
-        bank_.inputCoef01[i] = n.inputCoef01;
-        bank_.inputCoef10[i] = n.inputCoef10;
-        bank_.inputCoef11[i] = n.inputCoef11;
     }
+    coefficientsChanged();
 }
 
-void NoteDetector::setEqualizerUnlocked(int i, int pos) {
+void DetectorSetup::setEqualizerUnlocked(int i, int pos) {
     NoteFilter& n = rec(i);
     n.equalizerPos = pos;
     n.equalizerGain = static_cast<float>(equalizerGainFor(pos));
     n.equalizerGainSq = n.equalizerGain * n.equalizerGain;
 }
 
-void NoteDetector::computeSpeakerFreqsUnlocked(double transpose) {
+void DetectorSetup::computeSpeakerFreqsUnlocked(double transpose) {
     for (int i = 0; i < NoteCount; ++i) {
         const double f = noteFrequency(i, transpose);
         rec(i).speakerFreq = (f > 32766.49 || f < 36.5) ? uint16_t{0} : static_cast<uint16_t>(f);
     }
 }
 
-void NoteDetector::buildNoteMessagesUnlocked(int transpose, int channel, int velocity) {
+void DetectorSetup::buildNoteMessagesUnlocked(int transpose, int channel, int velocity) {
     buildNoteWords(notes_, transpose, channel, velocity);
+}
+
+void DetectorSetup::setVolumeUnlocked(int velocity) {
+    settings_.output.volume = velocity;
+    setNoteOnVelocity(notes_, velocity);
 }
 
 }  // namespace reviv

@@ -8,13 +8,9 @@
 
 namespace reviv {
 
-void NoteDetector::setLowLatencyUnlocked(bool on) {
-    if ((settings_.lowLatency != 0) == on) return;
-    settings_.lowLatency = on ? 1 : 0;
+void NoteDetector::lowLatencyChanged() {
     quick_.clear();
     sinceOrdinaryStep_ = 0;
-    // The power's steady level depends on its smoothing: the inputs are scaled anew.
-    scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
 }
 
 void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {

@@ -84,6 +84,35 @@ TEST(FilterCoefficients, ExtremeTunePositionsShiftBySemitone) {
     }
 }
 
+// The tune slider recomputes the filters and their input scaling, and only
+// on a change: a semitone up, every note filters as its upper neighbour did.
+TEST(TuneSlider, ShiftsEveryFilterOnChangeOnly) {
+    struct Case {
+        int pos;
+        int neighbour;  // the note whose filter each note takes over
+    };
+    const Case cases[] = {{400, 1}, {0, -1}};
+    NoteDetector centre;
+    centre.startUp(100, AnalysisSettings{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        NoteDetector d;
+        d.startUp(100, AnalysisSettings{});
+        EXPECT_FALSE(d.setTunePosition(200));
+        EXPECT_TRUE(d.setTunePosition(c.pos));
+        EXPECT_FALSE(d.setTunePosition(c.pos));
+        EXPECT_EQ(d.settings().tunePos, c.pos);
+        for (int i = 1; i + 1 < NoteCount; ++i) {
+            const NoteFilter& n = d.note(i);
+            const NoteFilter& m = centre.note(i + c.neighbour);
+            EXPECT_EQ(0, std::memcmp(&n.blockTable, &m.blockTable, sizeof(NoteFilter::blockTable))) << i;
+            EXPECT_EQ(n.stateCoef01, m.stateCoef01) << i;
+            EXPECT_EQ(n.inputCoef00, m.inputCoef00) << i;
+            EXPECT_EQ(n.inputCoef11, m.inputCoef11) << i;
+        }
+    }
+}
+
 TEST(NoteFrequency, BankRangeAndConcertPitch) {
     struct Case {
         int note;
