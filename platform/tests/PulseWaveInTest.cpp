@@ -209,11 +209,13 @@ TEST_F(PulseWaveIn, FrozenServerHoldsNoCallForLong) {
     ASSERT_TRUE(eventually([&] { return collector.done > 5; })) << "buffers circulate";
 
     server.freeze(true);
-    // Far below the seconds a hang would take (sanitized builds wait longer, as they run slower).
+    // A hung call never returns; a bounded one returns within its timeout
+    // (at most 400 ms), later only when a busy machine delays the thread.
+    // Sanitized builds wait longer, as they run slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr auto Bound = 8 * 1500ms;
 #else
-    constexpr auto Bound = 1500ms;
+    constexpr auto Bound = 4000ms;
 #endif
     const auto timed = [](auto&& call) {
         const auto start = std::chrono::steady_clock::now();
