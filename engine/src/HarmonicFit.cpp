@@ -23,7 +23,7 @@ using I4 = simd::Lanes<Group>::I;
 
 }  // namespace
 
-void NoteDetector::fitHarmonicsUnlocked() {
+void NoteDetector::fitHarmonicsUnlocked(bool rough) {
     if (settings_.automatic != 0) {
         siftHarmonics();
         return;
@@ -31,7 +31,7 @@ void NoteDetector::fitHarmonicsUnlocked() {
     refreshAmplitudes();
     findSupport();
     computeFitTargets();
-    sweepFit();
+    sweepFit(rough);
 }
 
 // Harmonic support: the largest shortfall of a harmonic against the model
@@ -114,8 +114,15 @@ void NoteDetector::computeFitTargets() {
     }
 }
 
-// Projected Gauss-Seidel (FitSweep.h), in the processor's widest encoding.
-void NoteDetector::sweepFit() { kernels_->sweepFit(bank_, fullModel_); }
+// Projected Gauss-Seidel (FitSweep.h), in the processor's widest encoding;
+// a rough fit stops after its first sweeps.
+void NoteDetector::sweepFit(bool rough) {
+    if (rough) {
+        kernels_->sweepFitFew(bank_, fullModel_, QuickDecision::RoughFitSweeps);
+    } else {
+        kernels_->sweepFit(bank_, fullModel_);
+    }
+}
 
 // The coupling of every note to every offset, from the class equations.
 void NoteDetector::takeFitCouplings() {

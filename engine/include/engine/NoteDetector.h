@@ -236,10 +236,12 @@ private:
     void applySettingsUnlocked();
     void resetMethodUnlocked();
     void processSamplesUnlocked(const float* samples, std::size_t count);
-    void fitHarmonicsUnlocked();
+    // `rough`: fewer sweeps (QuickDecision::RoughFitSweeps), for the quick
+    // steps between the ordinary ones.
+    void fitHarmonicsUnlocked(bool rough = false);
     void findSupport();
     void computeFitTargets();
-    void sweepFit();
+    void sweepFit(bool rough);
     // The automatic analysis's energies (HarmonicSieve.cpp), in place of the fit.
     void siftHarmonics();
     void decideNotesUnlocked();
