@@ -84,6 +84,7 @@ REVIV_INLINE void advanceBank(FilterBank& b, float powerDecay) {
     }
 }
 
+// The fit's first `count` sweeps (1..Sweeps), each count its own unrolled schedule.
 template <int Count = 1>
 REVIV_INLINE void sweepsUpTo(FilterBank& b, bool fullModel, int count) {
     if constexpr (Count < fit::Sweeps) {
