@@ -39,9 +39,9 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
         if (recordLink_.recording != 0) recordLink_.recordClock += static_cast<uint32_t>(run - 1);
         if (quick) {
             // Quick steps fall on every other block, in step with the ordinary
-            // ones; those between the ordinary steps fit roughly.
+            // ones; they fit roughly.
             if (decisionCountdown_ % QuickDecision::QuickStep == 0) {
-                fitHarmonicsUnlocked(decisionCountdown_ != 0);
+                fitHarmonicsUnlocked(true);
                 publishFit();
                 decideQuicklyUnlocked(decisionCountdown_ == 0);
             }

@@ -236,8 +236,7 @@ private:
     void applySettingsUnlocked();
     void resetMethodUnlocked();
     void processSamplesUnlocked(const float* samples, std::size_t count);
-    // `rough`: fewer sweeps (QuickDecision::RoughFitSweeps), for the quick
-    // steps between the ordinary ones.
+    // `rough`: fewer sweeps (QuickDecision::RoughFitSweeps), for the quick steps.
     void fitHarmonicsUnlocked(bool rough = false);
     void findSupport();
     void computeFitTargets();
