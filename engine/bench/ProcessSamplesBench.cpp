@@ -1,14 +1,16 @@
 // Speed of the note detector on three minutes of a generated melody with
 // harmonics and noise, fed in capture-sized buffers of 110 samples: samples
 // per second and the multiple of real time (realtime_x), with Auto Tune off
-// and on, for every instruction-set variant this processor runs (the first
-// is the one the program uses), and for the plain reference detector when
-// the tests are built.
+// and on, with the ordinary and the low-latency decision, for every
+// instruction-set variant this processor runs (the first is the one the
+// program uses), and for the plain reference detector when the tests are
+// built.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "BankKernels.h"
@@ -57,10 +59,11 @@ const std::vector<float>& signal() {
 
 // Feeds the whole signal once per iteration and reports the rates.
 template <class Detector>
-void feed(benchmark::State& state, Detector& detector) {
+void feed(benchmark::State& state, Detector& detector, bool lowLatency = false) {
     const std::vector<float>& input = signal();
     reviv::AnalysisSettings settings;
     settings.autoTune = static_cast<int32_t>(state.range(0));
+    settings.lowLatency = lowLatency ? 1 : 0;
     detector.startUp(100, settings);
     CountingListener listener;
     detector.setListener(&listener);
@@ -88,12 +91,14 @@ void processSamples(benchmark::State& state) {
     }
     reviv::chooseBankKernels(variants[variant].name);
     reviv::NoteDetector detector;
-    feed(state, detector);
-    state.SetLabel(detector.kernelName());
+    const bool lowLatency = state.range(2) != 0;
+    feed(state, detector, lowLatency);
+    state.SetLabel(std::string(detector.kernelName()) + (lowLatency ? ", low latency" : ""));
 }
 
-// Arguments: Auto Tune off/on, kernel variant (0 = widest available).
-BENCHMARK(processSamples)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+// Arguments: Auto Tune off/on, kernel variant (0 = widest available),
+// ordinary/low-latency decision.
+BENCHMARK(processSamples)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 #ifdef REVIV_BENCH_REFERENCE
 // The plain one-note-at-a-time detector the tests compare with: the speed

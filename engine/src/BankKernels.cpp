@@ -84,6 +84,18 @@ REVIV_INLINE void advanceBank(FilterBank& b, float powerDecay) {
     }
 }
 
+// The fit's first `count` sweeps (1..Sweeps), each count its own unrolled schedule.
+template <int Count = 1>
+REVIV_INLINE void sweepsUpTo(FilterBank& b, bool fullModel, int count) {
+    if constexpr (Count < fit::Sweeps) {
+        if (count > Count) {
+            sweepsUpTo<Count + 1>(b, fullModel, count);
+            return;
+        }
+    }
+    fit::sweeps<Count>(b, fullModel);
+}
+
 template <int W>
 REVIV_INLINE void amplitudesOf(FilterBank& b) {
     using F = typename simd::Lanes<W>::F;
@@ -97,6 +109,7 @@ void correlate4(FilterBank& b, const float* x, int count, int position) {
 void advance4(FilterBank& b, float powerDecay) { advanceBank<4>(b, powerDecay); }
 void amplitudes4(FilterBank& b) { amplitudesOf<4>(b); }
 void sweep(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
+void sweepFew(FilterBank& b, bool fullModel, int count) { sweepsUpTo(b, fullModel, count); }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void correlate8(FilterBank& b, const float* x, int count, int position) {
@@ -105,6 +118,9 @@ __attribute__((target("avx2"))) void correlate8(FilterBank& b, const float* x, i
 __attribute__((target("avx2"))) void advance8(FilterBank& b, float powerDecay) { advanceBank<8>(b, powerDecay); }
 __attribute__((target("avx2"))) void amplitudes8(FilterBank& b) { amplitudesOf<8>(b); }
 __attribute__((target("avx2"))) void sweepVex(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
+__attribute__((target("avx2"))) void sweepFewVex(FilterBank& b, bool fullModel, int count) {
+    sweepsUpTo(b, fullModel, count);
+}
 
 __attribute__((target("avx512f"))) void correlate16(FilterBank& b, const float* x, int count, int position) {
     correlateBank<16, 6>(b, x, count, position);
@@ -114,6 +130,9 @@ __attribute__((target("avx512f"))) void advance16(FilterBank& b, float powerDeca
 }
 __attribute__((target("avx512f"))) void amplitudes16(FilterBank& b) { amplitudesOf<16>(b); }
 __attribute__((target("avx512f,avx512vl"))) void sweepEvex(FilterBank& b, bool fullModel) { fit::sweeps(b, fullModel); }
+__attribute__((target("avx512f,avx512vl"))) void sweepFewEvex(FilterBank& b, bool fullModel, int count) {
+    sweepsUpTo(b, fullModel, count);
+}
 #endif
 
 // Widest first; the baseline runs everywhere.
@@ -128,11 +147,11 @@ Variants findVariants() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-        v.list[v.count++] = BankKernels{correlate16, advance16, amplitudes16, sweepEvex, "avx512f"};
+        v.list[v.count++] = BankKernels{correlate16, advance16, amplitudes16, sweepEvex, sweepFewEvex, "avx512f"};
     }
-    if (__builtin_cpu_supports("avx2")) v.list[v.count++] = BankKernels{correlate8, advance8, amplitudes8, sweepVex, "avx2"};
+    if (__builtin_cpu_supports("avx2")) v.list[v.count++] = BankKernels{correlate8, advance8, amplitudes8, sweepVex, sweepFewVex, "avx2"};
 #endif
-    v.list[v.count++] = BankKernels{correlate4, advance4, amplitudes4, sweep, "baseline"};
+    v.list[v.count++] = BankKernels{correlate4, advance4, amplitudes4, sweep, sweepFew, "baseline"};
     return v;
 }
 

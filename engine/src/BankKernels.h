@@ -23,6 +23,8 @@ struct BankKernels {
     // The ten sweeps of the harmonic fit (FitSweep.h); `fullModel` once the
     // harmonic model is computed.
     void (*sweepFit)(FilterBank& bank, bool fullModel);
+    // Only `count` (1..Sweeps) of those sweeps: a rougher fit for less work.
+    void (*sweepFitFew)(FilterBank& bank, bool fullModel, int count);
     const char* name;
 };
 

@@ -69,10 +69,11 @@ REVIV_INLINE F4 group(FilterBank& b, float* energy, int i, F4 below2, F4 below1)
 
 // Sweep `sweep` on group g, if that sweep works there at this step; below2
 // and below1 carry the sweep's last two groups from step to step.
+template <int Count>
 REVIV_INLINE void slot(FilterBank& b, float* energy, int step, int sweep, int unmaskedGroups, F4& below2,
                        F4& below1) {
     const int g = step - SweepLag * sweep;
-    if (sweep >= Sweeps || g < 0 || g >= Groups) return;
+    if (sweep >= Count || g < 0 || g >= Groups) return;
     if (g == 0) {
         below2 = F4{};  // the zero margin below note 0
         below1 = F4{};
@@ -83,24 +84,26 @@ REVIV_INLINE void slot(FilterBank& b, float* energy, int step, int sweep, int un
     below1 = result;
 }
 
-// All sweeps; `fullModel` says the notes 0..63 have every term (the model is
-// computed). At most four sweeps work at one step, on sweep numbers that
-// differ by less than four, so sweep s keeps its registers in slot s % 4.
+// The first `Count` sweeps (all of them, or fewer for a rough fit);
+// `fullModel` says the notes 0..63 have every term (the model is computed).
+// At most four sweeps work at one step, on sweep numbers that differ by less
+// than four, so sweep s keeps its registers in slot s % 4.
+template <int Count = Sweeps>
 REVIV_INLINE void sweeps(FilterBank& b, bool fullModel) {
     float* energy = b.energy();
     const int unmaskedGroups = fullModel ? FullModelGroups : 0;
-    constexpr int lastStep = Groups - 1 + SweepLag * (Sweeps - 1);
+    constexpr int lastStep = Groups - 1 + SweepLag * (Count - 1);
     static_assert((Groups + SweepLag - 1) / SweepLag <= 4, "more than four sweeps at one step");
     F4 below2[4] = {};
     F4 below1[4] = {};
     for (int step = 0; step <= lastStep; ++step) {
         // The newest sweep working at this step; the others are 1..3 older.
-        const int newest = std::min(Sweeps - 1, step / SweepLag);
+        const int newest = std::min(Count - 1, step / SweepLag);
         const int base = newest - newest % 4;  // sweeps base .. base + 3 sit in slots 0..3
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const int sweep = base + k <= newest ? base + k : base + k - 4;
-            if (sweep >= 0) slot(b, energy, step, sweep, unmaskedGroups, below2[k], below1[k]);
+            if (sweep >= 0) slot<Count>(b, energy, step, sweep, unmaskedGroups, below2[k], below1[k]);
         }
     }
 }

@@ -23,7 +23,7 @@ using I4 = simd::Lanes<Group>::I;
 
 }  // namespace
 
-void NoteDetector::fitHarmonicsUnlocked() {
+void NoteDetector::fitHarmonicsUnlocked(bool rough) {
     if (settings_.automatic != 0) {
         siftHarmonics();
         return;
@@ -31,7 +31,7 @@ void NoteDetector::fitHarmonicsUnlocked() {
     refreshAmplitudes();
     findSupport();
     computeFitTargets();
-    sweepFit();
+    sweepFit(rough);
 }
 
 // Harmonic support: the largest shortfall of a harmonic against the model
@@ -102,20 +102,33 @@ void NoteDetector::computeFitTargets() {
                           k[2].coef * simd::load<F4>(bound + i + 19) + k[3].coef * simd::load<F4>(bound + i + 24);
         simd::store(bank_.fitTarget + i, target);
     }
-    for (int i = vectorNotes; i < NoteCount; ++i) {
-        const FitEquation& eq = fitEquation_[static_cast<std::size_t>(harmonicsInside(i))];
-        float target = 0;
-        for (int t = 0; t < eq.targetCount; ++t) {
-            const FitTerm& term = eq.target[static_cast<std::size_t>(t)];
-            const float product = term.coef * bound[i + term.offset];
-            target = t == 0 ? product : target + product;
+    // The rest class by class (notes with 3, 2, 1, 0 harmonics inside lie in
+    // that order), each note's terms summed in order.
+    for (int i = vectorNotes; i < NoteCount;) {
+        const int harmonics = harmonicsInside(i);
+        const FitEquation& eq = fitEquation_[static_cast<std::size_t>(harmonics)];
+        int end = i;
+        while (end < NoteCount && harmonicsInside(end) == harmonics) ++end;
+        for (; i < end; ++i) {
+            float target = eq.targetCount == 0 ? 0.0f : eq.target[0].coef * bound[i + eq.target[0].offset];
+            for (int t = 1; t < eq.targetCount; ++t) {
+                const FitTerm& term = eq.target[static_cast<std::size_t>(t)];
+                target = target + term.coef * bound[i + term.offset];
+            }
+            bank_.fitTarget[i] = target;
         }
-        bank_.fitTarget[i] = target;
     }
 }
 
-// Projected Gauss-Seidel (FitSweep.h), in the processor's widest encoding.
-void NoteDetector::sweepFit() { kernels_->sweepFit(bank_, fullModel_); }
+// Projected Gauss-Seidel (FitSweep.h), in the processor's widest encoding;
+// a rough fit stops after its first sweeps.
+void NoteDetector::sweepFit(bool rough) {
+    if (rough) {
+        kernels_->sweepFitFew(bank_, fullModel_, QuickDecision::RoughFitSweeps);
+    } else {
+        kernels_->sweepFit(bank_, fullModel_);
+    }
+}
 
 // The coupling of every note to every offset, from the class equations.
 void NoteDetector::takeFitCouplings() {

@@ -41,12 +41,15 @@ void NoteDetector::findPeaks() {
     // strong, as while a sound rises its note's filters are not yet sharp.
     const float looseFactor = QuickDecision::PeakFactorScale * peakFactor_;
     alignas(16) int32_t loose[BankWidth];
-    alignas(16) float energy[BankWidth + 4] = {};
-    alignas(16) float gainSq[BankWidth] = {};
+    // Zeros above the last note: the last group reads one note beyond it.
+    alignas(16) float energy[BankWidth + 4];
+    alignas(16) float gainSq[BankWidth];
     for (int i = 0; i < NoteCount; ++i) {
         energy[i] = rec(i).energy;
         gainSq[i] = rec(i).equalizerGainSq;
     }
+    for (int i = NoteCount; i < BankWidth + 4; ++i) energy[i] = 0;
+    for (int i = NoteCount; i < BankWidth; ++i) gainSq[i] = 0;
     alignas(16) int32_t rising[BankWidth];
     alignas(16) int32_t sharp[BankWidth];
     alignas(16) int32_t peak[BankWidth];
@@ -69,9 +72,11 @@ void NoteDetector::findPeaks() {
     // Notes 0 and 87 never peak.
     peak[0] = loose[0] = peak[NoteCount - 1] = loose[NoteCount - 1] = 0;
     if (settings_.lowLatency != 0) quick_.record(energy, gainSq, peak, loose);
-    for (int i = 1; i < NoteCount; ++i) rec(i).rising = rising[i] & 1;
+    // One pass over the records.
+    rec(NoteCount - 1).rising = rising[NoteCount - 1] & 1;
     for (int i = 1; i < NoteCount - 1; ++i) {
         NoteFilter& n = rec(i);
+        n.rising = rising[i] & 1;
         n.peakOld = n.peakPrev;
         n.peakPrev = n.peakNow;
         n.peakNow = peak[i] & 1;

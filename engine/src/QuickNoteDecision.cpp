@@ -1,5 +1,5 @@
-// The low-latency decision: the fit and the peak tests run every quick step
-// (22 samples) instead of every 110; a note starts after three qualifying
+// The low-latency decision: the fit (cut to its first sweeps) and the peak
+// tests run every quick step (22 samples) instead of every 110; a note starts after three qualifying
 // quick steps and ends after 30 ms without. A note that has stopped peaking
 // while another one starts was the wrong guess or the previous note of a
 // legato line: it ends at once, so a correction costs one short note-off/on.

@@ -38,9 +38,10 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
         // step, so that the step's events carry the clock before it.
         if (recordLink_.recording != 0) recordLink_.recordClock += static_cast<uint32_t>(run - 1);
         if (quick) {
-            // Quick steps fall on every other block, in step with the ordinary ones.
+            // Quick steps fall on every other block, in step with the ordinary
+            // ones; they fit roughly.
             if (decisionCountdown_ % QuickDecision::QuickStep == 0) {
-                fitHarmonicsUnlocked();
+                fitHarmonicsUnlocked(true);
                 publishFit();
                 decideQuicklyUnlocked(decisionCountdown_ == 0);
             }

@@ -123,10 +123,11 @@ private:
     void lowLatencyChanged() override;
 
     void processSamplesUnlocked(const float* samples, std::size_t count);
-    void fitHarmonicsUnlocked();
+    // `rough`: fewer sweeps (QuickDecision::RoughFitSweeps), for the quick steps.
+    void fitHarmonicsUnlocked(bool rough = false);
     void findSupport();
     void computeFitTargets();
-    void sweepFit();
+    void sweepFit(bool rough);
     // The automatic analysis's energies (HarmonicSieve.cpp), in place of the fit.
     void siftHarmonics();
     void decideNotesUnlocked();

@@ -28,6 +28,10 @@ public:
     static constexpr int RiseSteps = 40;    // 80 ms
     static constexpr float RiseRatio = 2;
     static constexpr float PeakFactorScale = 2;
+    // Sweeps of the harmonic fit at every quick step (the ordinary decision
+    // takes ten): four come close to the full fit, and the fit is the larger
+    // part of a quick step's work.
+    static constexpr int RoughFitSweeps = 4;
 
     QuickDecision() { clear(); }
     void clear();

@@ -48,6 +48,33 @@ std::size_t countMatched(const std::vector<int>& ownerOf) {
     return static_cast<std::size_t>(std::count_if(ownerOf.begin(), ownerOf.end(), [](int r) { return r >= 0; }));
 }
 
+// True notes with a handover from one transcribed pitch to another inside
+// them (see SplitGap).
+std::size_t countSplitNotes(const std::vector<Note>& reference, const std::vector<Note>& estimated) {
+    const auto startsInside = [](const Note& r, const Note& e) {
+        return e.onset >= r.onset - OnsetTolerance - 1e-9 && e.onset < r.offset;
+    };
+    const auto nearTrueOnset = [&](const Note& e) {
+        return std::any_of(reference.begin(), reference.end(),
+                           [&](const Note& r) { return std::fabs(e.onset - r.onset) <= OnsetTolerance + 1e-9; });
+    };
+    std::size_t split = 0;
+    for (const Note& r : reference) {
+        bool found = false;
+        for (const Note& first : estimated) {
+            if (found || !startsInside(r, first)) continue;
+            for (const Note& second : estimated) {
+                if (second.pitch == first.pitch || second.onset <= first.onset || !startsInside(r, second)) continue;
+                if (second.onset > first.offset + SplitGap + 1e-9 || nearTrueOnset(second)) continue;
+                found = true;
+                break;
+            }
+        }
+        if (found) ++split;
+    }
+    return split;
+}
+
 }  // namespace
 
 void ScoreCounts::add(const ScoreCounts& other) {
@@ -56,6 +83,7 @@ void ScoreCounts::add(const ScoreCounts& other) {
     noteMatches += other.noteMatches;
     onsetMatches += other.onsetMatches;
     octaveErrors += other.octaveErrors;
+    splitNotes += other.splitNotes;
     onsetErrors.insert(onsetErrors.end(), other.onsetErrors.begin(), other.onsetErrors.end());
 }
 
@@ -91,6 +119,7 @@ ScoreCounts scoreNotes(const std::vector<Note>& reference, const std::vector<Not
             }
         }
     }
+    s.splitNotes = countSplitNotes(reference, estimated);
     return s;
 }
 
@@ -105,6 +134,10 @@ double recall(std::size_t matches, std::size_t reference) {
 double fMeasure(std::size_t matches, std::size_t reference, std::size_t estimated) {
     const std::size_t total = reference + estimated;
     return total == 0 ? 0.0 : 2.0 * static_cast<double>(matches) / static_cast<double>(total);
+}
+
+double splitShare(const ScoreCounts& s) {
+    return s.reference == 0 ? 0.0 : static_cast<double>(s.splitNotes) / static_cast<double>(s.reference);
 }
 
 double median(std::vector<double> values) {

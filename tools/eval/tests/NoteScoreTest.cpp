@@ -53,6 +53,41 @@ TEST(NoteScore, FindsTheLargestMatching) {
     EXPECT_DOUBLE_EQ(fMeasure(s.noteMatches, s.reference, s.estimated), 1.0);
 }
 
+// A handover from one pitch to another inside one true note splits it; a
+// change of pitch where the melody changes note, a gap or a note of the same
+// pitch does not.
+TEST(NoteScore, CountsTrueNotesSplitByAChangeOfPitch) {
+    struct SplitCase {
+        const char* what;
+        std::vector<Note> reference;
+        std::vector<Note> estimated;
+        std::size_t split;
+    };
+    const std::vector<SplitCase> cases = {
+        {"wrong guess, then the right note at once", {{60, 1.0, 1.5}}, {{59, 1.0, 1.1}, {60, 1.1, 1.5}}, 1},
+        {"right note, then a wrong one at once", {{60, 1.0, 1.5}}, {{60, 1.0, 1.3}, {67, 1.3, 1.5}}, 1},
+        {"the second note 30 ms after the first", {{60, 1.0, 1.5}}, {{59, 1.0, 1.1}, {60, 1.13, 1.5}}, 1},
+        {"an aligned second note before the first ends", {{60, 1.0, 1.5}}, {{59, 1.0, 1.1}, {60, 1.06, 1.5}}, 1},
+        {"split twice, counted once", {{60, 1.0, 1.5}}, {{59, 1.0, 1.1}, {60, 1.1, 1.3}, {61, 1.3, 1.5}}, 1},
+        {"a gap between the two", {{60, 1.0, 1.5}}, {{59, 1.0, 1.1}, {60, 1.2, 1.5}}, 0},
+        {"the same pitch again", {{60, 1.0, 1.5}}, {{60, 1.0, 1.1}, {60, 1.1, 1.5}}, 0},
+        {"a legato line: each note its own", {{60, 1.0, 1.5}, {62, 1.5, 2.0}}, {{60, 1.0, 1.5}, {62, 1.5, 2.0}}, 0},
+        {"legato, the change a little late", {{60, 1.0, 1.5}, {62, 1.5, 2.0}}, {{60, 1.0, 1.54}, {62, 1.54, 2.0}}, 0},
+        {"the second note after the true note ended", {{60, 1.0, 1.5}}, {{60, 1.0, 1.5}, {62, 1.5, 1.7}}, 0},
+        {"nothing found", {{60, 1.0, 1.5}}, {}, 0},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(scoreNotes(c.reference, c.estimated).splitNotes, c.split);
+    }
+    ScoreCounts s = scoreNotes({{60, 1.0, 1.5}, {64, 2.0, 2.5}}, {{59, 1.0, 1.1}, {60, 1.1, 1.5}, {64, 2.0, 2.5}});
+    EXPECT_DOUBLE_EQ(splitShare(s), 0.5);
+    s.add(scoreNotes({{62, 3, 4}, {65, 5, 6}}, {}));
+    EXPECT_EQ(s.splitNotes, 1u);
+    EXPECT_DOUBLE_EQ(splitShare(s), 0.25);
+    EXPECT_DOUBLE_EQ(splitShare(ScoreCounts{}), 0.0);
+}
+
 TEST(NoteScore, SummaryFigures) {
     EXPECT_DOUBLE_EQ(fMeasure(3, 4, 6), 0.6);
     EXPECT_DOUBLE_EQ(precision(3, 6), 0.5);

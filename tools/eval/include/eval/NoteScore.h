@@ -5,6 +5,13 @@
 // (maximum matching). Onset errors are measured on a separate matching of
 // the same pitch within ErrorWindow, so that notes placed late still show
 // how late they are.
+//
+// A true note is split when its transcription hands over from one pitch to
+// another inside it: a transcribed note ends and one of another pitch starts
+// at most SplitGap later (or before the first one ends, as aligned onsets
+// may), both starting within the true note, the second one away from any
+// true onset (where the melody itself changes note). That is what a quick
+// correction of a wrong first guess leaves.
 #include <cstddef>
 #include <vector>
 
@@ -14,6 +21,7 @@ namespace reviv::eval {
 
 inline constexpr double OnsetTolerance = 0.050;  // seconds
 inline constexpr double ErrorWindow = 0.250;     // seconds
+inline constexpr double SplitGap = 0.030;        // seconds
 
 struct ScoreCounts {
     std::size_t reference = 0;     // true notes
@@ -21,6 +29,7 @@ struct ScoreCounts {
     std::size_t noteMatches = 0;   // same pitch, onset within tolerance
     std::size_t onsetMatches = 0;  // any pitch, onset within tolerance
     std::size_t octaveErrors = 0;  // unmatched transcribed notes a whole number of octaves off a true note nearby
+    std::size_t splitNotes = 0;    // true notes split by a change of pitch inside them
     std::vector<double> onsetErrors;  // transcribed minus true onset, seconds, same pitch within ErrorWindow
 
     void add(const ScoreCounts& other);
@@ -32,6 +41,8 @@ ScoreCounts scoreNotes(const std::vector<Note>& reference, const std::vector<Not
 double precision(std::size_t matches, std::size_t estimated);
 double recall(std::size_t matches, std::size_t reference);
 double fMeasure(std::size_t matches, std::size_t reference, std::size_t estimated);
+// Share of the true notes that were split; 0 without true notes.
+double splitShare(const ScoreCounts& s);
 // Median and mean absolute value, in seconds; 0 for an empty list.
 double median(std::vector<double> values);
 double meanAbsolute(const std::vector<double>& values);
