@@ -66,11 +66,7 @@ void NoteDetector::applyProposedTune() {
     if (!tuneProposed_) return;
     tuneProposed_ = false;
     const int target = autoTuneTarget_;
-    if (target != settings_.tunePos) {
-        settings_.tunePos = target;
-        computeCoefficientsUnlocked(settings_.bandwidth, target);
-        scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
-    }
+    setTunePositionUnlocked(target);
     if (listener_ != nullptr) {
         beforeListener();
         listener_->autoTuneProposed(target);
