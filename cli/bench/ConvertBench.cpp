@@ -56,6 +56,7 @@ constexpr std::array<WaveShape, 2> Waves = {{
     {"stereo 44100 Hz 16-bit", 44100, 2, 1500},
 }};
 
+constexpr double LowLatencyTarget = 1000;
 constexpr double MiB = 1024.0 * 1024.0;
 constexpr double MemoryBaseBytes = 16 * MiB;
 
@@ -323,8 +324,10 @@ int main(int argc, char** argv) {
             const uint64_t events = countNoteEvents(midi);
             const double budget = MemoryBaseBytes + static_cast<double>(events * sizeof(reviv::RecordedEvent));
             const double peakBytes = static_cast<double>(peakKiB) * 1024;
-            std::printf("  median %.3f s: %.0fx real time (target %.0fx: %s)\n", median, seconds / median,
-                        format.targetTimesRealTime, seconds / median >= format.targetTimesRealTime ? "met" : "not met");
+            // The low-latency decision's own goal is 1000x on any shape.
+            const double target = lowLatency ? LowLatencyTarget : format.targetTimesRealTime;
+            std::printf("  median %.3f s: %.0fx real time (target %.0fx: %s)\n", median, seconds / median, target,
+                        seconds / median >= target ? "met" : "not met");
             std::printf("  peak memory %.2f MiB for %llu recorded events (budget 16 MiB + %zu bytes per event = "
                         "%.2f MiB: %s)\n\n",
                         peakBytes / MiB, static_cast<unsigned long long>(events), sizeof(reviv::RecordedEvent),
