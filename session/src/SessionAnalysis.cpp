@@ -208,15 +208,13 @@ void Session::selectMidiOut(int index) {
 void Session::selectWaveIn(int index) {
     Parts& p = *parts_;
     if (converting() || !p.waveIn.select(index)) return;
-    p.capture.switchDevice(p.waveIn.selectedEntry().id);
-    p.changed();
+    p.capture.switchDevice(p.waveIn.selectedEntry().id);  // reports the change itself
 }
 
 void Session::toggleWaveIn() {
     if (converting()) return;
+    // Capture reports the change itself (spectrum and state).
     parts_->capture.waveInButtonClicked();
-    host_.sessionEvent(SessionEvent::SpectrumChanged);
-    parts_->changed();
 }
 
 void Session::setMidiDeviceBox(bool on) {
