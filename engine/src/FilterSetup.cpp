@@ -54,7 +54,7 @@ void DetectorSetup::resetFiltersUnlocked() {
 
 void DetectorSetup::computeCoefficientsUnlocked(double beta, int tunePos) {
     settings_.bandwidth = beta;
-    const double t = (tunePos - 200) * TuneStep;
+    const double t = (tunePos + automaticTuneShift() - 200) * TuneStep;
     // First the transcendental functions of every note, then the rest: the
     // notes' recurrences are independent, so the processor overlaps them
     // (Auto Tune runs this between two samples).
@@ -111,6 +111,24 @@ void DetectorSetup::computeCoefficientsUnlocked(double beta, int tunePos) {
         n.rawInputCoef11 = static_cast<float>(G1);
     }
     coefficientsChanged();
+}
+
+void DetectorSetup::shiftAutomaticTuneUnlocked(int positions) {
+    int shift = automaticTuneShift_ + positions;
+    shift = ((shift + 100) % 200 + 200) % 200 - 100;  // -100..99: within half a semitone
+    if (shift == automaticTuneShift_) return;
+    automaticTuneShift_ = shift;
+    computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);
+    scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
+}
+
+void DetectorSetup::clearAutomaticTuneUnlocked() {
+    if (automaticTuneShift_ == 0) return;
+    const bool moved = automaticTuneShift() != 0;
+    automaticTuneShift_ = 0;
+    if (!moved) return;
+    computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);
+    scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
 }
 
 void DetectorSetup::scaleInputsUnlocked(int sensitivityValue, int spectrumHeight) {

@@ -22,6 +22,7 @@ void NoteDetector::decideNotesUnlocked() {
         switchPolyphony();
     }
     if (settings_.output.pitchBend != 0) followPitch();
+    if (settings_.automatic != 0) followTuning();
 }
 
 // Notes 0 and 87 never qualify: they lack a neighbour on one side.

@@ -34,6 +34,10 @@ void NoteDetector::filtersReset() {
 void NoteDetector::restartCycle() {
     std::lock_guard lock(mutex_);
     resetFiltersUnlocked();
+    // A file's notes depend on the file alone: its tuning is found anew.
+    tuning_.clear();
+    clearAutomaticTuneUnlocked();
+    tuneSettledAt_ = sampleClock_;
     blockCountdown_ = BlockLength;
     decisionCountdown_ = DecisionPeriod;
 }

@@ -30,6 +30,7 @@ void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {
         switchPolyphonyQuick();
     }
     if (settings_.output.pitchBend != 0) followPitch();
+    if (ordinaryStep && settings_.automatic != 0) followTuning();
 }
 
 void NoteDetector::startArmedRecordingQuick() {

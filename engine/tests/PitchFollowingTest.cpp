@@ -80,7 +80,14 @@ TEST(PitchFollowing, SoundingNotesReportTheirDetuningAtEveryStep) {
             const Report& r = log.reports[k];
             EXPECT_EQ(r.note, c.note);
             if (k > 0) {
-                EXPECT_EQ(r.clock - log.reports[k - 1].clock, step);
+                // The automatic analysis holds its reports for 20 ms while its
+                // filters settle on the tone's tuning.
+                const uint32_t gap = r.clock - log.reports[k - 1].clock;
+                if (c.harmonics) {
+                    EXPECT_EQ(gap, step);
+                } else {
+                    EXPECT_LE(gap, step + 2 * 110);
+                }
             }
             // From 300 ms into the tone (the lowest filters take that long to
             // settle) until it fades.

@@ -112,6 +112,9 @@ public:
     float autoTuneMid() const { return autoTuneMid_; }
     float autoTuneHigh() const { return autoTuneHigh_; }
     int autoTuneTarget() const { return autoTuneTarget_; }
+    // Tune positions the automatic analysis moved the filters by, beyond the
+    // tune setting (TuningFollower); 0 outside it.
+    int automaticTuneShift() const { return settings_.automatic != 0 ? automaticTuneShift_ : 0; }
 
     // Fixed constants of the analysis.
     static const float powerDecay;         // power smoothing per block, 10 ms
@@ -150,6 +153,10 @@ protected:
     void applySettingsUnlocked();
     void resetMethodUnlocked();
     bool setTunePositionUnlocked(int pos);
+    // Moves the filters by `positions` more, kept within half a semitone of
+    // the tune setting (a tuning beyond lies nearer the next semitone).
+    void shiftAutomaticTuneUnlocked(int positions);
+    void clearAutomaticTuneUnlocked();
     // The low-latency decision on or off; the inputs are scaled for its smoothing.
     void setLowLatencyUnlocked(bool on);
 
@@ -190,6 +197,7 @@ protected:
     float autoTuneMid_ = 0;
     float autoTuneHigh_ = 0;
     int autoTuneTarget_ = 0;
+    int automaticTuneShift_ = 0;
 
 private:
     // What a detector keeps beyond the records, told after the records

@@ -15,6 +15,7 @@
 #include "engine/OnsetTracker.h"
 #include "engine/OutputControls.h"
 #include "engine/QuickDecision.h"
+#include "engine/TuningFollower.h"
 
 namespace reviv {
 
@@ -139,6 +140,9 @@ private:
     void startArmedRecordingQuick();
     // Reports the pitch of every sounding note (PitchFollowing.cpp), after a decision step.
     void followPitch();
+    // The automatic analysis's tuning (PitchFollowing.cpp), after a decision
+    // step at the ordinary pace: reads the sounding notes and moves the filters.
+    void followTuning();
     void findPeaks();
     void addLevelsToSlots();
     void trackTuning();
@@ -163,6 +167,11 @@ private:
     const BankKernels* kernels_;  // chosen for this processor
     OnsetTracker onsets_{};
     QuickDecision quick_{};
+    TuningFollower tuning_{};
+    // After the filters moved: until this sample clock their powers settle,
+    // and neither the tuning nor the pitch following reads them.
+    uint32_t tuneSettledAt_ = 0;
+    bool tuneSettling() const { return static_cast<int32_t>(sampleClock_ - tuneSettledAt_) < 0; }
     uint32_t sampleClock_ = 0;
     uint32_t sinceOrdinaryStep_ = 0;  // at a quick step: samples since the last ordinary one
 

@@ -21,7 +21,10 @@ public:
     // every sounding note that shows a pitch: how far the sound lies from
     // the note's equal-tempered pitch in cents (the tune setting included),
     // and the detector's sample clock at that step (engine samples, free
-    // running, wrapping at 2^32). Listeners that do not follow pitch ignore it.
+    // running, wrapping at 2^32). For 20 ms after the automatic analysis
+    // moved its filters onto the performance's tuning, while their powers
+    // settle, nothing is reported: the last bend holds. Listeners that do not
+    // follow pitch ignore it.
     virtual void notePitch(int note, float cents, uint32_t clock) {
         static_cast<void>(note);
         static_cast<void>(cents);
