@@ -115,7 +115,11 @@ void DetectorSetup::computeCoefficientsUnlocked(double beta, int tunePos) {
 
 void DetectorSetup::shiftAutomaticTuneUnlocked(int positions) {
     int shift = automaticTuneShift_ + positions;
-    shift = ((shift + 100) % 200 + 200) % 200 - 100;  // -100..99: within half a semitone
+    // Beyond 60 cents the next semitone lies nearer; the 10 cents past the
+    // half keep a performance near it from changing its notes' names back
+    // and forth.
+    if (shift >= 120) shift -= 200;
+    if (shift < -120) shift += 200;
     if (shift == automaticTuneShift_) return;
     automaticTuneShift_ = shift;
     computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);

@@ -10,7 +10,10 @@
 //     eight harmonics) is larger than the note's own.
 //
 // A note so explained is silenced together with the slopes around it, whose
-// energy is its filter's leakage. A pure sine stands alone; a tone with
+// energy is its filter's leakage, and its power joins the energy of the
+// fundamental that explains it (not on the low-latency decision's quick
+// steps): a note's energy is that of its harmonic series, so a low voice whose fundamental lies 10 to 20 dB under its 3rd
+// and 4th harmonics still passes the gate and the peak test on its own note. A pure sine stands alone; a tone with
 // strong 2nd, 3rd or odd harmonics keeps only its fundamental, on the right
 // octave; a stronger harmonic over a weak fundamental (a sung vowel) does not
 // take the octave above.
@@ -33,10 +36,14 @@ constexpr std::array<int, SieveHarmonics> SieveOffset{0, 12, 19, 24, 28, 31, 34,
 // A fundamental quieter than this share of its harmonic's amplitude (-26 dB)
 // is taken for leakage or noise, not for a note.
 constexpr float SieveFundamentalShare = 0.05f;
+// A harmonic's power joins its fundamental only when the fundamental has at
+// least this share of its amplitude (-20 dB): a weaker one may be a quieter
+// note of its own below it, and is not raised into a note by its neighbour.
+constexpr float SieveJoinShare = 0.1f;
 
 }  // namespace
 
-void NoteDetector::siftHarmonics() {
+void NoteDetector::siftHarmonics(bool joinHarmonics) {
     refreshAmplitudes();
     const float* amplitude = bank_.amplitude;
     const auto a = [amplitude](int i) { return i >= 0 && i < NoteCount ? amplitude[i] : 0.0f; };
@@ -51,6 +58,7 @@ void NoteDetector::siftHarmonics() {
 
     float* energy = bank_.energy();
     for (int i = 0; i < NoteCount; ++i) energy[i] = bank_.power[i];
+    std::array<float, NoteCount> joined{};  // harmonics' power, per fundamental
     for (int j = 1; j < NoteCount; ++j) {
         if (!localMax(j)) continue;
         bool explained = false;
@@ -59,6 +67,7 @@ void NoteDetector::siftHarmonics() {
             if (low < 0) break;
             explained = localMax(low) && a(low) >= SieveFundamentalShare * a(j) &&
                         sum[static_cast<std::size_t>(low)] > sum[static_cast<std::size_t>(j)];
+            if (explained && joinHarmonics && a(low) >= SieveJoinShare * a(j)) joined[static_cast<std::size_t>(low)] += bank_.power[j];
         }
         if (!explained) continue;
         // The harmonic goes with its filter's leakage: down both slopes to
@@ -66,6 +75,10 @@ void NoteDetector::siftHarmonics() {
         energy[j] = 0;
         for (int n = j - 1; n >= 0 && a(n) <= a(n + 1); --n) energy[n] = 0;
         for (int n = j + 1; n < NoteCount && a(n) <= a(n - 1); ++n) energy[n] = 0;
+    }
+    // A fundamental silenced as another note's harmonic or slope stays silent.
+    for (int i = 0; i < NoteCount; ++i) {
+        if (energy[i] > 0) energy[i] += joined[static_cast<std::size_t>(i)];
     }
     for (int i = 0; i < NoteCount; ++i) {
         bank_.energyBound[i] = energy[i];

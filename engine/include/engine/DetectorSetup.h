@@ -153,8 +153,8 @@ protected:
     void applySettingsUnlocked();
     void resetMethodUnlocked();
     bool setTunePositionUnlocked(int pos);
-    // Moves the filters by `positions` more, kept within half a semitone of
-    // the tune setting (a tuning beyond lies nearer the next semitone).
+    // Moves the filters by `positions` more (|positions| < 200), kept within
+    // 60 cents of the tune setting (a tuning beyond lies nearer the next semitone).
     void shiftAutomaticTuneUnlocked(int positions);
     void clearAutomaticTuneUnlocked();
     // The low-latency decision on or off; the inputs are scaled for its smoothing.

@@ -129,8 +129,11 @@ private:
     void findSupport();
     void computeFitTargets();
     void sweepFit(bool rough);
-    // The automatic analysis's energies (HarmonicSieve.cpp), in place of the fit.
-    void siftHarmonics();
+    // The automatic analysis's energies (HarmonicSieve.cpp), in place of the
+    // fit; `joinHarmonics`: a fundamental takes its harmonics' power (not on
+    // the low-latency decision's quick steps, where a low note's filter has
+    // not risen yet and its octave would take the note).
+    void siftHarmonics(bool joinHarmonics);
     void decideNotesUnlocked();
     // The low-latency decision (QuickNoteDecision.cpp), every quick step;
     // `ordinaryStep` where an ordinary decision step would run.
