@@ -127,8 +127,7 @@ void DetectorSetup::shiftAutomaticTuneUnlocked(int positions) {
 }
 
 void DetectorSetup::clearAutomaticTuneUnlocked() {
-    if (automaticTuneShift_ == 0) return;
-    const bool moved = automaticTuneShift() != 0;
+    const bool moved = automaticTuneShift() != 0;  // in force only with the automatic analysis
     automaticTuneShift_ = 0;
     if (!moved) return;
     computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);

@@ -12,9 +12,11 @@
 // A note so explained is silenced together with the slopes around it, whose
 // energy is its filter's leakage, and its power joins the energy of the
 // fundamental that explains it (not on the low-latency decision's quick
-// steps): a note's energy is that of its harmonic series, so a low voice whose fundamental lies 10 to 20 dB under its 3rd
-// and 4th harmonics still passes the gate and the peak test on its own note. A pure sine stands alone; a tone with
-// strong 2nd, 3rd or odd harmonics keeps only its fundamental, on the right
+// steps): a note's energy is that of its harmonic series, so a low voice
+// whose fundamental lies 10 to 20 dB under its 3rd and 4th harmonics still
+// passes the gate and the peak test on its own note.
+//
+// A pure sine stands alone; a tone with strong 2nd, 3rd or odd harmonics keeps only its fundamental, on the right
 // octave; a stronger harmonic over a weak fundamental (a sung vowel) does not
 // take the octave above.
 //
@@ -67,7 +69,9 @@ void NoteDetector::siftHarmonics(bool joinHarmonics) {
             if (low < 0) break;
             explained = localMax(low) && a(low) >= SieveFundamentalShare * a(j) &&
                         sum[static_cast<std::size_t>(low)] > sum[static_cast<std::size_t>(j)];
-            if (explained && joinHarmonics && a(low) >= SieveJoinShare * a(j)) joined[static_cast<std::size_t>(low)] += bank_.power[j];
+            if (explained && joinHarmonics && a(low) >= SieveJoinShare * a(j)) {
+                joined[static_cast<std::size_t>(low)] += bank_.power[j];
+            }
         }
         if (!explained) continue;
         // The harmonic goes with its filter's leakage: down both slopes to

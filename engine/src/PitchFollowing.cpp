@@ -16,17 +16,24 @@ constexpr float CentsPerTunePosition = 0.5f;  // 200 positions per semitone
 
 }  // namespace
 
+// Where the filters stand: the tune setting and the automatic analysis's shift.
+float NoteDetector::filterTuneCents() const {
+    return static_cast<float>(settings_.tunePos + automaticTuneShift() - 200) * CentsPerTunePosition;
+}
+
+std::optional<float> NoteDetector::soundingOffset(int i, float tuneCents) const {
+    const NoteFilter& n = notes_[static_cast<std::size_t>(i)];
+    if (n.detectedOn == 0 || n.notMuted == 0) return std::nullopt;
+    const double nominal = 2 * std::numbers::pi * noteFrequency(i, tuneCents / 100.0) / EngineSampleRate;
+    return PitchEstimate::offsetOf(bank_, i, nominal);
+}
+
 void NoteDetector::followPitch() {
     if (listener_ == nullptr || tuneSettling()) return;
-    // The filters stand where the tune setting put them; the bend is the
-    // sound's distance from the equal-tempered note.
-    const float tuneCents = static_cast<float>(settings_.tunePos + automaticTuneShift() - 200) * CentsPerTunePosition;
-    const double tuneSemitones = tuneCents / 100.0;
+    // The bend is the sound's distance from the equal-tempered note.
+    const float tuneCents = filterTuneCents();
     for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = rec(i);
-        if (n.detectedOn == 0 || n.notMuted == 0) continue;
-        const double nominal = 2 * std::numbers::pi * noteFrequency(i, tuneSemitones) / EngineSampleRate;
-        const std::optional<float> semitones = PitchEstimate::offsetOf(bank_, i, nominal);
+        const std::optional<float> semitones = soundingOffset(i, tuneCents);
         if (!semitones) continue;
         beforeListener();
         listener_->notePitch(i, tuneCents + 100.0f * *semitones, sampleClock_);
@@ -37,15 +44,12 @@ void NoteDetector::followPitch() {
 void NoteDetector::followTuning() {
     tuning_.step();
     if (tuneSettling()) return;
-    const double tuneSemitones = (settings_.tunePos + automaticTuneShift() - 200) * 0.005;
+    const float tuneCents = filterTuneCents();
     for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = rec(i);
-        if (n.detectedOn == 0 || n.notMuted == 0) continue;
-        const double nominal = 2 * std::numbers::pi * noteFrequency(i, tuneSemitones) / EngineSampleRate;
-        if (const std::optional<float> semitones = PitchEstimate::offsetOf(bank_, i, nominal)) tuning_.add(*semitones);
+        if (const std::optional<float> semitones = soundingOffset(i, tuneCents)) tuning_.add(*semitones);
     }
     if (const std::optional<double> move = tuning_.takeMove()) {
-        shiftAutomaticTuneUnlocked(static_cast<int>(std::lround(*move / 0.005)));
+        shiftAutomaticTuneUnlocked(static_cast<int>(std::lround(*move * 100 / CentsPerTunePosition)));
         tuneSettledAt_ = sampleClock_ + 2 * DecisionPeriod;
     }
 }

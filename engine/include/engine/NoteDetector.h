@@ -146,6 +146,10 @@ private:
     // The automatic analysis's tuning (PitchFollowing.cpp), after a decision
     // step at the ordinary pace: reads the sounding notes and moves the filters.
     void followTuning();
+    // Shared by both: where the filters stand (cents from the nominal
+    // pitch), and sounding note i's offset from its filter in semitones.
+    float filterTuneCents() const;
+    std::optional<float> soundingOffset(int i, float tuneCents) const;
     void findPeaks();
     void addLevelsToSlots();
     void trackTuning();
