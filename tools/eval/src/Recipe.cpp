@@ -1,8 +1,22 @@
 #include "eval/Recipe.h"
 
 #include <sstream>
+#include <utility>
 
 namespace reviv::eval {
+
+std::optional<Texture> textureNamed(const std::string& word) {
+    static const std::pair<const char*, Texture> Names[] = {
+        {"melody", Texture::Melody},     {"repeat", Texture::Repeat},
+        {"block", Texture::Block},       {"strum", Texture::Strum},
+        {"arpeggio", Texture::Arpeggio}, {"melody-chords", Texture::MelodyOverChords},
+        {"two-voice", Texture::TwoVoices},
+    };
+    for (const auto& [name, texture] : Names) {
+        if (word == name) return texture;
+    }
+    return std::nullopt;
+}
 
 std::string readRecipeLines(const std::string& text, const RecipeLineReader& take) {
     std::istringstream lines(text);
@@ -36,6 +50,14 @@ Recipe parseRecipe(const std::string& text) {
                 reason = "bad noise " + noise;
                 return false;
             }
+        }
+        if (std::string word; fields >> word) {
+            const std::optional<Texture> texture = textureNamed(word);
+            if (!texture) {
+                reason = "bad texture " + word;
+                return false;
+            }
+            e.texture = *texture;
         }
         recipe.entries.push_back(e);
         return true;

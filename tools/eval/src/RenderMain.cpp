@@ -1,4 +1,4 @@
-// reviv_eval_render RECIPE OUTDIR [FONTDIR]: renders every melody of the
+// reviv_eval_render RECIPE OUTDIR [FONTDIR]: renders every piece of the
 // recipe with the General MIDI SoundFonts into OUTDIR/NAME.wav (11025 Hz,
 // 16-bit mono) beside its truth OUTDIR/NAME.mid, and lists them in
 // OUTDIR/index.txt as "NAME FAMILY" lines. No audio device is used.
@@ -99,7 +99,10 @@ bool render(const RecipeEntry& e, const std::string& fontPath, const std::filesy
         events.push_back({frameOf(n.onTick), true, n.key, n.velocity});
         events.push_back({frameOf(n.offTick), false, n.key, 0});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    // A key released and struck at the same frame: the release first, or it would end the new note.
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.frame != b.frame ? a.frame < b.frame : !a.on && b.on;
+    });
 
     const long total = frameOf(plan.endTick);
     std::vector<float> left(static_cast<std::size_t>(total)), right(static_cast<std::size_t>(total));

@@ -1,6 +1,6 @@
 #pragma once
-// A random monophonic melody for one recipe entry, the same on every machine
-// for the same seed (its own generator, no library distribution).
+// A random piece for one recipe entry (a melody, or chords and voices for the
+// polyphonic textures), the same on every machine for the same seed.
 #include <cstdint>
 #include <vector>
 
@@ -18,14 +18,18 @@ struct PlannedNote {
 };
 
 struct MelodyPlan {
-    std::vector<PlannedNote> notes;  // in time order, never overlapping
-    uint32_t endTick = 0;            // where the rendering stops (a tail after the last note)
+    // In onset order (then by key). The monophonic textures never overlap;
+    // the polyphonic ones do, but never two notes of one key at once (a key
+    // struck again ends its sounding note at that tick).
+    std::vector<PlannedNote> notes;
+    uint32_t endTick = 0;  // where the rendering stops (a tail after the last note)
     double secondsPerTick = 0;
 };
 
 MelodyPlan planMelody(const RecipeEntry& entry);
 
-// The truth as a format-0 Standard MIDI File: tempo, program, notes.
+// The truth as a format-0 Standard MIDI File: tempo, program, notes (a note-off
+// before a note-on at the same tick).
 std::vector<uint8_t> truthFile(const RecipeEntry& entry, const MelodyPlan& plan);
 
 }  // namespace reviv::eval
