@@ -58,6 +58,10 @@ std::size_t countSplitNotes(const std::vector<Note>& reference, const std::vecto
         return std::any_of(reference.begin(), reference.end(),
                            [&](const Note& r) { return std::fabs(e.onset - r.onset) <= OnsetTolerance + 1e-9; });
     };
+    const auto othersSound = [&](const Note& r, double t) {
+        return std::any_of(reference.begin(), reference.end(),
+                           [&](const Note& o) { return &o != &r && o.onset <= t && t < o.offset; });
+    };
     std::size_t split = 0;
     for (const Note& r : reference) {
         bool found = false;
@@ -66,6 +70,11 @@ std::size_t countSplitNotes(const std::vector<Note>& reference, const std::vecto
             for (const Note& second : estimated) {
                 if (second.pitch == first.pitch || second.onset <= first.onset || !startsInside(r, second)) continue;
                 if (second.onset > first.offset + SplitGap + 1e-9 || nearTrueOnset(second)) continue;
+                // Among other voices: a handover of this note's own pitch, the one ending where the other starts.
+                if (othersSound(r, second.onset) &&
+                    ((first.pitch != r.pitch && second.pitch != r.pitch) ||
+                     first.offset > second.onset + OnsetTolerance + 1e-9))
+                    continue;
                 found = true;
                 break;
             }
@@ -84,6 +93,8 @@ void ScoreCounts::add(const ScoreCounts& other) {
     onsetMatches += other.onsetMatches;
     octaveErrors += other.octaveErrors;
     splitNotes += other.splitNotes;
+    repeatNotes += other.repeatNotes;
+    repeatMatches += other.repeatMatches;
     onsetErrors.insert(onsetErrors.end(), other.onsetErrors.begin(), other.onsetErrors.end());
 }
 
@@ -111,6 +122,11 @@ ScoreCounts scoreNotes(const std::vector<Note>& reference, const std::vector<Not
 
     for (std::size_t e = 0; e < estimated.size(); ++e) {
         if (notes[e] >= 0) continue;
+        const bool ownPitchSounds = std::any_of(reference.begin(), reference.end(), [&](const Note& r) {
+            return r.pitch == estimated[e].pitch && r.onset - OnsetTolerance - 1e-9 <= estimated[e].onset &&
+                   estimated[e].onset < r.offset;
+        });
+        if (ownPitchSounds) continue;
         for (const Note& r : reference) {
             const int apart = std::abs(estimated[e].pitch - r.pitch);
             if (apart != 0 && apart % 12 == 0 && near(r, estimated[e], ErrorWindow)) {
@@ -120,6 +136,17 @@ ScoreCounts scoreNotes(const std::vector<Note>& reference, const std::vector<Not
         }
     }
     s.splitNotes = countSplitNotes(reference, estimated);
+
+    const std::vector<bool> repeats = repeatedNotes(reference);
+    std::vector<char> matched(reference.size(), 0);
+    for (int r : notes) {
+        if (r >= 0) matched[static_cast<std::size_t>(r)] = 1;
+    }
+    for (std::size_t r = 0; r < reference.size(); ++r) {
+        if (!repeats[r]) continue;
+        ++s.repeatNotes;
+        if (matched[r]) ++s.repeatMatches;
+    }
     return s;
 }
 
@@ -138,6 +165,18 @@ double fMeasure(std::size_t matches, std::size_t reference, std::size_t estimate
 
 double splitShare(const ScoreCounts& s) {
     return s.reference == 0 ? 0.0 : static_cast<double>(s.splitNotes) / static_cast<double>(s.reference);
+}
+
+std::vector<bool> repeatedNotes(const std::vector<Note>& reference) {
+    std::vector<bool> repeats(reference.size(), false);
+    for (std::size_t r = 0; r < reference.size(); ++r) {
+        for (std::size_t q = 0; q < reference.size() && !repeats[r]; ++q) {
+            const double gap = reference[r].onset - reference[q].offset;
+            repeats[r] = q != r && reference[q].pitch == reference[r].pitch && reference[q].onset < reference[r].onset &&
+                         gap >= -1e-9 && gap <= RepeatGap + 1e-9;
+        }
+    }
+    return repeats;
 }
 
 double median(std::vector<double> values) {

@@ -1,6 +1,7 @@
 // reviv_eval_score TRUTH.mid ESTIMATE.mid   scores one transcription
 // reviv_eval_score --list LIST              scores every "FAMILY TRUTH ESTIMATE"
 //                                           line of LIST and prints the table
+// Below the table, the table of repeated notes (its lines start with "repeated").
 // A missing or unreadable estimate counts as a transcription without notes.
 #include <cstdio>
 #include <fstream>
@@ -54,5 +55,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     table.print(stdout);
+    std::fputc('\n', stdout);
+    table.printRepeats(stdout);
     return 0;
 }

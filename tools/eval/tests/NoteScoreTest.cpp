@@ -30,6 +30,18 @@ TEST(NoteScore, MatchesByPitchAndOnsetWindow) {
         {"a true note is matched once", {{60, 1.0, 1.5}}, {{60, 1.0, 1.1}, {60, 1.02, 1.5}}, 1, 1, 0, 1},
         {"nothing found", {{60, 1.0, 1.5}, {62, 2.0, 2.5}}, {}, 0, 0, 0, 0},
         {"beyond the error window", {{60, 1.0, 1.5}}, {{60, 1.3, 1.5}}, 0, 0, 0, 0},
+        {"a chord: each note matched once", {{60, 1.0, 2.0}, {64, 1.0, 2.0}, {67, 1.0, 2.0}},
+         {{67, 1.01, 2.0}, {60, 1.0, 2.0}, {64, 1.02, 2.0}}, 3, 3, 0, 3},
+        {"a strum found as a block chord", {{48, 1.0, 2.0}, {55, 1.02, 2.0}, {60, 1.04, 2.0}},
+         {{48, 1.0, 2.0}, {55, 1.0, 2.0}, {60, 1.0, 2.0}}, 3, 3, 0, 3},
+        {"a slow strum found as a block chord loses its last note", {{48, 1.0, 2.0}, {55, 1.03, 2.0}, {60, 1.06, 2.0}},
+         {{48, 1.0, 2.0}, {55, 1.0, 2.0}, {60, 1.0, 2.0}}, 2, 2, 1, 3},
+        {"a chord half found: the wrong pitch counts as an onset", {{60, 1.0, 2.0}, {64, 1.0, 2.0}},
+         {{60, 1.0, 2.0}, {65, 1.0, 2.0}}, 1, 2, 0, 1},
+        {"an overtone over a chord is an octave error", {{60, 1.0, 2.0}, {64, 1.0, 2.0}},
+         {{60, 1.0, 2.0}, {64, 1.0, 2.0}, {76, 1.0, 2.0}}, 2, 2, 1, 2},
+        {"a second note on a sounding chord note is no octave error", {{60, 1.0, 2.0}, {72, 1.0, 2.0}},
+         {{60, 1.0, 2.0}, {72, 1.0, 1.2}, {72, 1.2, 2.0}}, 2, 2, 0, 2},
     };
     for (const ScoreCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +87,11 @@ TEST(NoteScore, CountsTrueNotesSplitByAChangeOfPitch) {
         {"legato, the change a little late", {{60, 1.0, 1.5}, {62, 1.5, 2.0}}, {{60, 1.0, 1.54}, {62, 1.54, 2.0}}, 0},
         {"the second note after the true note ended", {{60, 1.0, 1.5}}, {{60, 1.0, 1.5}, {62, 1.5, 1.7}}, 0},
         {"nothing found", {{60, 1.0, 1.5}}, {}, 0},
+        {"a wrong guess in the melody splits its note, not the chord below",
+         {{48, 1.0, 3.0}, {72, 1.0, 1.5}, {74, 1.5, 2.0}},
+         {{48, 1.0, 3.0}, {72, 1.0, 1.2}, {71, 1.2, 1.5}, {74, 1.5, 2.0}}, 1},
+        {"a chord note handed over to a wrong pitch is split", {{48, 1.0, 3.0}, {64, 1.0, 3.0}},
+         {{48, 1.0, 1.8}, {47, 1.8, 3.0}, {64, 1.0, 3.0}}, 1},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,6 +103,46 @@ TEST(NoteScore, CountsTrueNotesSplitByAChangeOfPitch) {
     EXPECT_EQ(s.splitNotes, 1u);
     EXPECT_DOUBLE_EQ(splitShare(s), 0.25);
     EXPECT_DOUBLE_EQ(splitShare(ScoreCounts{}), 0.0);
+}
+
+// A true note repeats when a true note of its pitch ended at most 250 ms
+// before it; the repeats found are those matched.
+TEST(NoteScore, CountsRepeatedNotesAndThoseFound) {
+    struct RepeatCase {
+        const char* what;
+        std::vector<Note> reference;
+        std::vector<Note> estimated;
+        std::size_t repeats;
+        std::size_t found;
+    };
+    const std::vector<RepeatCase> cases = {
+        {"struck again without a gap, heard as one note", {{60, 1.0, 1.5}, {60, 1.5, 2.0}}, {{60, 1.0, 2.0}}, 1, 0},
+        {"struck again without a gap, both heard", {{60, 1.0, 1.5}, {60, 1.5, 2.0}},
+         {{60, 1.0, 1.5}, {60, 1.51, 2.0}}, 1, 1},
+        {"after 250 ms", {{60, 1.0, 1.5}, {60, 1.75, 2.0}}, {{60, 1.0, 1.5}, {60, 1.75, 2.0}}, 1, 1},
+        {"after 260 ms: a new note", {{60, 1.0, 1.5}, {60, 1.76, 2.0}}, {{60, 1.0, 1.5}}, 0, 0},
+        {"another pitch between", {{60, 1.0, 1.4}, {62, 1.4, 1.55}, {60, 1.6, 2.0}}, {}, 1, 0},
+        {"three strikes: two repeats", {{67, 1.0, 1.2}, {67, 1.25, 1.45}, {67, 1.5, 2.0}},
+         {{67, 1.0, 1.2}, {67, 1.5, 2.0}}, 2, 1},
+        {"a chord struck again", {{60, 1.0, 1.9}, {64, 1.0, 1.9}, {67, 1.0, 1.9}, {60, 2.0, 3.0}, {64, 2.0, 3.0},
+                                  {67, 2.0, 3.0}},
+         {{60, 1.0, 3.0}, {64, 1.0, 3.0}, {67, 1.0, 1.9}, {67, 2.02, 3.0}}, 3, 1},
+        {"the same pitch in another voice, still sounding", {{60, 1.0, 3.0}, {60, 2.0, 2.5}}, {}, 0, 0},
+        {"a melody without repeats", {{60, 1.0, 1.5}, {62, 1.5, 2.0}, {64, 2.1, 2.5}}, {}, 0, 0},
+    };
+    ScoreCounts total;
+    std::size_t repeats = 0, found = 0;
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScoreCounts s = scoreNotes(c.reference, c.estimated);
+        EXPECT_EQ(s.repeatNotes, c.repeats);
+        EXPECT_EQ(s.repeatMatches, c.found);
+        total.add(s);
+        repeats += c.repeats;
+        found += c.found;
+    }
+    EXPECT_EQ(total.repeatNotes, repeats);
+    EXPECT_EQ(total.repeatMatches, found);
 }
 
 TEST(NoteScore, SummaryFigures) {

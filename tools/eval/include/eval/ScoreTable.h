@@ -14,6 +14,10 @@ public:
     void add(const std::string& family, const ScoreCounts& counts);
     // Header, one line per family in name order, then "all".
     void print(std::FILE* out) const;
+    // The repeated true notes (see RepeatGap) and how many were found: a
+    // header and one line per family, then "all", every line starting with
+    // "repeated" so that it is told from the lines of the main table.
+    void printRepeats(std::FILE* out) const;
     const ScoreCounts& total() const { return total_; }
 
 private:
