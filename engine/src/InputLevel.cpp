@@ -20,6 +20,11 @@ constexpr float NoiseCeiling = 520.0f;
 constexpr float SteadyRange = 4.0f;
 // Quieter than this (-90 dBFS) is digital silence or dither.
 constexpr float SilentPeak = 1.0f;
+// A frame whose least normalised difference is below this repeats itself: a
+// tone. Noise of any colour stays near 1.
+constexpr float PeriodicFrame = 0.3f;
+// The lowest fundamental the periodicity looks for.
+constexpr int LowestPeriodicHz = 50;
 
 float clampGain(float g) { return std::clamp(g, AutoGainMin, AutoGainMax); }
 
@@ -32,16 +37,77 @@ void LevelMeter::clear() {
     frames_ = 0;
     framePeak_ = 0;
     frameFill_ = 0;
+    keptCount_ = 0;
+    keepStride_ = 1;
+    decimationSum_ = 0;
+    decimationFill_ = 0;
+    keptFill_ = 0;
 }
 
 void LevelMeter::add(const float* samples, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         framePeak_ = std::max(framePeak_, std::fabs(samples[i]));
+        if (frames_ % keepStride_ == 0) {
+            decimationSum_ += samples[i];
+            if (++decimationFill_ == decimation_) {
+                if (keptFill_ < LevelFrame)
+                    kept_[static_cast<std::size_t>(keptCount_)][static_cast<std::size_t>(keptFill_++)] =
+                        decimationSum_ / static_cast<float>(decimation_);
+                decimationSum_ = 0;
+                decimationFill_ = 0;
+            }
+        }
         if (++frameFill_ == frameLength_) closeFrame();
     }
 }
 
+void LevelMeter::keepFrame() {
+    keptLength_[static_cast<std::size_t>(keptCount_)] = keptFill_;
+    keptFill_ = 0;
+    decimationSum_ = 0;
+    decimationFill_ = 0;
+    if (++keptCount_ < KeptFrames) return;
+    for (int k = 0; k < KeptFrames / 2; ++k) {
+        kept_[static_cast<std::size_t>(k)] = kept_[static_cast<std::size_t>(2 * k)];
+        keptLength_[static_cast<std::size_t>(k)] = keptLength_[static_cast<std::size_t>(2 * k)];
+    }
+    keptCount_ = KeptFrames / 2;
+    keepStride_ *= 2;
+}
+
+float LevelMeter::aperiodicity(const float* x, int n) const {
+    const int maxLag = std::min(n / 2, keptRate_ / LowestPeriodicHz);
+    const int window = n - maxLag;
+    if (maxLag < 4) return 1;
+    float least = 1;
+    double running = 0;
+    for (int lag = 1; lag <= maxLag; ++lag) {
+        double d = 0;
+        for (int j = 0; j < window; ++j) {
+            const double diff = static_cast<double>(x[j]) - x[j + lag];
+            d += diff * diff;
+        }
+        running += d;
+        // The first lags show only how smooth the signal is.
+        if (lag >= 2 && running > 0) least = std::min(least, static_cast<float>(d * lag / running));
+    }
+    return least;
+}
+
+bool LevelMeter::periodic() const {
+    int periodicFrames = 0;
+    int frames = 0;
+    for (int k = 0; k < keptCount_; ++k) {
+        const int n = keptLength_[static_cast<std::size_t>(k)];
+        if (n < LevelFrame / 2) continue;
+        ++frames;
+        if (aperiodicity(kept_[static_cast<std::size_t>(k)].data(), n) < PeriodicFrame) ++periodicFrames;
+    }
+    return frames > 0 && 2 * periodicFrames > frames;
+}
+
 void LevelMeter::closeFrame() {
+    if (frames_ % keepStride_ == 0) keepFrame();
     if (framePeak_ > 0) {
         const double db = 20.0 * std::log10(static_cast<double>(framePeak_) / 32767.0);
         const int bin = static_cast<int>(std::floor((db - LowDb) * BinsPerDb));
@@ -100,7 +166,7 @@ float LevelMeter::gain() const {
     // hum) has no player to bring up: its background stays below the
     // ceiling.
     float g = AutoLevelTarget / peak;
-    if (floor > 0 && peak < SteadyRange * floor) g = std::min(g, NoiseCeiling / floor);
+    if (floor > 0 && peak < SteadyRange * floor && !whole.periodic()) g = std::min(g, NoiseCeiling / floor);
     return clampGain(g);
 }
 

@@ -140,9 +140,34 @@ TEST(AutomaticAnalysis, LiveInputGainGivesTheMelodyAtEveryLevel) {
     }
 }
 
+// A recording without silence: a note held from the first sample to the
+// last, over a faint hiss, is measured as music, not as a steady background.
+TEST(AutomaticAnalysis, AHeldNoteWithoutSilenceGivesItsNote) {
+    for (const std::vector<double>* partials : {&Sine, &OddHarmonics, &Sawtooth}) {
+        for (double db : {-40.0, -20.0, -1.0}) {
+            std::vector<float> signal;
+            test::Tone tone = test::bankTone(38, 0, 3 * 11025, *partials, 1.0);
+            tone.belowNyquistOnly = true;
+            test::addTone(signal, tone);
+            float peak = 0;
+            for (float v : signal) peak = std::max(peak, std::fabs(v));
+            const double scale = 32767.0 * std::pow(10.0, db / 20.0) / peak;
+            test::WhiteNoise hiss(5, 32767.0 * std::pow(10.0, (db - 30) / 20));
+            for (float& v : signal) v = static_cast<float>(v * scale + hiss.next());
+            EXPECT_EQ(text(notesOfFile(signal)), "38 ") << partials->size() << " partials at " << db << " dBFS";
+        }
+    }
+}
+
 TEST(AutomaticAnalysis, NoiseAndSilenceGiveNoNotes) {
-    for (double db : {-40.0, -20.0, -6.0, -1.0})
+    for (double db : {-40.0, -20.0, -6.0, -1.0}) {
         EXPECT_EQ(text(notesOfFile(noise(db, 5 * 11025))), "") << "noise at " << db << " dBFS";
+        // Brown noise: white noise through a leaky integrator, as smooth as a low tone.
+        std::vector<float> brown = noise(db, 5 * 11025);
+        float state = 0;
+        for (float& v : brown) v = state = 0.99f * state + 0.1f * v;
+        EXPECT_EQ(text(notesOfFile(brown)), "") << "brown noise at " << db << " dBFS";
+    }
     EXPECT_EQ(text(notesOfFile(std::vector<float>(5 * 11025, 0.0f))), "");
 }
 

@@ -6,7 +6,8 @@
 // 40 ms frames go into a histogram, and the level is that of the loudest
 // frames, leaving out the top 0.5 % (clicks, a knock on the microphone);
 // a file that is all background (noise, no dynamics) is not raised into
-// notes.
+// notes, unless its frames are periodic: then it is a held note, a drone or
+// a clip cut from inside a performance, and is measured as music.
 // AutoGain follows a live input causally: a fast attack when it gets louder,
 // a held and slow rise when it gets quieter, and no rise at all while the
 // input is near its own noise floor, so that a pause does not lift the
@@ -34,7 +35,10 @@ class LevelMeter {
 public:
     // Samples at `rate` per second: a file's own frames may be measured
     // before they are resampled.
-    explicit LevelMeter(int rate = 11025) : frameLength_(std::max(1, rate * LevelFrame / 11025)) {}
+    explicit LevelMeter(int rate = 11025)
+        : frameLength_(std::max(1, rate * LevelFrame / 11025)),
+          decimation_(std::max(1, (rate + 11025 / 2) / 11025)),
+          keptRate_(rate / decimation_) {}
     void clear();
     void add(const float* samples, std::size_t count);
     // Peak of the loudest frames (the top 0.5 %, at least one frame, left
@@ -44,8 +48,18 @@ public:
     // [AutoGainMin, AutoGainMax]; 1 for silence.
     float gain() const;
 
+    // Whether most of the kept frames are periodic (a tone, not noise).
+    bool periodic() const;
+
 private:
     void closeFrame();
+    // The frame that just closed, when it was kept: a fuller store keeps
+    // every other of its frames and then every other frame of the file.
+    void keepFrame();
+    // The periodicity of one kept frame: the least cumulative mean
+    // normalised difference over the lags of 50 Hz and up (0: periodic,
+    // about 1: noise).
+    float aperiodicity(const float* x, int n) const;
 
     static constexpr int BinsPerDb = 4;
     static constexpr int LowDb = -100;  // relative to full scale
@@ -56,6 +70,19 @@ private:
     float framePeak_ = 0;
     int frameFill_ = 0;
     int frameLength_;
+
+    // Frames spread over the file, averaged down to about 11025 samples a
+    // second, for the periodicity of a file without dynamics.
+    static constexpr int KeptFrames = 24;
+    std::array<std::array<float, LevelFrame>, KeptFrames> kept_{};
+    std::array<int, KeptFrames> keptLength_{};
+    int keptCount_ = 0;
+    uint64_t keepStride_ = 1;  // every this many frames one is kept
+    int decimation_;
+    int keptRate_;
+    float decimationSum_ = 0;
+    int decimationFill_ = 0;
+    int keptFill_ = 0;  // samples of the current frame in kept_[keptCount_]
 };
 
 class AutoGain {
