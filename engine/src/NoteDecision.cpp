@@ -11,7 +11,6 @@
 namespace reviv {
 
 void NoteDetector::decideNotesUnlocked() {
-    onsets_.record(notes_);
     findPeaks();
     addLevelsToSlots();
     if (settings_.autoTune != 0) trackTuning();
@@ -21,6 +20,7 @@ void NoteDetector::decideNotesUnlocked() {
     } else {
         switchPolyphony();
     }
+    if (settings_.automatic != 0) strikeAgain(false);
     if (settings_.output.pitchBend != 0) followPitch();
     if (settings_.automatic != 0) followTuning();
 }
@@ -167,21 +167,35 @@ void NoteDetector::startArmedRecording() {
 }
 
 void NoteDetector::switchOn(int i) {
+    const NoteFilter& n = rec(i);
+    const uint32_t lag = sinceOrdinaryStep_ == 0 ? onsets_.onsetLag(i)
+                                                 : onsets_.onsetLagBetween(i, n.energy) + sinceOrdinaryStep_;
+    // The automatic analysis tells a sound begun anew from a note that
+    // flickered off and on.
+    const bool attack = settings_.automatic != 0 && struckOnStart(i);
+    sendOn(i, lag, attack);
+}
+
+void NoteDetector::sendOn(int i, uint32_t lag, bool attack) {
     NoteFilter& n = rec(i);
     n.detectedOn = 1;
-    recordLink_.eventLag = sinceOrdinaryStep_ == 0 ? onsets_.onsetLag(i)
-                                                   : onsets_.onsetLagBetween(i, n.energy) + sinceOrdinaryStep_;
+    onsets_.markStart(i);
+    recordLink_.eventLag = lag;
+    recordLink_.newAttack = attack ? 1 : 0;
     if (n.notMuted != 0 && listener_ != nullptr) {
         beforeListener();
         listener_->noteOn(i);
         afterListener();
     }
+    recordLink_.newAttack = 0;
 }
 
-void NoteDetector::switchOff(int i) {
+void NoteDetector::switchOff(int i) { sendOff(i, onsets_.offsetLag(i) + sinceOrdinaryStep_); }
+
+void NoteDetector::sendOff(int i, uint32_t lag) {
     NoteFilter& n = rec(i);
     n.detectedOn = 0;
-    recordLink_.eventLag = onsets_.offsetLag(i) + sinceOrdinaryStep_;
+    recordLink_.eventLag = lag;
     if (n.notMuted != 0 && listener_ != nullptr) {
         beforeListener();
         listener_->noteOff(i);

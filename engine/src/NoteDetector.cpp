@@ -82,6 +82,7 @@ void NoteDetector::fitHarmonics() {
 
 void NoteDetector::decideNotes() {
     std::lock_guard lock(mutex_);
+    onsets_.record(notes_);
     decideNotesUnlocked();
     applyProposedTune();
 }

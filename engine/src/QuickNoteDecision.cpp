@@ -16,7 +16,7 @@ void NoteDetector::lowLatencyChanged() {
 void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {
     // Where a sound began is still found on the ordinary steps' energies
     // (finer ones wobble); an event between them adds the samples since.
-    if (ordinaryStep) onsets_.record(notes_);
+    if (ordinaryStep && settings_.automatic == 0) onsets_.record(notes_);
     sinceOrdinaryStep_ = ordinaryStep ? 0 : static_cast<uint32_t>(DecisionPeriod - decisionCountdown_);
     findPeaks();  // also records the quick step's peaks in quick_
     if (ordinaryStep) {
@@ -29,6 +29,9 @@ void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {
     } else {
         switchPolyphonyQuick();
     }
+    // Strokes are told on the ordinary steps' energies, which the onset
+    // tracker keeps.
+    if (ordinaryStep && settings_.automatic != 0) strikeAgain(true);
     if (settings_.output.pitchBend != 0) followPitch();
     if (ordinaryStep && settings_.automatic != 0) followTuning();
 }

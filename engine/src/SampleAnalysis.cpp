@@ -41,6 +41,14 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
             // Quick steps fall on every other block, in step with the ordinary
             // ones; they fit roughly.
             if (decisionCountdown_ % QuickDecision::QuickStep == 0) {
+                // The automatic analysis's onset tracker keeps the energies of
+                // the ordinary steps as the ordinary decision has them, each
+                // note with its harmonics' power: a low note's own filter is
+                // too slow to show a new stroke.
+                if (decisionCountdown_ == 0 && settings_.automatic != 0) {
+                    siftHarmonics(true);
+                    onsets_.record(bank_.energy(), bank_.power);
+                }
                 fitHarmonicsUnlocked(true);
                 publishFit();
                 decideQuicklyUnlocked(decisionCountdown_ == 0);
@@ -49,6 +57,7 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
         } else if (decisionCountdown_ == 0) {
             fitHarmonicsUnlocked();
             publishFit();
+            onsets_.record(bank_.energy(), bank_.power);
             decideNotesUnlocked();
             decisionCountdown_ = DecisionPeriod;
         }

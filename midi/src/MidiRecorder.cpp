@@ -121,9 +121,11 @@ void MidiRecorder::noteStarted(int note) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !hasBothWords(note)) return;
     NoteSlot& slot = slots_[note];
     uint32_t now = eventTime();
-    // An aligned start may reach back before the previous end of this key:
-    // it starts right after it, so that its note-off still precedes it.
-    if (alignOnsets_ && slot.state == SlotState::Released && !after(now, slot.end)) now = slot.end + 1;
+    const bool attack = link_.newAttack != 0;
+    // An aligned start may reach back before the previous end of this key,
+    // and a new stroke comes at the very step its key ended: it starts right
+    // after that end, so that its note-off still precedes it.
+    if ((alignOnsets_ || attack) && slot.state == SlotState::Released && !after(now, slot.end)) now = slot.end + 1;
     const uint32_t onWord = notes_[note].noteOnMsg;
     bool fresh = false;
     switch (slot.state) {
@@ -133,8 +135,8 @@ void MidiRecorder::noteStarted(int note) noexcept {
         case SlotState::Released:
             // A gap shorter than the minimal duration joins the two notes,
             // unless the note now sounds under another key or channel (a
-            // transpose or channel change): that is a new note.
-            if (now - slot.end >= minimalSamples_ || !sameKey(startWords_[note].on, onWord)) {
+            // transpose or channel change) or was struck anew: that is a new note.
+            if (attack || now - slot.end >= minimalSamples_ || !sameKey(startWords_[note].on, onWord)) {
                 if (slot.end - slot.start >= minimalSamples_) {
                     completeNote(startWords_[note].on, startWords_[note].off, slot.start, slot.end,
                                  slot.levelSum / static_cast<float>(slot.levelCount));

@@ -13,7 +13,7 @@ namespace {
 using test::RecorderRig;
 
 struct Event {
-    char kind;  // '+' note starts, '-' note ends
+    char kind;  // '+' note starts, '*' starts as a new stroke, '-' note ends
     int note;
     uint32_t clock;
     uint32_t lag;  // samples the detector says the change lies back
@@ -62,11 +62,12 @@ TEST_P(AlignedRecordingTest, PlacesNotesAtTheirEstimatedTimes) {
         {
             std::lock_guard<std::mutex> g(rig.mutex);
             rig.link.eventLag = e.lag;
+            rig.link.newAttack = e.kind == '*' ? 1 : 0;
         }
-        if (e.kind == '+') {
-            rig.on(e.note);
-        } else {
+        if (e.kind == '-') {
             rig.off(e.note);
+        } else {
+            rig.on(e.note);
         }
     }
     rig.at(c.events.back().clock + 11025);
@@ -108,6 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"ARestrikeWithinTheMinimalDurationMerges", true, 50, 0,
                   {{'+', 40, 11025, 0}, {'-', 40, 22050, 0}, {'+', 40, 22100, 1103}, {'-', 40, 33075, 0}},
                   {{true, 62, 1000}, {false, 62, 3000}}},
+        // A new stroke the detector heard is a note of its own however
+        // short the gap, aligned or not; its start follows the end.
+        AlignCase{"ANewStrokeWithinTheMinimalDurationStaysApart", true, 50, 0,
+                  {{'+', 40, 11025, 0}, {'-', 40, 22050, 1103}, {'*', 40, 22050, 1103}, {'-', 40, 33075, 0}},
+                  {{true, 62, 1000}, {false, 62, 1900}, {true, 62, 1900}, {false, 62, 3000}}},
+        AlignCase{"ANewStrokeAtTheStepItsKeyEndedStaysApart", false, 50, 0,
+                  {{'+', 40, 11025, 0}, {'-', 40, 22050, 0}, {'*', 40, 22050, 0}, {'-', 40, 33075, 0}},
+                  {{true, 62, 1000}, {false, 62, 2000}, {true, 62, 2000}, {false, 62, 3000}}},
         AlignCase{"AnEndAlignedBeforeItsStartDropsTheNote", true, 50, 0,
                   {{'+', 40, 11025, 0}, {'-', 40, 11100, 1103}, {'+', 50, 22050, 0}, {'-', 50, 33075, 0}},
                   {{true, 72, 2000}, {false, 72, 3000}}}),

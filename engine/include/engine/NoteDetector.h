@@ -157,8 +157,25 @@ private:
     void switchPolyphony();
     void switchSingleVoice();
     void applyProposedTune();
+    // A note on or off with the lag its onset (offset) lies back, as the
+    // decision switches it.
     void switchOn(int i);
     void switchOff(int i);
+    // The same with the lag given; `attack`: the note's sound begins anew.
+    void sendOn(int i, uint32_t lag, bool attack);
+    void sendOff(int i, uint32_t lag);
+    // The automatic analysis's strokes (NoteAttacks.cpp): every sounding
+    // note that still peaks (at the quick steps when `quick`) and was struck
+    // again ends where the new stroke began and starts anew there.
+    void strikeAgain(bool quick);
+    // Decision steps a rise of note i's filter takes to show: its power's
+    // settling time, at least three steps.
+    int attackWindow(int i) const;
+    // Whether note i, switched on at this step, is a sound begun anew (a
+    // stroke) rather than a note that flickered off and on.
+    bool struckOnStart(int i) const;
+    // The filters moved onto the performance's tuning within `steps` decision steps.
+    bool filtersMovedWithin(int steps) const;
     // Copies between the records and the working arrays.
     void publishSamples();
     void publishFit();
