@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "cli/OutputGuard.h"
 
 namespace reviv::cli {
 
@@ -88,23 +91,74 @@ const char* usageText() {
 
 namespace {
 
+// One option word: "--name", "--name=value" or "-r"; the value either
+// inline or the next word.
+struct OptionWord {
+    std::string_view name;
+    std::optional<std::string_view> inlineValue;
+};
+
+OptionWord splitOption(std::string_view arg) {
+    if (arg.starts_with("--")) {
+        const size_t eq = arg.find('=');
+        if (eq != std::string_view::npos) return {arg.substr(0, eq), arg.substr(eq + 1)};
+    }
+    return {arg, std::nullopt};
+}
+
+// Walks the option words: flags take no value, the others one (inline or the
+// next word), and a single-value option given twice is refused.
+class OptionReader {
+public:
+    explicit OptionReader(std::span<const char* const> args) : args_(args) {}
+
+    // The value of option `word` (taking the next word when not inline), or
+    // the usage error in `error`.
+    std::optional<std::string_view> value(const OptionWord& word, size_t& k, bool repeatable, std::string& error) {
+        if (!repeatable && !seen_.insert(std::string(word.name)).second) {
+            error = std::string(word.name) + " is given twice; give it once";
+            return std::nullopt;
+        }
+        if (word.inlineValue) return *word.inlineValue;
+        if (k + 1 >= args_.size()) {
+            error = std::string(word.name) + " needs a value";
+            return std::nullopt;
+        }
+        return std::string_view(args_[++k]);
+    }
+    // A flag: "--flag=value" is refused.
+    bool flag(const OptionWord& word, std::string& error) {
+        if (!word.inlineValue) return true;
+        error = std::string(word.name) + " takes no value";
+        return false;
+    }
+
+private:
+    std::span<const char* const> args_;
+    std::set<std::string> seen_;
+};
+
 ParseResult parseLive(std::span<const char* const> args) {
     Options options;
     options.command = Command::Live;
+    OptionReader reader(args);
+    std::string error;
     for (size_t k = 0; k < args.size(); ++k) {
-        const std::string_view arg = args[k];
-        if (arg == "--list") {
-            options.command = Command::LiveList;
-        } else if (arg == "--align-onsets") {
-            options.alignOnsets = true;
-        } else if (arg == "--low-latency") {
-            options.lowLatency = true;
-        } else if (arg == "--pitch-bend") {
-            options.pitchBend = true;
+        const OptionWord word = splitOption(args[k]);
+        const std::string_view arg = word.name;
+        if (arg == "--list" || arg == "--align-onsets" || arg == "--low-latency" || arg == "--pitch-bend" ||
+            arg == "--force") {
+            if (!reader.flag(word, error)) return usageError(error);
+            if (arg == "--list") options.command = Command::LiveList;
+            if (arg == "--align-onsets") options.alignOnsets = true;
+            if (arg == "--low-latency") options.lowLatency = true;
+            if (arg == "--pitch-bend") options.pitchBend = true;
+            if (arg == "--force") options.force = true;
         } else if (arg == "--input" || arg == "--midi-out" || arg == "--record" || arg == "--preset" ||
                    arg == "--settings") {
-            if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
-            const std::string_view value = args[++k];
+            const auto given = reader.value(word, k, false, error);
+            if (!given) return usageError(error);
+            const std::string_view value = *given;
             if (value.empty()) return usageError(std::string(arg) + " needs a value");
             if (arg == "--input") {
                 options.liveInput = value;
@@ -121,7 +175,7 @@ ParseResult parseLive(std::span<const char* const> args) {
                 options.preset = value;
             }
         } else {
-            return usageError("live: unknown option or argument " + std::string(arg));
+            return usageError("live: unknown option or argument " + std::string(args[k]));
         }
     }
     if (!options.settingsPath.empty() && !options.preset.empty())
@@ -129,8 +183,9 @@ ParseResult parseLive(std::span<const char* const> args) {
     if (options.command == Command::LiveList &&
         (!options.liveInput.empty() || !options.liveMidiOut.empty() || !options.recordPath.empty() ||
          !options.settingsPath.empty() || !options.preset.empty() || options.alignOnsets || options.lowLatency ||
-         options.pitchBend))
+         options.pitchBend || options.force))
         return usageError("live --list takes no other option");
+    if (options.force && options.recordPath.empty()) return usageError("live: --force goes with --record");
     return ParseResult{options, {}};
 }
 
@@ -143,13 +198,17 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
     bool batchOnly = false;  // an option that means something only with --out-dir
+    OptionReader reader(args);
+    std::string error;
     for (size_t k = 0; k < args.size(); ++k) {
-        const std::string_view arg = args[k];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            positional.emplace_back(arg);
+        const std::string_view whole = args[k];
+        if (optionsEnded || whole.empty() || whole[0] != '-' || whole == "-") {
+            positional.emplace_back(whole);
             continue;
         }
-        if (arg == "--") {
+        const OptionWord word = splitOption(whole);
+        const std::string_view arg = word.name;
+        if (arg == "--" && !word.inlineValue) {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             options.command = Command::Help;
@@ -157,20 +216,19 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         } else if (arg == "--version") {
             options.command = Command::Version;
             return ParseResult{options, {}};
-        } else if (arg == "--align-onsets") {
-            options.alignOnsets = true;
-        } else if (arg == "--low-latency") {
-            options.lowLatency = true;
-        } else if (arg == "--pitch-bend") {
-            options.pitchBend = true;
-        } else if (arg == "--force") {
-            options.force = true;
-            batchOnly = true;
+        } else if (arg == "--align-onsets" || arg == "--low-latency" || arg == "--pitch-bend" || arg == "--force") {
+            if (!reader.flag(word, error)) return usageError(error);
+            if (arg == "--align-onsets") options.alignOnsets = true;
+            if (arg == "--low-latency") options.lowLatency = true;
+            if (arg == "--pitch-bend") options.pitchBend = true;
+            if (arg == "--force") options.force = true;
         } else if (arg == "--settings" || arg == "--spectrum-height" || arg == "--preset" || arg == "--out-dir" ||
                    arg == "-r" || arg == "--jobs" || arg == "--shard") {
-            if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
-            const std::string_view value = args[++k];
+            const auto given = reader.value(word, k, arg == "-r", error);
+            if (!given) return usageError(error);
+            const std::string_view value = *given;
             if (arg == "--settings") {
+                if (value.empty()) return usageError("--settings needs a file");
                 options.settingsPath = value;
             } else if (arg == "--preset") {
                 if (!isPresetName(value))
@@ -181,6 +239,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
                 if (value.empty()) return usageError("--out-dir needs a folder");
                 options.outDir = value;
             } else if (arg == "-r") {
+                if (value.empty()) return usageError("-r needs a folder");
                 options.folders.emplace_back(value);
                 batchOnly = true;
             } else if (arg == "--jobs") {
@@ -204,7 +263,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
                                       std::string(value) + "\"");
             }
         } else {
-            return usageError("unknown option " + std::string(arg));
+            return usageError("unknown option " + std::string(whole));
         }
     }
 
@@ -213,7 +272,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     if (!positional.empty() && positional[0] == "inspect" && options.outDir.empty()) {
         if (positional.size() != 2) return usageError("inspect takes one MIDI file");
         if (!options.settingsPath.empty() || options.spectrumHeight || !options.preset.empty() ||
-            options.alignOnsets || options.lowLatency || options.pitchBend || batchOnly)
+            options.alignOnsets || options.lowLatency || options.pitchBend || batchOnly || options.force)
             return usageError("inspect takes no conversion options");
         options.command = Command::Inspect;
         options.input = positional[1];
@@ -226,7 +285,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         options.inputs = std::move(positional);
         return ParseResult{options, {}};
     }
-    if (batchOnly) return usageError("-r, --force, --jobs and --shard go with --out-dir");
+    if (batchOnly) return usageError("-r, --jobs and --shard go with --out-dir");
     if (positional.size() != 2) return usageError("expected an input audio file and an output MIDI file");
     options.input = positional[0];
     options.output = positional[1];
@@ -235,16 +294,11 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
 
 std::optional<std::string> outputConflict(const Options& options) {
     if (options.command != Command::Convert) return std::nullopt;
-    // equivalent() compares the files themselves: another spelling of the
-    // path, a symbolic link or a hard link to the same file all match.
-    const auto sameFile = [](const std::string& a, const std::string& b) {
-        std::error_code ec;
-        return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
-    };
-    if (sameFile(options.output, options.input))
-        return "the output " + options.output + " is the input file; the MIDI file would replace the audio";
-    if (sameFile(options.output, options.settingsPath))
-        return "the output " + options.output + " is the settings file; the MIDI file would replace it";
+    // Files are known by what they are: another spelling of the path, a
+    // symbolic link or a hard link to the same file all match.
+    const KeptFiles keep({{options.input, "the input file"}, {options.settingsPath, "the settings file"}});
+    const OutputCheck check = checkOutput(options.output, keep);
+    if (check.state == OutputState::Refused) return refusalMessage(options.output, check);
     return std::nullopt;
 }
 

@@ -9,7 +9,9 @@
 #include "cli/CommandLine.h"
 #include "cli/Converter.h"
 #include "cli/LiveMode.h"
+#include "cli/Interruption.h"
 #include "cli/MidiFileListing.h"
+#include "cli/PrintableText.h"
 
 int main(int argc, char** argv) {
     using namespace reviv::cli;
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
     }
     const ParseResult parsed = parseCommandLine(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "revivaruvivodi-convert: %s\n\n%s", parsed.error.c_str(), usageText());
+        std::fprintf(stderr, "revivaruvivodi-convert: %s\nTry 'revivaruvivodi-convert --help' for more.\n",
+                     printable(parsed.error).c_str());
         return ExitUsage;
     }
     const Options& options = *parsed.options;
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
         case Command::Inspect:
             return inspectMidiFile(options.input, stdout, stderr);
         case Command::Batch:
+            Interruption::install();
             return convertBatch(options, stderr, isatty(STDERR_FILENO) != 0);
         case Command::Live:
             return runLive(options, stdout, stderr);
@@ -49,9 +53,6 @@ int main(int argc, char** argv) {
         case Command::Convert:
             break;
     }
-    if (const auto conflict = outputConflict(options)) {
-        std::fprintf(stderr, "revivaruvivodi-convert: %s\n", conflict->c_str());
-        return ExitUsage;
-    }
+    Interruption::install();
     return convertFile(options, stderr, isatty(STDERR_FILENO) != 0);
 }
