@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "audio/AudioFileDecoder.h"
+#include "audio/DeclaredAudioEnd.h"
 #include "audio/SampleDecoder.h"
 #include "audio/WaveFile.h"
 #include "audio/WaveHeader.h"
@@ -162,6 +163,21 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
     const uint64_t fileSize = file.size();
     if (fileSize == 0) return refuse("the file is empty");
 
+    // A header that promises more data than the file holds (a file cut
+    // short), or damaged Ogg pages: the decoder would quietly stop at the
+    // end of the file, or pass over the damage.
+    const uint64_t declaredEnd = declaredAudioEnd(file);
+    if (declaredEnd > fileSize) {
+        host_.showReadFailure(wave_messages::ReadFailed,
+                              wavePath_ + ": the file ends " + std::to_string(declaredEnd - fileSize) +
+                                  " bytes before the end of the sample data its header claims");
+        return ConversionOutcome::ReadFailed;
+    }
+    if (const std::string damage = oggPageDamage(file); !damage.empty()) {
+        host_.showReadFailure(wave_messages::ReadFailed, wavePath_ + ": " + damage);
+        return ConversionOutcome::ReadFailed;
+    }
+
     // The level pass decodes the file once on its own, at its own rate (the
     // resampler would only cost time); a file it cannot open is left to the
     // decoder below to refuse.
@@ -185,15 +201,6 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
                                              : "neither a supported WAV file nor one a decoder reads (the formats "
                                                "read are WAV of any encoding, FLAC, Ogg Vorbis, Opus, MP3 and AIFF): ") +
                       decoder.failure());
-    }
-    // A WAV header that promises more data than the file holds: the decoder
-    // would quietly stop at the end of the file.
-    const uint64_t declaredEnd = WaveHeader::declaredDataEnd(file);
-    if (declaredEnd > fileSize) {
-        host_.showReadFailure(wave_messages::ReadFailed,
-                              wavePath_ + ": the file ends " + std::to_string(declaredEnd - fileSize) +
-                                  " bytes before the end of the sample data its header claims");
-        return ConversionOutcome::ReadFailed;
     }
     host_.setLengthMs(std::max(decoder.claimedLengthMs(), 0));
 

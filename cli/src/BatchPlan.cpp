@@ -89,7 +89,7 @@ BatchPlan planBatch(const Options& options) {
         std::sort(inFolder.begin(), inFolder.end(), [](const Found& a, const Found& b) { return a.input < b.input; });
         found.insert(found.end(), inFolder.begin(), inFolder.end());
     }
-    for (const Found& f : found) plan.keep.add({f.input.string(), "the input " + printable(f.input.string())});
+    for (const Found& f : found) plan.keep.add({f.input.string(), "the input file " + printable(f.input.string())});
     plan.keep.add({options.settingsPath, "the settings file"});
 
     // NAME.mid after the input's name without its extension; where two

@@ -82,6 +82,29 @@ std::string refusalMessage(const std::string& output, const OutputCheck& check) 
     return "the output " + printable(output) + " " + check.reason;
 }
 
+std::string cannotSave(const std::string& output) {
+    struct stat st {};
+    if (::stat(output.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return {};
+    fs::path folder = fs::path(output).parent_path();
+    if (folder.empty()) folder = ".";
+    // A file made and removed where the save makes its own.
+    std::string probe = (folder / ".reviv-probe-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        const std::string reason = saveFailureReason(output);
+        return reason.empty() ? std::string(std::strerror(errno)) : reason;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    // A take is a few kilobytes: a folder with less room than this is full.
+    constexpr unsigned long long Room = 64 * 1024;
+    struct statvfs fsInfo {};
+    if (::statvfs(folder.c_str(), &fsInfo) == 0 &&
+        static_cast<unsigned long long>(fsInfo.f_bavail) * fsInfo.f_frsize < Room)
+        return std::strerror(ENOSPC);
+    return {};
+}
+
 std::string saveFailureReason(const std::string& output) {
     const fs::path target(output);
     fs::path folder = target.parent_path();

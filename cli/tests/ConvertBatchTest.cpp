@@ -106,7 +106,7 @@ TEST_F(ConvertBatch, MixedFilesGiveTheirOutputsAndASummary) {
 
     for (const char* name : {"song.flac", "song.wav", "takes/take1.ogg"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(run(quoted(path(std::string("in/") + name)) + " " + quoted(path("alone.mid"))).status, 0);
+        ASSERT_EQ(run("--force " + quoted(path(std::string("in/") + name)) + " " + quoted(path("alone.mid"))).status, 0);
         const std::string batchName =
             std::string(name) == "takes/take1.ogg" ? "out/takes/take1.mid" : std::string("out/") + name + ".mid";
         EXPECT_EQ(readText(path(batchName)), readText(path("alone.mid")));
@@ -139,22 +139,25 @@ TEST_F(ConvertBatch, ExitStatusTellsWhatHappenedToTheWhole) {
     // Usage errors: no inputs, a folder that is not one, options without --out-dir.
     for (const std::string& args : {std::string("--out-dir ") + quoted(path("out")),
                                     "-r " + quoted(path("in/song.wav")) + " --out-dir " + quoted(path("out")),
-                                    "--force " + quoted(path("in/song.wav")) + " " + quoted(path("x.mid"))}) {
+                                    "--jobs 2 " + quoted(path("in/song.wav")) + " " + quoted(path("x.mid"))}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(run(args).status, 2);
     }
 }
 
-// An output that exists is left as it is unless --force; a forced batch
-// replaces it whole and leaves no temporary file beside it.
+// A MIDI file that exists is kept as it is unless --force (a batch run again
+// goes on where it stopped); a forced batch replaces it whole and leaves no
+// temporary file beside it.
 TEST_F(ConvertBatch, ExistingOutputsAreKeptUnlessForced) {
     fs::create_directories(path("out"));
-    std::ofstream(path("out/song.mid")) << "keep me";
+    const std::string earlier("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26);
+    std::ofstream(path("out/song.mid"), std::ios::binary) << earlier;
     const std::string args = quoted(path("in/song.wav")) + " --out-dir " + quoted(path("out"));
     const ProgramRun kept = run(args);
-    EXPECT_EQ(kept.status, 1);
-    EXPECT_NE(kept.err.find(path("out/song.mid") + " exists; --force replaces it"), std::string::npos) << kept.err;
-    EXPECT_EQ(readText(path("out/song.mid")), "keep me");
+    EXPECT_EQ(kept.status, 0);
+    EXPECT_NE(kept.err.find("1 file: 0 converted, 1 kept, 0 nothing recorded, 0 failed"), std::string::npos)
+        << kept.err;
+    EXPECT_EQ(readText(path("out/song.mid")), earlier);
 
     const ProgramRun forced = run("--force " + args);
     EXPECT_EQ(forced.status, 0) << forced.err;

@@ -53,6 +53,11 @@ OutputCheck checkOutput(const std::string& output, const KeptFiles& keep);
 // The message for a refused output: "the output NAME REASON".
 std::string refusalMessage(const std::string& output, const OutputCheck& check);
 
+// Whether a file can be saved as `output` now: its folder takes a new file
+// and has room for one. Empty when it can, else why not. For a FIFO or a
+// device nothing is tried.
+std::string cannotSave(const std::string& output);
+
 // Why writing `output` failed, as far as the system tells: a missing folder,
 // a folder, no permission, a full disk. Empty when nothing is found.
 std::string saveFailureReason(const std::string& output);
