@@ -48,11 +48,12 @@ std::optional<Shard> parseShard(std::string_view text) {
 
 const char* usageText() {
     return "Usage: revivaruvivodi-convert [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
-           "                              [--low-latency] [--pitch-bend] [--spectrum-height N] INPUT OUTPUT.mid\n"
+           "                              [--low-latency] [--pitch-bend] [--spectrum-height N] [--force]\n"
+           "                              INPUT OUTPUT.mid\n"
            "       revivaruvivodi-convert [options] [--force] [--jobs N] [--shard K/N] INPUT... [-r FOLDER]...\n"
            "                              --out-dir DIR\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
-           "       revivaruvivodi-convert live [--input NAME] [--midi-out PORT] [--record FILE.mid]\n"
+           "       revivaruvivodi-convert live [--input NAME] [--midi-out PORT] [--record FILE.mid [--force]]\n"
            "                              [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
            "                              [--low-latency] [--pitch-bend]\n"
            "       revivaruvivodi-convert live --list\n"
@@ -60,8 +61,11 @@ const char* usageText() {
            "\n"
            "Converts the notes sung or played in an audio file into a MIDI file; an output name\n"
            "ending in .rmi gives a RIFF MIDI file. WAV files (PCM, mono or stereo, 8 or 16 bit,\n"
-           "11025, 22050 or 44100 Hz) are read as they are; any other WAV, FLAC, Ogg Vorbis, Opus\n"
-           "or MP3 file is decoded, mixed to mono and resampled to 11025 Hz.\n"
+           "11025, 22050 or 44100 Hz) are read as they are; any other WAV, RF64, W64, FLAC, Ogg\n"
+           "Vorbis, Opus, MP3, AIFF, AIFC, AU or CAF file is decoded, mixed to mono and resampled\n"
+           "to 11025 Hz. A file cut short or damaged fails, and nothing is written after an error.\n"
+           "An output never replaces a file that is not a MIDI file. Long options also take their\n"
+           "value after '='; an option with one value may be given once.\n"
            "\n"
            "  --settings FILE.stx    analysis settings from a settings file (default: the fallbacks)\n"
            "  --preset NAME          shipped settings: auto (recommended: any voice or instrument at\n"
@@ -75,7 +79,9 @@ const char* usageText() {
            "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
            "  --out-dir DIR          convert every INPUT into DIR, one NAME.mid per input, one per core\n"
            "  -r FOLDER              also every audio file in FOLDER and its sub-folders (kept in DIR)\n"
-           "  --force                replace MIDI files that exist in DIR (default: such inputs fail)\n"
+           "  --force                replace the MIDI file that exists as OUTPUT.mid or in DIR (in DIR\n"
+           "                         without it such a file is kept as done); remove the earlier output\n"
+           "                         of an input that now gives no note\n"
            "  --jobs N               conversions at once, 1..256 (default: the number of cores)\n"
            "  --shard K/N            only the inputs whose place in the batch is K modulo N (0 <= K < N),\n"
            "                         for one of N machines; outputs that exist are kept unless --force\n"
@@ -84,9 +90,14 @@ const char* usageText() {
            "                         MIDI output and print them; --record saves them when it ends\n"
            "  live --list            print the Wave In and MIDI Out entries as --input and --midi-out take them\n"
            "\n"
-           "Exit status: 0 file written (every file, with --out-dir), 1 conversion or reading error\n"
-           "(any, with --out-dir), 2 usage error, 3 no note recorded (no file written; with\n"
-           "--out-dir: in no file, and none failed).\n";
+           "Exit status: 0 file written (every file, with --out-dir; kept ones count); 1 conversion,\n"
+           "reading or saving error, nothing written (any, with --out-dir, an unreadable folder or\n"
+           "broken link below -r included); 2 usage error (an output that may not be written, a\n"
+           "missing preset or settings file included); 3 no note recorded, no file written (with\n"
+           "--out-dir: in no file, and none failed); 129, 130, 143 ended by SIGHUP, SIGINT or\n"
+           "SIGTERM (a batch prints its summary first). inspect: 0 listed, 1 not a MIDI file it\n"
+           "reads or the listing cannot be written, 2 usage error. live: 0 ended cleanly, 1 the\n"
+           "input or the save failed, 2 no such entry or settings file, 3 nothing recorded.\n";
 }
 
 namespace {

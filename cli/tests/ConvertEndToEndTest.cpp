@@ -162,7 +162,7 @@ TEST_F(ConvertProgram, AutoPresetHearsTheMelodyAtEveryLevel) {
         std::vector<float> floats(samples.size());
         for (size_t i = 0; i < samples.size(); ++i) floats[i] = static_cast<float>(samples[i]) / 32768.0f;
         ASSERT_TRUE(test::writeSoundFile(path("m.flac"), test::SoundFormat::Flac, 22050, 1, floats));
-        const ProgramRun decoded = run("--preset auto '" + path("m.flac") + "' '" + path("f.mid") + "'");
+        const ProgramRun decoded = run("--force --preset auto '" + path("m.flac") + "' '" + path("f.mid") + "'");
         ASSERT_EQ(decoded.status, 0) << decoded.err;
         EXPECT_EQ(ons(path("f.mid")), expected);
     }
@@ -312,7 +312,9 @@ TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {
     }
 }
 
-TEST_F(ConvertProgram, ReadErrorStillSavesTheNotesFoundBeforeIt) {
+// A read error after notes were found writes nothing: a file of part of the
+// notes would pass for the whole, and a shard run later would keep it.
+TEST_F(ConvertProgram, ReadErrorWritesNothing) {
     // The "data" chunk claims more bytes than the file holds.
     writeMelody(path("cut.wav"), 11025);
     {
@@ -321,13 +323,16 @@ TEST_F(ConvertProgram, ReadErrorStillSavesTheNotesFoundBeforeIt) {
         const char huge[4] = {'\0', '\0', '\0', '\x10'};
         f.write(huge, 4);
     }
-    const ProgramRun r = run("'" + path("cut.wav") + "' '" + path("cut.mid") + "'");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Read wave file failed."), std::string::npos) << r.err;
-    const ReadBack midi = readMidi(path("cut.mid"));
-    size_t ons = 0;
-    for (const NoteEvent& e : midi.notes) ons += e.on;
-    EXPECT_EQ(ons, kMelody.size());
+    for (const std::string preset : {"", "--preset auto "}) {
+        SCOPED_TRACE(preset);
+        const ProgramRun r = run(preset + "'" + path("cut.wav") + "' '" + path("cut.mid") + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Read wave file failed.\n" + path("cut.wav") + ": the file ends before its sample data does"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(path("cut.mid")));
+    }
 }
 
 TEST_F(ConvertProgram, HelpAndVersion) {
