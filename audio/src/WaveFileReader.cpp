@@ -195,12 +195,17 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
         ::lseek(file.descriptor(), 0, SEEK_SET);
     }
 
+    // What the decoding library said about the file, passed on once.
+    const auto decoderSaid = [](const AudioFileDecoder& d) {
+        return d.messages().empty() ? std::string() : "the decoder reported: " + d.messages().summary();
+    };
     AudioFileDecoder decoder;
     if (!decoder.open(file.descriptor())) {
+        const std::string said = decoderSaid(decoder);
         return refuse(std::string(unreadable ? "the file ends inside its header, and no decoder reads it: "
                                              : "neither a supported WAV file nor one a decoder reads (the formats "
                                                "read are WAV of any encoding, FLAC, Ogg Vorbis, Opus, MP3 and AIFF): ") +
-                      decoder.failure());
+                      decoder.failure() + (said.empty() ? "" : "; " + said));
     }
     host_.setLengthMs(std::max(decoder.claimedLengthMs(), 0));
 
@@ -228,10 +233,15 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
         cause = "the file ends after " + seconds(static_cast<double>(decoder.framesRead()) / rate) + " of the " +
                 seconds(static_cast<double>(decoder.claimedFrames()) / rate) + " of audio it claims";
     }
+    // Frames the decoder could not decode were left out or decoded wrong:
+    // the notes would not be the file's.
+    const std::string said = decoderSaid(decoder);
+    if (decoder.messages().anyError()) cause += (cause.empty() ? "" : "; ") + said;
     if (!cause.empty()) {
         host_.showReadFailure(wave_messages::ReadFailed, wavePath_ + ": " + cause);
         return ConversionOutcome::DecodeFailed;
     }
+    if (!said.empty()) host_.showNotice(wavePath_ + ": " + said);
     return ConversionOutcome::Completed;
 }
 

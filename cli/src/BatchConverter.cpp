@@ -126,10 +126,14 @@ void printSummary(const std::vector<BatchOutcome>& outcomes, std::FILE* out) {
     std::fprintf(out, "%zu file%s: %zu converted, %s%zu nothing recorded, %zu failed%s\n", outcomes.size(),
                  outcomes.size() == 1 ? "" : "s", written, keptCount.c_str(), silent, failed, interruptedCount.c_str());
     for (const BatchOutcome& o : outcomes) {
-        if (o.result == JobResult::Written || o.result == JobResult::Kept || o.result == JobResult::Interrupted)
-            continue;
-        std::fprintf(out, "%s: %s\n", o.result == JobResult::Failed ? "failed" : "nothing recorded",
-                     printable(o.input).c_str());
+        // A converted file is listed only with what was said about it (a
+        // decoder's notes on a file it still read to its end).
+        if (o.result == JobResult::Kept || o.result == JobResult::Interrupted) continue;
+        if (o.result == JobResult::Written && o.messages.empty()) continue;
+        const char* label = o.result == JobResult::Failed    ? "failed"
+                            : o.result == JobResult::Written ? "converted with notes"
+                                                             : "nothing recorded";
+        std::fprintf(out, "%s: %s\n", label, printable(o.input).c_str());
         // Each message line indented under its file: for a file that recorded
         // nothing, only what happened to an earlier output.
         size_t from = 0;

@@ -110,7 +110,7 @@ JobResult convertOne(const Options& options, const std::string& input, const std
     // A file that could not be read to its end gives no file: its notes are
     // incomplete.
     if (session.conversionOutcome() == ConversionOutcome::DecodeFailed) {
-        host.message("Nothing was written: the audio is incomplete.");
+        host.message("Nothing was written: the audio is incomplete or damaged.");
         return JobResult::Failed;
     }
     if (host.errorShown()) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <unistd.h>
 
+#include "audio/DecoderMessages.h"
 #include "cli/BatchConverter.h"
 #include "cli/CommandLine.h"
 #include "cli/Converter.h"
@@ -15,6 +16,9 @@
 
 int main(int argc, char** argv) {
     using namespace reviv::cli;
+    // What the decoding libraries write to standard error comes back to the
+    // conversion of its file, to be passed on under the file's name.
+    reviv::DecoderMessages::captureStandardError();
     // Past a file-size limit a write then fails with EFBIG and the save reports
     // it and removes its temporary file, instead of the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);

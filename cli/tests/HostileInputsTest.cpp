@@ -16,6 +16,7 @@
 
 #include "ConvertProgram.h"
 #include "testsupport/Melody.h"
+#include "testsupport/Mp3Damage.h"
 #include "testsupport/SoundFiles.h"
 #include "testsupport/WaveFiles.h"
 
@@ -168,6 +169,48 @@ TEST_F(HostileInputs, NothingIsHarmedAndNothingFailsSilently) {
     for (const auto& entry : fs::recursive_directory_iterator(dir_))
         EXPECT_EQ(entry.path().extension(), entry.path().extension() == ".tmp" ? ".none" : entry.path().extension())
             << entry.path();
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// What the MP3 decoder writes to standard error comes once under the file's
+// name, alone and in a batch of conversions at once: damaged frames fail the
+// file, a remark about a file read to its end is listed with it.
+TEST_F(HostileInputs, DecoderReportsComeOnceUnderTheFileName) {
+    fs::create_directories(path("in"));
+    for (const char* name : {"in/a.wav", "in/b.wav", "in/c.wav"}) writeMelody(path(name));
+    const std::string damaged = path("in/damaged.mp3");
+    ASSERT_TRUE(test::writeSoundFile(damaged, test::SoundFormat::Mp3, 22050, 1, melodyFrames(22050)));
+    ASSERT_TRUE(test::damageMp3Frames(damaged, 7));
+    const std::string trailing = path("in/trailing.mp3");
+    ASSERT_TRUE(test::writeSoundFile(trailing, test::SoundFormat::Mp3, 22050, 1, melodyFrames(22050)));
+    std::ofstream(trailing, std::ios::binary | std::ios::app) << std::string(3000, 'U');
+
+    const ProgramRun one = run(cli_test::quoted(damaged) + " " + cli_test::quoted(path("one.mid")), "timeout 60 ");
+    EXPECT_EQ(one.status, 1) << one.err;
+    EXPECT_EQ(occurrences(one.err, damaged + ": the decoder reported: "), 1u) << one.err;
+    EXPECT_EQ(one.err.find("[src/"), std::string::npos) << one.err;
+    EXPECT_FALSE(fs::exists(path("one.mid")));
+
+    const ProgramRun batch =
+        run("--jobs 3 -r " + cli_test::quoted(path("in")) + " --out-dir " + cli_test::quoted(path("out")), "timeout 120 ");
+    EXPECT_EQ(batch.status, 1) << batch.err;
+    EXPECT_NE(batch.err.find("5 files: 4 converted, 0 nothing recorded, 1 failed"), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find("failed: " + damaged + "\n"), std::string::npos) << batch.err;
+    EXPECT_EQ(occurrences(batch.err, damaged + ": the decoder reported: "), 1u) << batch.err;
+    EXPECT_NE(batch.err.find("converted with notes: " + trailing + "\n  " + trailing +
+                             ": the decoder reported: Xing stream size off"),
+              std::string::npos)
+        << batch.err;
+    EXPECT_EQ(occurrences(batch.err, "the decoder reported: "), 2u) << batch.err;
+    EXPECT_EQ(batch.err.find("[src/"), std::string::npos) << batch.err;
+    EXPECT_EQ(batch.err.find("Warning:"), std::string::npos) << batch.err;
+    EXPECT_FALSE(fs::exists(path("out/damaged.mid")));
+    EXPECT_TRUE(fs::exists(path("out/trailing.mid")));
 }
 
 // The output of inspect going nowhere is a failure, not a listing.
