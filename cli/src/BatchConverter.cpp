@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "cli/Interruption.h"
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 #include "cli/ProgressBar.h"
 
 namespace reviv::cli {

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "audio/AudioFileTypes.h"
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 
 namespace reviv::cli {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/OutputGuard.h"
+#include "session/OutputGuard.h"
 
 namespace reviv::cli {
 

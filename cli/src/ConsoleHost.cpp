@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 #include "session/Session.h"
 
 namespace reviv::cli {

@@ -11,7 +11,7 @@
 #include "cli/ConsoleHost.h"
 #include "cli/Interruption.h"
 #include "cli/Presets.h"
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 #include "cli/SettingsReport.h"
 #include "midi/SmfWriter.h"
 #include "platform/NoDevices.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 #include "playback/SmfReader.h"
 
 namespace reviv::cli {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 #include "settings/Profile.h"
 #include "settings/SettingsFileCheck.h"
 

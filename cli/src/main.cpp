@@ -12,10 +12,11 @@
 #include "cli/LiveMode.h"
 #include "cli/Interruption.h"
 #include "cli/MidiFileListing.h"
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 
 int main(int argc, char** argv) {
     using namespace reviv::cli;
+    using reviv::printable;
     // What the decoding libraries write to standard error comes back to the
     // conversion of its file, to be passed on under the file's name.
     reviv::DecoderMessages::captureStandardError();

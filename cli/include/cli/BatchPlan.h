@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "cli/OutputGuard.h"
+#include "session/OutputGuard.h"
 
 namespace reviv::cli {
 

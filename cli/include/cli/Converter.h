@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
-#include "cli/OutputGuard.h"
+#include "session/OutputGuard.h"
 
 namespace reviv::cli {
 

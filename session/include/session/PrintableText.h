@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace reviv::cli {
+namespace reviv {
 
 // "\n" as \n, "\t" as \t, ESC and the other control characters (and DEL) as
 // \xHH, a backslash as it is; everything else, UTF-8 included, unchanged.
 std::string printable(std::string_view text);
 
-}  // namespace reviv::cli
+}  // namespace reviv

@@ -1,8 +1,8 @@
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 
 #include <cstdio>
 
-namespace reviv::cli {
+namespace reviv {
 
 std::string printable(std::string_view text) {
     std::string out;
@@ -26,4 +26,4 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-}  // namespace reviv::cli
+}  // namespace reviv

@@ -1,7 +1,8 @@
 #pragma once
-// What an output path of the converter may replace. A MIDI file is written
-// only where nothing is, where a MIDI file of ours is replaced on purpose
-// (--force), or into a FIFO or a device; never over an audio file, a
+// What a MIDI file that is saved (the converter's outputs, the live take,
+// the window's Save) may replace. A MIDI file is written only where nothing
+// is, where a MIDI file is replaced on purpose (--force, or the window's own
+// confirmation), or into a FIFO or a device; never over an audio file, a
 // settings file, one of the run's own inputs, or through a link to one.
 #include <sys/types.h>
 
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace reviv::cli {
+namespace reviv {
 
 enum class OutputState {
     Absent,       // nothing there: the file is made
@@ -62,4 +63,4 @@ std::string cannotSave(const std::string& output);
 // a folder, no permission, a full disk. Empty when nothing is found.
 std::string saveFailureReason(const std::string& output);
 
-}  // namespace reviv::cli
+}  // namespace reviv

@@ -1,4 +1,4 @@
-#include "cli/OutputGuard.h"
+#include "session/OutputGuard.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "cli/PrintableText.h"
+#include "session/PrintableText.h"
 #include "playback/SmfReader.h"
 
-namespace reviv::cli {
+namespace reviv {
 
 namespace fs = std::filesystem;
 
@@ -124,4 +124,4 @@ std::string saveFailureReason(const std::string& output) {
     return {};
 }
 
-}  // namespace reviv::cli
+}  // namespace reviv
