@@ -29,6 +29,8 @@
 #include "controls/CStateButton.h"
 #include "controls/CTimeCtrl.h"
 #include "resources/Pictures.h"
+#include "session/OutputGuard.h"
+#include "session/PrintableText.h"
 #include "session/Session.h"
 #include "session/SessionDevices.h"
 #include "settings/Profile.h"
@@ -186,6 +188,15 @@ bool CConverterDlg::saveRecord() {
     if (!confirmed) return false;
 
     const QString path = dialog.selectedFiles().front();
+    // The dialog asked before replacing a MIDI file; anything else there (an
+    // audio file, a settings file, a link to one or to nothing) stays.
+    const std::string target = path.toStdString();
+    if (const OutputCheck check = checkOutput(target, KeptFiles({{session_.profile().path().string(),
+                                                                  "the program's settings file"}}));
+        check.state == OutputState::Refused) {
+        showMessage("The record was not saved.", printable(target) + " " + check.reason);
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SaveResult saved = session_.saveDocument(path.toStdString());
     QApplication::restoreOverrideCursor();

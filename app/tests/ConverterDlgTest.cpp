@@ -644,5 +644,107 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     EXPECT_EQ(QFileInfo(proposed).fileName().toStdString(), "melody.mid");
 }
 
+// The Save button's dialog replaces a MIDI file after its own question, and
+// refuses to write the record over an audio file, a settings file or a link
+// to one, naming the file and the reason; those keep their bytes.
+TEST_F(ConverterWindow, TheRecordIsNotSavedOverAFileThatIsNoMidiFile) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    Session& s = w.session();
+    const std::string flac = (folder_ / "melody.flac").string();
+    const std::vector<test::MelodyNote> melody = {{60, 200, 400}, {64, 700, 400}, {67, 1200, 400}};
+    const std::vector<int16_t> samples = test::renderMelody(melody, 1900, 44100, 12000);
+    ASSERT_TRUE(test::writeSoundFile(flac, test::SoundFormat::Flac, 44100, 1, std::span<const int16_t>(samples)));
+    const std::string settings = (folder_ / "voice.stx").string();
+    std::ofstream(settings) << "[Default]\nVolume=90\n";
+    const std::string link = (folder_ / "link.mid").string();
+    fs::create_symlink(flac, link);
+
+    // Answers every file dialog with `choice`, the question before replacing
+    // a file with Yes, and keeps the texts of the other boxes.
+    QString text, informative;
+    std::string choice;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) continue;
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && !choice.empty()) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (name == nullptr) continue;
+                name->setText(QString::fromStdString(choice));
+                if (dialog->selectedFiles().value(0) == QString::fromStdString(choice)) {
+                    choice.clear();
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                }
+            }
+        }
+        // The dialog's own question is a box of the dialog, not a window of its own.
+        for (QMessageBox* box : w.findChildren<QMessageBox*>()) {
+            if (!box->isVisible()) continue;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+            } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                text = box->text();
+                informative = box->informativeText();
+                ok->click();
+            }
+        }
+    });
+    answer.start();
+
+    choice = flac;
+    w.controls().waveFile->click();
+    ASSERT_TRUE(waitUntil([&] { return w.controls().waveFile->state() == 0 && !s.converting(); }));
+    ASSERT_NE(s.state().player, PlayerState::Closed) << "the recording became the document";
+
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const Case refused[] = {
+        {flac, " exists and is not a MIDI file"},
+        {settings, " exists and is not a MIDI file"},
+        {link, " is a link to a file that is not a MIDI file"},
+        {profilePath().string(), " is the program's settings file"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.file);
+        const std::string before = bytesOf(c.file);
+        text.clear();
+        informative.clear();
+        choice = c.file;
+        w.controls().save->click();
+        ASSERT_TRUE(waitUntil([&] { return !text.isEmpty(); }));
+        EXPECT_EQ(text.toStdString(), "The record was not saved.");
+        EXPECT_EQ(informative.toStdString().rfind(c.file + c.reason, 0), 0u) << informative.toStdString();
+        EXPECT_EQ(bytesOf(c.file), before);
+    }
+    EXPECT_TRUE(s.state().recordModified);
+
+    // A new file; then over another MIDI file, after the dialog's question.
+    const std::string midi = (folder_ / "take.mid").string();
+    text.clear();
+    choice = midi;
+    w.controls().save->click();
+    ASSERT_TRUE(waitUntil([&] { return choice.empty(); }));
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    EXPECT_FALSE(s.state().recordModified);
+    const std::string saved = bytesOf(midi);
+    EXPECT_EQ(saved.rfind("MThd", 0), 0u);
+    std::ofstream(midi, std::ios::binary | std::ios::trunc)
+        << std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26);
+    text.clear();
+    choice = midi;
+    w.controls().save->click();
+    ASSERT_TRUE(waitUntil([&] { return choice.empty(); }));
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    EXPECT_EQ(bytesOf(midi), saved);
+}
+
 }  // namespace
 }  // namespace reviv

@@ -24,13 +24,17 @@ float toSixteenBitRange(float v) {
 SoundFile::~SoundFile() { close(); }
 
 void SoundFile::close() {
-    if (file_) sf_close(file_);
+    if (file_) {
+        const DecoderMessages::Listen listen(messages_);
+        sf_close(file_);
+    }
     file_ = nullptr;
 }
 
 bool SoundFile::open(int fd) {
     close();
     failure_.clear();
+    messages_.clear();
     SF_INFO info{};
     // The library closes the descriptor it was given when it cannot read the
     // file, whatever it was told: it gets a copy of its own to close, so the
@@ -41,7 +45,10 @@ bool SoundFile::open(int fd) {
         failure_ = "no file descriptor is free to read it with";
         return false;
     }
-    file_ = sf_open_fd(own, SFM_READ, &info, /*close_desc=*/SF_TRUE);
+    {
+        const DecoderMessages::Listen listen(messages_);
+        file_ = sf_open_fd(own, SFM_READ, &info, /*close_desc=*/SF_TRUE);
+    }
     if (!file_) {
         failure_ = sf_strerror(nullptr);
         return false;
@@ -88,9 +95,12 @@ bool SoundFile::open(int fd) {
 size_t SoundFile::readMono(float* out, size_t frames) {
     if (!file_) return 0;
     frames = std::min(frames, BlockFrames);
-    const sf_count_t got =
-        readIntegers_ ? sf_readf_int(file_, interleavedIntegers_.data(), static_cast<sf_count_t>(frames))
-                      : sf_readf_float(file_, interleaved_.data(), static_cast<sf_count_t>(frames));
+    sf_count_t got = 0;
+    {
+        const DecoderMessages::Listen listen(messages_);
+        got = readIntegers_ ? sf_readf_int(file_, interleavedIntegers_.data(), static_cast<sf_count_t>(frames))
+                            : sf_readf_float(file_, interleaved_.data(), static_cast<sf_count_t>(frames));
+    }
     if (got <= 0) {
         if (sf_error(file_) != SF_ERR_NO_ERROR) failure_ = sf_strerror(file_);
         return 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "audio/AudioFileDecoder.h"
+#include "audio/DeclaredAudioEnd.h"
 #include "audio/SampleDecoder.h"
 #include "audio/WaveFile.h"
 #include "audio/WaveHeader.h"
@@ -162,6 +163,21 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
     const uint64_t fileSize = file.size();
     if (fileSize == 0) return refuse("the file is empty");
 
+    // A header that promises more data than the file holds (a file cut
+    // short), or damaged Ogg pages: the decoder would quietly stop at the
+    // end of the file, or pass over the damage.
+    const uint64_t declaredEnd = declaredAudioEnd(file);
+    if (declaredEnd > fileSize) {
+        host_.showReadFailure(wave_messages::ReadFailed,
+                              wavePath_ + ": the file ends " + std::to_string(declaredEnd - fileSize) +
+                                  " bytes before the end of the sample data its header claims");
+        return ConversionOutcome::ReadFailed;
+    }
+    if (const std::string damage = oggPageDamage(file); !damage.empty()) {
+        host_.showReadFailure(wave_messages::ReadFailed, wavePath_ + ": " + damage);
+        return ConversionOutcome::ReadFailed;
+    }
+
     // The level pass decodes the file once on its own, at its own rate (the
     // resampler would only cost time); a file it cannot open is left to the
     // decoder below to refuse.
@@ -179,21 +195,17 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
         ::lseek(file.descriptor(), 0, SEEK_SET);
     }
 
+    // What the decoding library said about the file, passed on once.
+    const auto decoderSaid = [](const AudioFileDecoder& d) {
+        return d.messages().empty() ? std::string() : "the decoder reported: " + d.messages().summary();
+    };
     AudioFileDecoder decoder;
     if (!decoder.open(file.descriptor())) {
+        const std::string said = decoderSaid(decoder);
         return refuse(std::string(unreadable ? "the file ends inside its header, and no decoder reads it: "
                                              : "neither a supported WAV file nor one a decoder reads (the formats "
                                                "read are WAV of any encoding, FLAC, Ogg Vorbis, Opus, MP3 and AIFF): ") +
-                      decoder.failure());
-    }
-    // A WAV header that promises more data than the file holds: the decoder
-    // would quietly stop at the end of the file.
-    const uint64_t declaredEnd = WaveHeader::declaredDataEnd(file);
-    if (declaredEnd > fileSize) {
-        host_.showReadFailure(wave_messages::ReadFailed,
-                              wavePath_ + ": the file ends " + std::to_string(declaredEnd - fileSize) +
-                                  " bytes before the end of the sample data its header claims");
-        return ConversionOutcome::ReadFailed;
+                      decoder.failure() + (said.empty() ? "" : "; " + said));
     }
     host_.setLengthMs(std::max(decoder.claimedLengthMs(), 0));
 
@@ -221,10 +233,15 @@ ConversionOutcome WaveFileReader::convertDecoded(WaveFile& file, WaveStatus head
         cause = "the file ends after " + seconds(static_cast<double>(decoder.framesRead()) / rate) + " of the " +
                 seconds(static_cast<double>(decoder.claimedFrames()) / rate) + " of audio it claims";
     }
+    // Frames the decoder could not decode were left out or decoded wrong:
+    // the notes would not be the file's.
+    const std::string said = decoderSaid(decoder);
+    if (decoder.messages().anyError()) cause += (cause.empty() ? "" : "; ") + said;
     if (!cause.empty()) {
         host_.showReadFailure(wave_messages::ReadFailed, wavePath_ + ": " + cause);
         return ConversionOutcome::DecodeFailed;
     }
+    if (!said.empty()) host_.showNotice(wavePath_ + ": " + said);
     return ConversionOutcome::Completed;
 }
 

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "WaveTestFiles.h"
+#include "audio/DecoderMessages.h"
 #include "audio/SoundFile.h"
 #include "audio/WaveFile.h"
 #include "audio/WaveFileReader.h"
 #include "audio/WaveMessages.h"
+#include "testsupport/Mp3Damage.h"
 #include "testsupport/SoundFiles.h"
 
 namespace reviv {
@@ -63,7 +65,9 @@ struct Host : ConversionHost {
         detail = text;
         showError(message);
     }
+    void showNotice(std::string_view text) override { notices.emplace_back(text); }
     void postClose() override {}
+    std::vector<std::string> notices;
 };
 
 struct Recorder : ConversionRecorder {
@@ -330,6 +334,41 @@ TEST(DecodedFile, FileCutShortFailsAfterFeedingWhatItHeld) {
         EXPECT_GT(f.sink.fed.size(), 11025u);
         EXPECT_LT(f.sink.fed.size(), 4 * 11025u);
     }
+}
+
+// What the MP3 decoder writes to standard error comes to the conversion of
+// its file, once: damaged frames fail it, a remark about a file read to its
+// end is passed on; nothing reaches standard error.
+TEST(DecodedFile, DecoderReportsComeWithTheFile) {
+    DecoderMessages::captureStandardError();
+    TempDir dir;
+    const std::string damaged = dir.path("damaged.mp3");
+    ASSERT_TRUE(writeSoundFile(damaged, SoundFormat::Mp3, 22050, 1, sine(440, 22050, 1, 4.0)));
+    ASSERT_TRUE(damageMp3Frames(damaged, 7));
+    const std::string trailing = dir.path("trailing.mp3");
+    ASSERT_TRUE(writeSoundFile(trailing, SoundFormat::Mp3, 22050, 1, sine(440, 22050, 1, 4.0)));
+    std::ofstream(trailing, std::ios::binary | std::ios::app) << std::string(2000, 'U');
+
+    ::testing::internal::CaptureStderr();
+    Fixture bad;
+    const ConversionOutcome badOutcome = bad.run(damaged);
+    Fixture noted;
+    const ConversionOutcome notedOutcome = noted.run(trailing);
+    const std::string reached = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(badOutcome, ConversionOutcome::DecodeFailed);
+    EXPECT_EQ(bad.host.messages, std::vector<std::string>{wave_messages::ReadFailed});
+    EXPECT_EQ(bad.host.detail.rfind(damaged + ": the decoder reported: ", 0), 0u) << bad.host.detail;
+    EXPECT_EQ(bad.host.detail.find("libmpg123"), std::string::npos) << bad.host.detail;
+    EXPECT_TRUE(bad.host.notices.empty());
+
+    EXPECT_EQ(notedOutcome, ConversionOutcome::Completed) << noted.host.detail;
+    EXPECT_TRUE(noted.host.messages.empty());
+    ASSERT_EQ(noted.host.notices.size(), 1u);
+    EXPECT_EQ(noted.host.notices[0].rfind(trailing + ": the decoder reported: Xing stream size off", 0), 0u)
+        << noted.host.notices[0];
+
+    EXPECT_EQ(reached, "");
 }
 
 TEST(DecodedFile, AbortInTheFirstProgressPointFeedsNothing) {

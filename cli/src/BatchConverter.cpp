@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/Interruption.h"
+#include "session/PrintableText.h"
 #include "cli/ProgressBar.h"
 
 namespace reviv::cli {
@@ -40,7 +42,7 @@ private:
     std::FILE* file_;
 };
 
-BatchOutcome runJob(const Options& options, const BatchJob& job, std::atomic<int>& perMille) {
+BatchOutcome runJob(const Options& options, const BatchJob& job, const KeptFiles& keep, std::atomic<int>& perMille) {
     BatchOutcome outcome{job.input, job.output, JobResult::Failed, {}};
     if (!job.refusal.empty()) {
         outcome.messages = job.refusal + "\n";
@@ -50,22 +52,28 @@ BatchOutcome runJob(const Options& options, const BatchJob& job, std::atomic<int
         outcome.result = JobResult::Kept;
         return outcome;
     }
+    if (Interruption::interrupted()) {
+        outcome.result = JobResult::Interrupted;
+        return outcome;
+    }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(job.output).parent_path(), ec);
     if (ec) {
-        outcome.messages = std::filesystem::path(job.output).parent_path().string() + ": " + ec.message() + "\n";
+        outcome.messages =
+            printable(std::filesystem::path(job.output).parent_path().string()) + ": " + ec.message() + "\n";
         return outcome;
     }
     MessageBuffer messages;
-    outcome.result = convertOne(options, job.input, job.output, messages.file(), false, options.force, &perMille);
+    outcome.result =
+        convertOne(options, job.input, job.output, messages.file(), false, options.force, keep, &perMille);
     outcome.messages = messages.take();
     return outcome;
 }
 
 }  // namespace
 
-std::vector<BatchOutcome> runBatch(const Options& options, const std::vector<BatchJob>& plan, int jobs,
-                                   std::FILE* progressOut, bool showProgress) {
+std::vector<BatchOutcome> runBatch(const Options& options, const std::vector<BatchJob>& plan, const KeptFiles& keep,
+                                   int jobs, std::FILE* progressOut, bool showProgress) {
     std::vector<BatchOutcome> outcomes(plan.size());
     // Per job: its progress in per mille, 1000 once it has ended.
     std::unique_ptr<std::atomic<int>[]> progress(new std::atomic<int>[plan.size()]);
@@ -77,7 +85,7 @@ std::vector<BatchOutcome> runBatch(const Options& options, const std::vector<Bat
 
     const auto work = [&] {
         for (size_t k = next++; k < plan.size(); k = next++) {
-            outcomes[k] = runJob(options, plan[k], progress[k]);
+            outcomes[k] = runJob(options, plan[k], keep, progress[k]);
             progress[k] = 1000;
             std::lock_guard lock(mutex);
             if (++finished == plan.size()) allDone.notify_all();
@@ -103,34 +111,46 @@ std::vector<BatchOutcome> runBatch(const Options& options, const std::vector<Bat
 }
 
 void printSummary(const std::vector<BatchOutcome>& outcomes, std::FILE* out) {
-    size_t written = 0, kept = 0, silent = 0, failed = 0;
+    size_t written = 0, kept = 0, silent = 0, failed = 0, interrupted = 0;
     for (const BatchOutcome& o : outcomes) {
         written += o.result == JobResult::Written;
         kept += o.result == JobResult::Kept;
         silent += o.result == JobResult::NothingRecorded;
         failed += o.result == JobResult::Failed;
+        interrupted += o.result == JobResult::Interrupted;
     }
-    // Only a shard keeps outputs; other batches' summaries have no such count.
+    // Counts that are rare stay out of the summary while they are 0.
     const std::string keptCount = kept > 0 ? std::to_string(kept) + " kept, " : "";
-    std::fprintf(out, "%zu file%s: %zu converted, %s%zu nothing recorded, %zu failed\n", outcomes.size(),
-                 outcomes.size() == 1 ? "" : "s", written, keptCount.c_str(), silent, failed);
+    const std::string interruptedCount =
+        interrupted > 0 ? ", " + std::to_string(interrupted) + " not converted (interrupted)" : "";
+    std::fprintf(out, "%zu file%s: %zu converted, %s%zu nothing recorded, %zu failed%s\n", outcomes.size(),
+                 outcomes.size() == 1 ? "" : "s", written, keptCount.c_str(), silent, failed, interruptedCount.c_str());
     for (const BatchOutcome& o : outcomes) {
-        if (o.result == JobResult::Written || o.result == JobResult::Kept) continue;
-        std::fprintf(out, "%s: %s\n", o.result == JobResult::Failed ? "failed" : "nothing recorded", o.input.c_str());
-        if (o.result != JobResult::Failed) continue;
-        // Each message line indented under its file.
+        // A converted file is listed only with what was said about it (a
+        // decoder's notes on a file it still read to its end).
+        if (o.result == JobResult::Kept || o.result == JobResult::Interrupted) continue;
+        if (o.result == JobResult::Written && o.messages.empty()) continue;
+        const char* label = o.result == JobResult::Failed    ? "failed"
+                            : o.result == JobResult::Written ? "converted with notes"
+                                                             : "nothing recorded";
+        std::fprintf(out, "%s: %s\n", label, printable(o.input).c_str());
+        // Each message line indented under its file: for a file that recorded
+        // nothing, only what happened to an earlier output.
         size_t from = 0;
         while (from < o.messages.size()) {
             size_t end = o.messages.find('\n', from);
             if (end == std::string::npos) end = o.messages.size();
-            std::fprintf(out, "  %.*s\n", static_cast<int>(end - from), o.messages.data() + from);
+            const std::string_view line(o.messages.data() + from, end - from);
             from = end + 1;
+            if (o.result == JobResult::NothingRecorded && line.find("earlier") == std::string_view::npos) continue;
+            std::fprintf(out, "  %s\n", printable(line).c_str());
         }
     }
     std::fflush(out);
 }
 
 int batchExitStatus(const std::vector<BatchOutcome>& outcomes) {
+    if (Interruption::interrupted()) return interruptedStatus();
     bool anyWritten = false;
     for (const BatchOutcome& o : outcomes) {
         if (o.result == JobResult::Failed) return ExitFailed;
@@ -151,7 +171,7 @@ int convertBatch(const Options& given, std::FILE* err, bool showProgress) {
         // A shard of a batch smaller than the number of shards has nothing to do.
         if (options.shard && plan.batchSize > 0) {
             std::fprintf(err, "0 files: shard %d/%d of a batch of %zu\n", options.shard->index, options.shard->count,
-                         plan.batchSize);
+                     plan.batchSize);
             return ExitWritten;
         }
         std::fprintf(err, "revivaruvivodi-convert: no audio files to convert\n");
@@ -160,12 +180,13 @@ int convertBatch(const Options& given, std::FILE* err, bool showProgress) {
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec || !std::filesystem::is_directory(options.outDir, ec)) {
-        std::fprintf(err, "revivaruvivodi-convert: cannot make the output folder %s\n", options.outDir.c_str());
+        std::fprintf(err, "revivaruvivodi-convert: cannot make the output folder %s: %s\n",
+                     printable(options.outDir).c_str(), ec ? ec.message().c_str() : "not a folder");
         return ExitUsage;
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const std::vector<BatchOutcome> outcomes =
-        runBatch(options, plan.jobs, options.jobs > 0 ? options.jobs : cores, err, showProgress);
+        runBatch(options, plan.jobs, plan.keep, options.jobs > 0 ? options.jobs : cores, err, showProgress);
     printSummary(outcomes, err);
     return batchExitStatus(outcomes);
 }

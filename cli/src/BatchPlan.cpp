@@ -1,13 +1,18 @@
 #include "cli/BatchPlan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string_view>
 #include <system_error>
 
 #include "audio/AudioFileTypes.h"
+#include "session/PrintableText.h"
 
 namespace reviv::cli {
 
@@ -25,6 +30,40 @@ struct Found {
     fs::path relativeFolder;  // below the output folder
 };
 
+struct Unreadable {
+    fs::path path;
+    std::string reason;
+};
+
+// The audio files below `folder` (sub-folders followed, links to folders not),
+// and what could not be looked at there.
+void search(const fs::path& folder, const fs::path& top, std::vector<Found>& found, std::vector<Unreadable>& failed) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    std::vector<fs::path> folders;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& entry = it->path();
+        std::error_code typeError;
+        const fs::file_status own = it->symlink_status(typeError);
+        if (fs::is_directory(own)) {
+            folders.push_back(entry);
+            continue;
+        }
+        if (!isAudioFileName(entry.filename().string())) continue;
+        struct stat st {};
+        if (::stat(entry.c_str(), &st) != 0) {
+            failed.push_back({entry, fs::is_symlink(own) ? std::string("a symbolic link to nothing (") +
+                                                               std::strerror(errno) + ")"
+                                                         : std::string(std::strerror(errno))});
+            continue;
+        }
+        if (S_ISREG(st.st_mode)) found.push_back({entry, folder.lexically_relative(top)});
+    }
+    if (ec) failed.push_back({folder, "the folder cannot be read: " + ec.message()});
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& sub : folders) search(sub, top, found, failed);
+}
+
 }  // namespace
 
 bool isAudioFileName(const std::string& name) {
@@ -37,27 +76,21 @@ bool isAudioFileName(const std::string& name) {
 BatchPlan planBatch(const Options& options) {
     BatchPlan plan;
     std::vector<Found> found;
+    std::vector<Unreadable> unreadable;
     for (const std::string& input : options.inputs) found.push_back({input, {}});
     for (const std::string& folder : options.folders) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) {
-            plan.error = "-r " + folder + ": not a folder";
+            plan.error = "-r " + printable(folder) + ": not a folder";
             return plan;
         }
         std::vector<Found> inFolder;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            std::error_code typeError;
-            if (!it->is_regular_file(typeError) || !isAudioFileName(it->path().filename().string())) continue;
-            inFolder.push_back({it->path(), it->path().parent_path().lexically_relative(folder)});
-        }
-        if (ec) {
-            plan.error = "-r " + folder + ": " + ec.message();
-            return plan;
-        }
+        search(folder, folder, inFolder, unreadable);
         std::sort(inFolder.begin(), inFolder.end(), [](const Found& a, const Found& b) { return a.input < b.input; });
         found.insert(found.end(), inFolder.begin(), inFolder.end());
     }
+    for (const Found& f : found) plan.keep.add({f.input.string(), "the input file " + printable(f.input.string())});
+    plan.keep.add({options.settingsPath, "the settings file"});
 
     // NAME.mid after the input's name without its extension; where two
     // inputs would share that, each keeps its extension (NAME.flac.mid).
@@ -79,20 +112,19 @@ BatchPlan planBatch(const Options& options) {
         if (options.shard && k % static_cast<size_t>(options.shard->count) != static_cast<size_t>(options.shard->index))
             continue;
         BatchJob job{found[k].input.string(), outputs[k], {}};
-        std::error_code ec;
-        if (fs::equivalent(job.output, job.input, ec) && !ec)
-            job.refusal = job.output + " is the input file; the MIDI file would replace the audio";
-        else if (uses[job.output] > 1)
-            job.refusal = job.output + " would be written for more than one input";
-        else if (!options.force && fs::exists(fs::symlink_status(job.output, ec))) {
-            // A shard run again after an interruption goes on where it stopped.
-            if (options.shard)
-                job.kept = true;
-            else
-                job.refusal = job.output + " exists; --force replaces it";
-        }
+        const OutputCheck check = checkOutput(job.output, plan.keep);
+        if (uses[job.output] > 1)
+            job.refusal = printable(job.output) + " would be written for more than one input";
+        else if (check.state == OutputState::Refused)
+            job.refusal = refusalMessage(job.output, check);
+        else if (!options.force && check.state == OutputState::MidiFile)
+            job.kept = true;  // a batch run again goes on where it stopped
+        else if (!options.force && check.state == OutputState::BrokenMidi)
+            job.refusal = printable(job.output) + " exists and does not read as a MIDI file; --force replaces it";
         plan.jobs.push_back(std::move(job));
     }
+    for (const Unreadable& u : unreadable)
+        plan.jobs.push_back(BatchJob{u.path.string(), {}, printable(u.path.string()) + ": " + u.reason});
     return plan;
 }
 

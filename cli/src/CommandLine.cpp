@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "session/OutputGuard.h"
 
 namespace reviv::cli {
 
@@ -45,11 +48,12 @@ std::optional<Shard> parseShard(std::string_view text) {
 
 const char* usageText() {
     return "Usage: revivaruvivodi-convert [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
-           "                              [--low-latency] [--pitch-bend] [--spectrum-height N] INPUT OUTPUT.mid\n"
+           "                              [--low-latency] [--pitch-bend] [--spectrum-height N] [--force]\n"
+           "                              INPUT OUTPUT.mid\n"
            "       revivaruvivodi-convert [options] [--force] [--jobs N] [--shard K/N] INPUT... [-r FOLDER]...\n"
            "                              --out-dir DIR\n"
            "       revivaruvivodi-convert inspect FILE.mid\n"
-           "       revivaruvivodi-convert live [--input NAME] [--midi-out PORT] [--record FILE.mid]\n"
+           "       revivaruvivodi-convert live [--input NAME] [--midi-out PORT] [--record FILE.mid [--force]]\n"
            "                              [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
            "                              [--low-latency] [--pitch-bend]\n"
            "       revivaruvivodi-convert live --list\n"
@@ -57,8 +61,11 @@ const char* usageText() {
            "\n"
            "Converts the notes sung or played in an audio file into a MIDI file; an output name\n"
            "ending in .rmi gives a RIFF MIDI file. WAV files (PCM, mono or stereo, 8 or 16 bit,\n"
-           "11025, 22050 or 44100 Hz) are read as they are; any other WAV, FLAC, Ogg Vorbis, Opus\n"
-           "or MP3 file is decoded, mixed to mono and resampled to 11025 Hz.\n"
+           "11025, 22050 or 44100 Hz) are read as they are; any other WAV, RF64, W64, FLAC, Ogg\n"
+           "Vorbis, Opus, MP3, AIFF, AIFC, AU or CAF file is decoded, mixed to mono and resampled\n"
+           "to 11025 Hz. A file cut short or damaged fails, and nothing is written after an error.\n"
+           "An output never replaces a file that is not a MIDI file. Long options also take their\n"
+           "value after '='; an option with one value may be given once.\n"
            "\n"
            "  --settings FILE.stx    analysis settings from a settings file (default: the fallbacks)\n"
            "  --preset NAME          shipped settings: auto (recommended: any voice or instrument at\n"
@@ -72,7 +79,9 @@ const char* usageText() {
            "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
            "  --out-dir DIR          convert every INPUT into DIR, one NAME.mid per input, one per core\n"
            "  -r FOLDER              also every audio file in FOLDER and its sub-folders (kept in DIR)\n"
-           "  --force                replace MIDI files that exist in DIR (default: such inputs fail)\n"
+           "  --force                replace the MIDI file that exists as OUTPUT.mid or in DIR (in DIR\n"
+           "                         without it such a file is kept as done); remove the earlier output\n"
+           "                         of an input that now gives no note\n"
            "  --jobs N               conversions at once, 1..256 (default: the number of cores)\n"
            "  --shard K/N            only the inputs whose place in the batch is K modulo N (0 <= K < N),\n"
            "                         for one of N machines; outputs that exist are kept unless --force\n"
@@ -81,30 +90,86 @@ const char* usageText() {
            "                         MIDI output and print them; --record saves them when it ends\n"
            "  live --list            print the Wave In and MIDI Out entries as --input and --midi-out take them\n"
            "\n"
-           "Exit status: 0 file written (every file, with --out-dir), 1 conversion or reading error\n"
-           "(any, with --out-dir), 2 usage error, 3 no note recorded (no file written; with\n"
-           "--out-dir: in no file, and none failed).\n";
+           "Exit status: 0 file written (every file, with --out-dir; kept ones count); 1 conversion,\n"
+           "reading or saving error, nothing written (any, with --out-dir, an unreadable folder or\n"
+           "broken link below -r included); 2 usage error (an output that may not be written, a\n"
+           "missing preset or settings file included); 3 no note recorded, no file written (with\n"
+           "--out-dir: in no file, and none failed); 129, 130, 143 ended by SIGHUP, SIGINT or\n"
+           "SIGTERM (a batch prints its summary first). inspect: 0 listed, 1 not a MIDI file it\n"
+           "reads or the listing cannot be written, 2 usage error. live: 0 ended cleanly, 1 the\n"
+           "input or the save failed, 2 no such entry or settings file, 3 nothing recorded.\n";
 }
 
 namespace {
 
+// One option word: "--name", "--name=value" or "-r"; the value either
+// inline or the next word.
+struct OptionWord {
+    std::string_view name;
+    std::optional<std::string_view> inlineValue;
+};
+
+OptionWord splitOption(std::string_view arg) {
+    if (arg.starts_with("--")) {
+        const size_t eq = arg.find('=');
+        if (eq != std::string_view::npos) return {arg.substr(0, eq), arg.substr(eq + 1)};
+    }
+    return {arg, std::nullopt};
+}
+
+// Walks the option words: flags take no value, the others one (inline or the
+// next word), and a single-value option given twice is refused.
+class OptionReader {
+public:
+    explicit OptionReader(std::span<const char* const> args) : args_(args) {}
+
+    // The value of option `word` (taking the next word when not inline), or
+    // the usage error in `error`.
+    std::optional<std::string_view> value(const OptionWord& word, size_t& k, bool repeatable, std::string& error) {
+        if (!repeatable && !seen_.insert(std::string(word.name)).second) {
+            error = std::string(word.name) + " is given twice; give it once";
+            return std::nullopt;
+        }
+        if (word.inlineValue) return *word.inlineValue;
+        if (k + 1 >= args_.size()) {
+            error = std::string(word.name) + " needs a value";
+            return std::nullopt;
+        }
+        return std::string_view(args_[++k]);
+    }
+    // A flag: "--flag=value" is refused.
+    bool flag(const OptionWord& word, std::string& error) {
+        if (!word.inlineValue) return true;
+        error = std::string(word.name) + " takes no value";
+        return false;
+    }
+
+private:
+    std::span<const char* const> args_;
+    std::set<std::string> seen_;
+};
+
 ParseResult parseLive(std::span<const char* const> args) {
     Options options;
     options.command = Command::Live;
+    OptionReader reader(args);
+    std::string error;
     for (size_t k = 0; k < args.size(); ++k) {
-        const std::string_view arg = args[k];
-        if (arg == "--list") {
-            options.command = Command::LiveList;
-        } else if (arg == "--align-onsets") {
-            options.alignOnsets = true;
-        } else if (arg == "--low-latency") {
-            options.lowLatency = true;
-        } else if (arg == "--pitch-bend") {
-            options.pitchBend = true;
+        const OptionWord word = splitOption(args[k]);
+        const std::string_view arg = word.name;
+        if (arg == "--list" || arg == "--align-onsets" || arg == "--low-latency" || arg == "--pitch-bend" ||
+            arg == "--force") {
+            if (!reader.flag(word, error)) return usageError(error);
+            if (arg == "--list") options.command = Command::LiveList;
+            if (arg == "--align-onsets") options.alignOnsets = true;
+            if (arg == "--low-latency") options.lowLatency = true;
+            if (arg == "--pitch-bend") options.pitchBend = true;
+            if (arg == "--force") options.force = true;
         } else if (arg == "--input" || arg == "--midi-out" || arg == "--record" || arg == "--preset" ||
                    arg == "--settings") {
-            if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
-            const std::string_view value = args[++k];
+            const auto given = reader.value(word, k, false, error);
+            if (!given) return usageError(error);
+            const std::string_view value = *given;
             if (value.empty()) return usageError(std::string(arg) + " needs a value");
             if (arg == "--input") {
                 options.liveInput = value;
@@ -121,7 +186,7 @@ ParseResult parseLive(std::span<const char* const> args) {
                 options.preset = value;
             }
         } else {
-            return usageError("live: unknown option or argument " + std::string(arg));
+            return usageError("live: unknown option or argument " + std::string(args[k]));
         }
     }
     if (!options.settingsPath.empty() && !options.preset.empty())
@@ -129,8 +194,9 @@ ParseResult parseLive(std::span<const char* const> args) {
     if (options.command == Command::LiveList &&
         (!options.liveInput.empty() || !options.liveMidiOut.empty() || !options.recordPath.empty() ||
          !options.settingsPath.empty() || !options.preset.empty() || options.alignOnsets || options.lowLatency ||
-         options.pitchBend))
+         options.pitchBend || options.force))
         return usageError("live --list takes no other option");
+    if (options.force && options.recordPath.empty()) return usageError("live: --force goes with --record");
     return ParseResult{options, {}};
 }
 
@@ -143,13 +209,17 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
     bool batchOnly = false;  // an option that means something only with --out-dir
+    OptionReader reader(args);
+    std::string error;
     for (size_t k = 0; k < args.size(); ++k) {
-        const std::string_view arg = args[k];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            positional.emplace_back(arg);
+        const std::string_view whole = args[k];
+        if (optionsEnded || whole.empty() || whole[0] != '-' || whole == "-") {
+            positional.emplace_back(whole);
             continue;
         }
-        if (arg == "--") {
+        const OptionWord word = splitOption(whole);
+        const std::string_view arg = word.name;
+        if (arg == "--" && !word.inlineValue) {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             options.command = Command::Help;
@@ -157,20 +227,19 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         } else if (arg == "--version") {
             options.command = Command::Version;
             return ParseResult{options, {}};
-        } else if (arg == "--align-onsets") {
-            options.alignOnsets = true;
-        } else if (arg == "--low-latency") {
-            options.lowLatency = true;
-        } else if (arg == "--pitch-bend") {
-            options.pitchBend = true;
-        } else if (arg == "--force") {
-            options.force = true;
-            batchOnly = true;
+        } else if (arg == "--align-onsets" || arg == "--low-latency" || arg == "--pitch-bend" || arg == "--force") {
+            if (!reader.flag(word, error)) return usageError(error);
+            if (arg == "--align-onsets") options.alignOnsets = true;
+            if (arg == "--low-latency") options.lowLatency = true;
+            if (arg == "--pitch-bend") options.pitchBend = true;
+            if (arg == "--force") options.force = true;
         } else if (arg == "--settings" || arg == "--spectrum-height" || arg == "--preset" || arg == "--out-dir" ||
                    arg == "-r" || arg == "--jobs" || arg == "--shard") {
-            if (k + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
-            const std::string_view value = args[++k];
+            const auto given = reader.value(word, k, arg == "-r", error);
+            if (!given) return usageError(error);
+            const std::string_view value = *given;
             if (arg == "--settings") {
+                if (value.empty()) return usageError("--settings needs a file");
                 options.settingsPath = value;
             } else if (arg == "--preset") {
                 if (!isPresetName(value))
@@ -181,6 +250,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
                 if (value.empty()) return usageError("--out-dir needs a folder");
                 options.outDir = value;
             } else if (arg == "-r") {
+                if (value.empty()) return usageError("-r needs a folder");
                 options.folders.emplace_back(value);
                 batchOnly = true;
             } else if (arg == "--jobs") {
@@ -204,7 +274,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
                                       std::string(value) + "\"");
             }
         } else {
-            return usageError("unknown option " + std::string(arg));
+            return usageError("unknown option " + std::string(whole));
         }
     }
 
@@ -213,7 +283,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     if (!positional.empty() && positional[0] == "inspect" && options.outDir.empty()) {
         if (positional.size() != 2) return usageError("inspect takes one MIDI file");
         if (!options.settingsPath.empty() || options.spectrumHeight || !options.preset.empty() ||
-            options.alignOnsets || options.lowLatency || options.pitchBend || batchOnly)
+            options.alignOnsets || options.lowLatency || options.pitchBend || batchOnly || options.force)
             return usageError("inspect takes no conversion options");
         options.command = Command::Inspect;
         options.input = positional[1];
@@ -226,7 +296,7 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
         options.inputs = std::move(positional);
         return ParseResult{options, {}};
     }
-    if (batchOnly) return usageError("-r, --force, --jobs and --shard go with --out-dir");
+    if (batchOnly) return usageError("-r, --jobs and --shard go with --out-dir");
     if (positional.size() != 2) return usageError("expected an input audio file and an output MIDI file");
     options.input = positional[0];
     options.output = positional[1];
@@ -235,16 +305,11 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
 
 std::optional<std::string> outputConflict(const Options& options) {
     if (options.command != Command::Convert) return std::nullopt;
-    // equivalent() compares the files themselves: another spelling of the
-    // path, a symbolic link or a hard link to the same file all match.
-    const auto sameFile = [](const std::string& a, const std::string& b) {
-        std::error_code ec;
-        return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
-    };
-    if (sameFile(options.output, options.input))
-        return "the output " + options.output + " is the input file; the MIDI file would replace the audio";
-    if (sameFile(options.output, options.settingsPath))
-        return "the output " + options.output + " is the settings file; the MIDI file would replace it";
+    // Files are known by what they are: another spelling of the path, a
+    // symbolic link or a hard link to the same file all match.
+    const KeptFiles keep({{options.input, "the input file"}, {options.settingsPath, "the settings file"}});
+    const OutputCheck check = checkOutput(options.output, keep);
+    if (check.state == OutputState::Refused) return refusalMessage(options.output, check);
     return std::nullopt;
 }
 

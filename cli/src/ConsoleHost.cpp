@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "session/PrintableText.h"
 #include "session/Session.h"
 
 namespace reviv::cli {
@@ -27,7 +28,8 @@ void ConsoleHost::showMessage(std::string_view text, std::string_view cause) {
 
 void ConsoleHost::message(std::string_view text) {
     progress_.breakLine();
-    std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());
+    // File names in the text are shown with their control characters escaped.
+    std::fprintf(err_, "%s\n", printable(text).c_str());
     std::fflush(err_);
 }
 

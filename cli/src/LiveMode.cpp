@@ -16,6 +16,8 @@
 #include "audio/AmplitudeScale.h"
 #include "cli/Converter.h"
 #include "cli/LiveHost.h"
+#include "session/OutputGuard.h"
+#include "session/PrintableText.h"
 #include "cli/SentNotes.h"
 #include "session/Session.h"
 #include "session/SystemDevices.h"
@@ -141,6 +143,25 @@ int listLiveEntries(std::FILE* out, std::FILE* err) {
 int runLive(const Options& given, std::FILE* out, std::FILE* err) {
     Options options = given;
     if (!resolveSettings(options, err)) return ExitUsage;
+    // The take is saved at the end: where it cannot be, nobody should sing
+    // it first.
+    if (!options.recordPath.empty()) {
+        const std::string name = printable(options.recordPath);
+        const OutputCheck check = checkOutput(options.recordPath, KeptFiles({{options.settingsPath, "the settings file"}}));
+        if (check.state == OutputState::Refused) {
+            std::fprintf(err, "revivaruvivodi-convert: %s\n", refusalMessage(options.recordPath, check).c_str());
+            return ExitUsage;
+        }
+        if (!options.force && (check.state == OutputState::MidiFile || check.state == OutputState::BrokenMidi)) {
+            std::fprintf(err, "revivaruvivodi-convert: %s exists; --force replaces it\n", name.c_str());
+            return ExitUsage;
+        }
+        if (const std::string why = cannotSave(options.recordPath); !why.empty()) {
+            std::fprintf(err, "revivaruvivodi-convert: live: the take cannot be saved as %s: %s\n", name.c_str(),
+                         why.c_str());
+            return ExitFailed;
+        }
+    }
     RunProfile profile;
     if (!profile.create(options.settingsPath, err)) return ExitFailed;
     {
@@ -155,12 +176,14 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
         if (options.pitchBend) keys.writeInt("Default", PitchBendKey, 1);
     }
 
-    // SIGINT and SIGTERM end the run: blocked before any thread starts, so
-    // that only this thread takes them, between two looks at the notes.
+    // SIGINT, SIGTERM and SIGHUP (a closed terminal) end the run and save
+    // the take: blocked before any thread starts, so that only this thread
+    // takes them, between two looks at the notes.
     sigset_t ending;
     sigemptyset(&ending);
     sigaddset(&ending, SIGINT);
     sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
     Profile stored(profile.path());
@@ -208,21 +231,25 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
     for (;;) {
         const int signal = sigtimedwait(&ending, nullptr, &step);
         printer.drain(*devices.notes);
-        if (signal == SIGINT || signal == SIGTERM) break;
+        if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) break;
         host.runPosted(session);
     }
 
     int status = 0;
     if (!options.recordPath.empty()) {
         session.finishRecording();
+        const std::string name = printable(options.recordPath);
         if (const char* refusal = session.documentRefusal()) {
             std::fprintf(err, "%s\n", refusal);  // "No data for saving."
+            std::fprintf(err, "live: no note was recorded; %s was not written\n", name.c_str());
             status = ExitNothingRecorded;
         } else if (const SaveResult saved = session.saveDocument(options.recordPath); !saved.ok) {
-            std::fprintf(err, "%s\n", saved.message.c_str());
+            std::fprintf(err, "%s\n", printable(saved.message).c_str());
+            if (const std::string reason = saveFailureReason(options.recordPath); !reason.empty())
+                std::fprintf(err, "%s\n", reason.c_str());
             status = ExitFailed;
         } else {
-            std::fprintf(err, "Saved the take as %s\n", options.recordPath.c_str());
+            std::fprintf(err, "Saved the take as %s\n", name.c_str());
         }
     }
     session.shutDown();

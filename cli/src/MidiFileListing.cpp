@@ -1,10 +1,17 @@
 #include "cli/MidiFileListing.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <cinttypes>
 #include <memory>
 #include <vector>
 
+#include "session/PrintableText.h"
 #include "playback/SmfReader.h"
 
 namespace reviv::cli {
@@ -21,6 +28,27 @@ const char* resultName(SmfResult r) {
         case SmfResult::LimitReached: return "LimitReached";
     }
     return "unknown";
+}
+
+// Why a file did not open, as far as the file and the reader tell.
+std::string openFailure(const std::string& path, SmfResult result) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "is a folder";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    switch (result) {
+        case SmfResult::OutOfMemory:
+        case SmfResult::BadFile:
+        case SmfResult::EndOfData:
+        case SmfResult::LimitReached:
+            return "not a MIDI file the player reads (a header or track that is damaged, cut short or past the "
+                   "player's limits; reader result " +
+                   std::to_string(static_cast<unsigned>(result)) + ", " + resultName(result) + ")";
+        case SmfResult::CannotOpen: return "cannot be opened";
+        case SmfResult::ReadOk: break;
+    }
+    return {};
 }
 
 uint32_t le32(const uint8_t* p) {
@@ -65,8 +93,8 @@ int inspectMidiFile(const std::string& path, std::FILE* out, std::FILE* err) {
     std::unique_ptr<SmfReader> reader;
     const SmfResult opened = SmfReader::openFile(path, reader);
     if (opened != SmfResult::ReadOk) {
-        std::fprintf(err, "Open of MIDI file failed: %s\n", path.c_str());
-        std::fprintf(err, "reader result %u (%s)\n", static_cast<unsigned>(opened), resultName(opened));
+        std::fprintf(err, "Open of MIDI file failed: %s\n", printable(path).c_str());
+        std::fprintf(err, "%s: %s\n", printable(path).c_str(), openFailure(path, opened).c_str());
         return 1;
     }
 
@@ -91,7 +119,8 @@ int inspectMidiFile(const std::string& path, std::FILE* out, std::FILE* err) {
     for (;;) {
         const SmfResult r = reader->fillStreamBuffer(buffer, endLimit);
         if (r != SmfResult::ReadOk && r != SmfResult::EndOfData) {
-            std::fprintf(err, "reader result %u (%s)\n", static_cast<unsigned>(r), resultName(r));
+            std::fprintf(err, "%s: the events cannot be read (reader result %u, %s)\n", printable(path).c_str(),
+                         static_cast<unsigned>(r), resultName(r));
             return 1;
         }
         printRecords(buffer, out);
@@ -100,6 +129,11 @@ int inspectMidiFile(const std::string& path, std::FILE* out, std::FILE* err) {
             std::fprintf(err, "reader made no progress\n");
             return 1;
         }
+    }
+    // A listing that did not reach its reader is no listing.
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "revivaruvivodi-convert: inspect: cannot write the listing: %s\n", std::strerror(errno));
+        return 1;
     }
     return 0;
 }

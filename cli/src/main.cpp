@@ -5,14 +5,21 @@
 #include <span>
 #include <unistd.h>
 
+#include "audio/DecoderMessages.h"
 #include "cli/BatchConverter.h"
 #include "cli/CommandLine.h"
 #include "cli/Converter.h"
 #include "cli/LiveMode.h"
+#include "cli/Interruption.h"
 #include "cli/MidiFileListing.h"
+#include "session/PrintableText.h"
 
 int main(int argc, char** argv) {
     using namespace reviv::cli;
+    using reviv::printable;
+    // What the decoding libraries write to standard error comes back to the
+    // conversion of its file, to be passed on under the file's name.
+    reviv::DecoderMessages::captureStandardError();
     // Past a file-size limit a write then fails with EFBIG and the save reports
     // it and removes its temporary file, instead of the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -27,7 +34,8 @@ int main(int argc, char** argv) {
     }
     const ParseResult parsed = parseCommandLine(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "revivaruvivodi-convert: %s\n\n%s", parsed.error.c_str(), usageText());
+        std::fprintf(stderr, "revivaruvivodi-convert: %s\nTry 'revivaruvivodi-convert --help' for more.\n",
+                     printable(parsed.error).c_str());
         return ExitUsage;
     }
     const Options& options = *parsed.options;
@@ -41,6 +49,7 @@ int main(int argc, char** argv) {
         case Command::Inspect:
             return inspectMidiFile(options.input, stdout, stderr);
         case Command::Batch:
+            Interruption::install();
             return convertBatch(options, stderr, isatty(STDERR_FILENO) != 0);
         case Command::Live:
             return runLive(options, stdout, stderr);
@@ -49,9 +58,6 @@ int main(int argc, char** argv) {
         case Command::Convert:
             break;
     }
-    if (const auto conflict = outputConflict(options)) {
-        std::fprintf(stderr, "revivaruvivodi-convert: %s\n", conflict->c_str());
-        return ExitUsage;
-    }
+    Interruption::install();
     return convertFile(options, stderr, isatty(STDERR_FILENO) != 0);
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The smallest complete MIDI file: a header and one empty track.
+const std::string kMidiFile("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26);
+
 class BatchPlanning : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -22,7 +26,7 @@ protected:
         for (const char* name : {"in/a.wav", "in/b.FLAC", "in/deep/er/c.mp3", "in/deep/readme.txt", "in/deep/d.Ogg",
                                  "x/a.opus", "y/a.opus", "out/b.mid"}) {
             fs::create_directories((dir_ / name).parent_path());
-            std::ofstream(dir_ / name) << "x";
+            std::ofstream(dir_ / name, std::ios::binary) << (fs::path(name).extension() == ".mid" ? kMidiFile : "x");
         }
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -70,7 +74,8 @@ TEST_F(BatchPlanning, RefusesOutputsThatExistOrThatTwoInputsShare) {
         EXPECT_NE(plan.jobs[0].refusal.find("more than one input"), std::string::npos);
         EXPECT_NE(plan.jobs[1].refusal.find("more than one input"), std::string::npos);
         EXPECT_EQ(plan.jobs[2].output, p("out/b.mid"));
-        EXPECT_EQ(plan.jobs[2].refusal, force ? "" : p("out/b.mid") + " exists; --force replaces it");
+        EXPECT_EQ(plan.jobs[2].refusal, "");
+        EXPECT_EQ(plan.jobs[2].kept, !force) << "a complete MIDI file is kept unless forced";
     }
     // An input in the output folder whose output would be itself.
     options.inputs = {p("out/b.mid")};
@@ -115,8 +120,8 @@ TEST_F(BatchPlanning, ShardsPartitionTheWholePlan) {
     }
 }
 
-// An output that exists is kept by a shard (the job was done before it was
-// interrupted) and refused by a whole batch; --force replaces it in both.
+// A MIDI file that exists is kept by a shard and by a whole batch (the job
+// was done before an interruption); --force replaces it in both.
 TEST_F(BatchPlanning, AShardKeepsOutputsThatExist) {
     Options options;
     options.outDir = p("out");
@@ -129,7 +134,7 @@ TEST_F(BatchPlanning, AShardKeepsOutputsThatExist) {
         std::string refusal;
     };
     const Case cases[] = {
-        {"batch", std::nullopt, false, false, p("out/b.mid") + " exists; --force replaces it"},
+        {"batch", std::nullopt, false, true, ""},
         {"forced batch", std::nullopt, true, false, ""},
         {"shard", Shard{1, 2}, false, true, ""},
         {"forced shard", Shard{1, 2}, true, false, ""},
@@ -147,8 +152,78 @@ TEST_F(BatchPlanning, AShardKeepsOutputsThatExist) {
     }
 }
 
+// What is there is never written over unless it is a MIDI file of ours: a
+// file that is no MIDI file, a link to another input of the batch or to the
+// settings file, a link to nothing, a MIDI file that does not read.
+TEST_F(BatchPlanning, RefusesOutputsThatAreNoMidiFileOrThatTheRunReads) {
+    fs::create_directories(dir_ / "s");
+    std::ofstream(dir_ / "s/my.stx") << "[Default]\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // makes out/b.mid
+        bool refusedWhenForced;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"audio file", [&] { std::ofstream(dir_ / "out/b.mid") << "RIFF....WAVE"; }, true, "is not a MIDI file"},
+        {"link to another input", [&] { fs::create_symlink(dir_ / "in/a.wav", dir_ / "out/b.mid"); }, true,
+         "is the input file"},
+        {"hard link to the settings", [&] { fs::create_hard_link(dir_ / "s/my.stx", dir_ / "out/b.mid"); }, true,
+         "is the settings file"},
+        {"link to nothing", [&] { fs::create_symlink(dir_ / "none.mid", dir_ / "out/b.mid"); }, true,
+         "link to nothing"},
+        {"broken MIDI file", [&] { std::ofstream(dir_ / "out/b.mid") << "MThd\x01"; }, false, "does not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool force : {false, true}) {
+            fs::remove(dir_ / "out/b.mid");
+            c.make();
+            Options options;
+            options.outDir = p("out");
+            options.inputs = {p("in/a.wav"), p("in/b.FLAC")};
+            options.settingsPath = p("s/my.stx");
+            options.force = force;
+            const BatchPlan plan = planBatch(options);
+            ASSERT_EQ(plan.jobs.size(), 2u);
+            const BatchJob& b = plan.jobs.back();
+            EXPECT_FALSE(b.kept);
+            if (force && !c.refusedWhenForced) {
+                EXPECT_EQ(b.refusal, "");
+            } else {
+                EXPECT_NE(b.refusal.find(c.reason), std::string::npos) << b.refusal;
+            }
+        }
+    }
+}
+
+// A folder below -r that cannot be read, and a broken link with an audio
+// name there, are failed jobs of the plan, not skipped.
+TEST_F(BatchPlanning, ReportsFoldersItCannotReadAndBrokenLinks) {
+    fs::create_directories(dir_ / "in/locked");
+    std::ofstream(dir_ / "in/locked/z.wav") << "x";
+    fs::create_symlink(dir_ / "gone.wav", dir_ / "in/deep/gone.wav");
+    fs::permissions(dir_ / "in/locked", fs::perms::none);
+    // Permissions bind an ordinary user only.
+    const bool permissionsBind = ::access((dir_ / "in/locked").c_str(), R_OK) != 0;
+    Options options;
+    options.outDir = p("out");
+    options.folders = {p("in")};
+    const BatchPlan plan = planBatch(options);
+    fs::permissions(dir_ / "in/locked", fs::perms::owner_all);
+    ASSERT_EQ(plan.error, "");
+    std::vector<std::string> refused;
+    for (const BatchJob& job : plan.jobs)
+        if (job.output.empty()) refused.push_back(job.refusal);
+    ASSERT_EQ(refused.size(), permissionsBind ? 2u : 1u);
+    EXPECT_NE(refused[0].find("gone.wav: a symbolic link to nothing"), std::string::npos) << refused[0];
+    if (permissionsBind) {
+        EXPECT_NE(refused[1].find("locked: the folder cannot be read"), std::string::npos) << refused[1];
+    }
+}
+
 TEST(BatchPlan, KnowsAudioFilesByTheirExtension) {
-    for (const char* name : {"a.wav", "B.WAV", "c.flac", "d.ogg", "e.oga", "f.opus", "g.mp3", "h.aiff"})
+    for (const char* name : {"a.wav", "B.WAV", "c.flac", "d.ogg", "e.oga", "f.opus", "g.mp3", "h.aiff", "i.au", "j.caf"})
         EXPECT_TRUE(isAudioFileName(name)) << name;
     for (const char* name : {"a.mid", "b.txt", "wav", "c.wav.bak", "d"}) EXPECT_FALSE(isAudioFileName(name)) << name;
 }

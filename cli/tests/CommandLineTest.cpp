@@ -188,19 +188,34 @@ TEST(CommandLine, ReadsBatches) {
         {"--out-dir", "midi"},                       // nothing to convert
         {"--out-dir"},                               // no folder
         {"--out-dir", "", "a.wav"},                  // an empty folder name
-        {"-r", "takes", "a.wav", "a.mid"},           // -r, --force and --jobs need --out-dir
-        {"--force", "a.wav", "a.mid"},
+        {"-r", "takes", "a.wav", "a.mid"},           // -r and --jobs need --out-dir
         {"--jobs", "2", "a.wav", "a.mid"},
         {"--jobs", "0", "a.wav", "--out-dir", "m"},  // 1..256
         {"--jobs", "257", "a.wav", "--out-dir", "m"},
         {"--jobs", "two", "a.wav", "--out-dir", "m"},
         {"inspect", "a.mid", "--force"},
+        {"--out-dir", "m", "--out-dir", "n", "a.wav"},  // a single value given twice
+        {"--jobs=2", "--jobs", "3", "a.wav", "--out-dir", "m"},
+        {"--force=yes", "a.wav", "--out-dir", "m"},   // a flag takes no value
+        {"--out-dir=", "a.wav"},
     };
     for (const auto& args : refused) {
         const ParseResult bad = parse(args);
         EXPECT_FALSE(bad.options) << args[0];
         EXPECT_FALSE(bad.error.empty());
     }
+
+    // The = form of long options; -r may repeat; a single file may be forced.
+    const ParseResult joined = parse({"--out-dir=m", "--jobs=3", "--shard=1/2", "-r", "x", "-r", "y", "--force"});
+    ASSERT_TRUE(joined.options) << joined.error;
+    EXPECT_EQ(joined.options->outDir, "m");
+    EXPECT_EQ(joined.options->jobs, 3);
+    EXPECT_EQ(joined.options->shard->index, 1);
+    EXPECT_EQ(joined.options->folders, (std::vector<std::string>{"x", "y"}));
+    const ParseResult single = parse({"--force", "--settings=a.stx", "a.wav", "a.mid"});
+    ASSERT_TRUE(single.options) << single.error;
+    EXPECT_TRUE(single.options->force);
+    EXPECT_EQ(single.options->settingsPath, "a.stx");
 }
 
 TEST(CommandLine, ReadsAShardOfABatch) {
@@ -246,8 +261,8 @@ TEST(ProgressBar, FillsInProportion) {
 namespace reviv::cli {
 namespace {
 
-// The output may not be the input or the settings file under any name: the
-// MIDI file would replace them.
+// The output may not be the input or the settings file under any name, nor
+// any other file that is not a MIDI file: the MIDI file would replace them.
 TEST(CommandLine, RefusesAnOutputThatIsTheInputOrTheSettingsFile) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(testing::TempDir()) / ("reviv-cli-same-" + std::to_string(::getpid()));
@@ -269,7 +284,7 @@ TEST(CommandLine, RefusesAnOutputThatIsTheInputOrTheSettingsFile) {
         {(dir / "link.mid").string(), "", true},
         {(dir / "hard.mid").string(), "", true},
         {(dir / "a.stx").string(), (dir / "a.stx").string(), true},
-        {(dir / "other.wav").string(), "", false},
+        {(dir / "other.wav").string(), "", true},
         {(dir / "new.mid").string(), (dir / "a.stx").string(), false},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,7 @@ TEST_F(ConvertBatch, MixedFilesGiveTheirOutputsAndASummary) {
 
     for (const char* name : {"song.flac", "song.wav", "takes/take1.ogg"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(run(quoted(path(std::string("in/") + name)) + " " + quoted(path("alone.mid"))).status, 0);
+        ASSERT_EQ(run("--force " + quoted(path(std::string("in/") + name)) + " " + quoted(path("alone.mid"))).status, 0);
         const std::string batchName =
             std::string(name) == "takes/take1.ogg" ? "out/takes/take1.mid" : std::string("out/") + name + ".mid";
         EXPECT_EQ(readText(path(batchName)), readText(path("alone.mid")));
@@ -139,22 +140,25 @@ TEST_F(ConvertBatch, ExitStatusTellsWhatHappenedToTheWhole) {
     // Usage errors: no inputs, a folder that is not one, options without --out-dir.
     for (const std::string& args : {std::string("--out-dir ") + quoted(path("out")),
                                     "-r " + quoted(path("in/song.wav")) + " --out-dir " + quoted(path("out")),
-                                    "--force " + quoted(path("in/song.wav")) + " " + quoted(path("x.mid"))}) {
+                                    "--jobs 2 " + quoted(path("in/song.wav")) + " " + quoted(path("x.mid"))}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(run(args).status, 2);
     }
 }
 
-// An output that exists is left as it is unless --force; a forced batch
-// replaces it whole and leaves no temporary file beside it.
+// A MIDI file that exists is kept as it is unless --force (a batch run again
+// goes on where it stopped); a forced batch replaces it whole and leaves no
+// temporary file beside it.
 TEST_F(ConvertBatch, ExistingOutputsAreKeptUnlessForced) {
     fs::create_directories(path("out"));
-    std::ofstream(path("out/song.mid")) << "keep me";
+    const std::string earlier("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26);
+    std::ofstream(path("out/song.mid"), std::ios::binary) << earlier;
     const std::string args = quoted(path("in/song.wav")) + " --out-dir " + quoted(path("out"));
     const ProgramRun kept = run(args);
-    EXPECT_EQ(kept.status, 1);
-    EXPECT_NE(kept.err.find(path("out/song.mid") + " exists; --force replaces it"), std::string::npos) << kept.err;
-    EXPECT_EQ(readText(path("out/song.mid")), "keep me");
+    EXPECT_EQ(kept.status, 0);
+    EXPECT_NE(kept.err.find("1 file: 0 converted, 1 kept, 0 nothing recorded, 0 failed"), std::string::npos)
+        << kept.err;
+    EXPECT_EQ(readText(path("out/song.mid")), earlier);
 
     const ProgramRun forced = run("--force " + args);
     EXPECT_EQ(forced.status, 0) << forced.err;
@@ -245,6 +249,66 @@ TEST_F(ConvertBatch, AnInterruptedShardStartedAgainCompletesTheSet) {
               std::string::npos)
         << again.err;
     EXPECT_EQ(midiFilesBelow(path("out")), expected);
+}
+
+// Ctrl-C, a kill or a closed terminal in the middle of a batch: the batch
+// ends in order (its summary, the status 128 + the signal, no temporary file)
+// and a plain run again converts the rest, keeping what was finished.
+TEST_F(ConvertBatch, ASignalEndsTheBatchInOrderAndARunAgainCompletesIt) {
+    // Takes of three minutes, a tenth of a second or more each to convert.
+    constexpr int kTakes = 8;
+    std::vector<int16_t> longTake;
+    const std::vector<int16_t> once = test::renderMelody(kMelody, kMelodyMs, 11025, 12000);
+    for (int k = 0; k < 75; ++k) longTake.insert(longTake.end(), once.begin(), once.end());
+    fs::create_directories(path("long"));
+    for (int k = 0; k < kTakes; ++k)
+        ASSERT_TRUE(test::writeWave(path("long/take" + std::to_string(k) + ".wav"), longTake, 11025));
+    ASSERT_EQ(exitStatusOf(startProgram(program_, {"-r", path("long"), "--out-dir", path("whole")}, path("whole.err"))),
+              0)
+        << readText(path("whole.err"));
+    const auto expected = midiFilesBelow(path("whole"));
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kTakes));
+
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string out = path("out" + std::to_string(signal));
+        const std::vector<std::string> batch = {"--jobs", "2", "-r", path("long"), "--out-dir", out};
+        const pid_t pid = startProgram(program_, batch, path("stopped.err"));
+        ASSERT_GT(pid, 0);
+        // Stopped once the first outputs are there, with conversions under way.
+        while (midiFilesBelow(out).empty() && waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        const std::string err = readText(path("stopped.err"));
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself: " << err;
+        EXPECT_EQ(WEXITSTATUS(raw), 128 + signal) << err;
+
+        const size_t done = midiFilesBelow(out).size();
+        ASSERT_GE(done, 1u);
+        ASSERT_LT(done, static_cast<size_t>(kTakes)) << "the batch ended before it could be stopped";
+        EXPECT_NE(err.find(std::to_string(kTakes) + " files: " + std::to_string(done) +
+                           " converted, 0 nothing recorded, 0 failed, " + std::to_string(kTakes - done) +
+                           " not converted (interrupted)\n"),
+                  std::string::npos)
+            << err;
+        for (const std::string& name : filesBelow(out)) EXPECT_EQ(fs::path(name).extension(), ".mid") << name;
+        // What was written is complete: the same as the batch that ran through.
+        for (const auto& [name, bytes] : midiFilesBelow(out)) {
+            const auto same = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == name; });
+            ASSERT_NE(same, expected.end()) << name;
+            EXPECT_EQ(bytes, same->second) << name;
+        }
+
+        const ProgramRun again = run("--jobs 2 -r " + quoted(path("long")) + " --out-dir " + quoted(out));
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_NE(again.err.find(std::to_string(kTakes) + " files: " + std::to_string(kTakes - done) + " converted, " +
+                                 std::to_string(done) + " kept, 0 nothing recorded, 0 failed\n"),
+                  std::string::npos)
+            << again.err;
+        EXPECT_EQ(midiFilesBelow(out), expected);
+    }
 }
 
 }  // namespace

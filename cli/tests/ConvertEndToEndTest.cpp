@@ -129,7 +129,7 @@ TEST_F(ConvertProgram, ShippedPresetsConvert) {
     for (const char* preset : {"auto", "voice", "whistle", "winds", "bowed", "plucked", "piano", "synth"}) {
         SCOPED_TRACE(preset);
         const ProgramRun r =
-            run(std::string("--align-onsets --preset ") + preset + " '" + path("melody.wav") + "' '" + path("p.mid") + "'");
+            run(std::string("--force --align-onsets --preset ") + preset + " '" + path("melody.wav") + "' '" + path("p.mid") + "'");
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<int> ons;
         for (const NoteEvent& e : readMidi(path("p.mid")).notes)
@@ -155,14 +155,14 @@ TEST_F(ConvertProgram, AutoPresetHearsTheMelodyAtEveryLevel) {
         SCOPED_TRACE(std::to_string(db) + " dBFS");
         const std::vector<int16_t> samples = test::renderMelody(kMelody, kMelodyMs, 22050, scaled(db));
         ASSERT_TRUE(test::writeWave(path("m.wav"), samples, 22050));
-        const ProgramRun r = run("--preset auto --align-onsets '" + path("m.wav") + "' '" + path("m.mid") + "'");
+        const ProgramRun r = run("--force --preset auto --align-onsets '" + path("m.wav") + "' '" + path("m.mid") + "'");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ons(path("m.mid")), expected);
 
         std::vector<float> floats(samples.size());
         for (size_t i = 0; i < samples.size(); ++i) floats[i] = static_cast<float>(samples[i]) / 32768.0f;
         ASSERT_TRUE(test::writeSoundFile(path("m.flac"), test::SoundFormat::Flac, 22050, 1, floats));
-        const ProgramRun decoded = run("--preset auto '" + path("m.flac") + "' '" + path("f.mid") + "'");
+        const ProgramRun decoded = run("--force --preset auto '" + path("m.flac") + "' '" + path("f.mid") + "'");
         ASSERT_EQ(decoded.status, 0) << decoded.err;
         EXPECT_EQ(ons(path("f.mid")), expected);
     }
@@ -216,7 +216,7 @@ TEST_F(ConvertProgram, SameInputGivesTheSameBytes) {
         ASSERT_TRUE(test::writeWave(path("melody.wav"), test::renderMelody(kMelody, kMelodyMs, 22050, 12000, c.detuneCents),
                                     22050));
         std::ofstream(path("run.stx")) << c.settings;
-        const std::string args = "--settings '" + path("run.stx") + "' '" + path("melody.wav") + "' ";
+        const std::string args = "--force --settings '" + path("run.stx") + "' '" + path("melody.wav") + "' ";
         ASSERT_EQ(run(args + "'" + path("a.mid") + "'").status, 0);
         ASSERT_EQ(run(args + "'" + path("b.mid") + "'").status, 0);
         const std::string first = readText(path("a.mid"));
@@ -249,7 +249,7 @@ TEST_F(ConvertProgram, FilesMatchTheirReferenceBytes) {
                                     c.rate));
         std::ofstream(path("run.stx")) << c.settings;
         const std::string out = path(std::string("out") + c.extension);
-        ASSERT_EQ(run("--settings '" + path("run.stx") + "' '" + path("in.wav") + "' '" + out + "'").status, 0);
+        ASSERT_EQ(run("--force --settings '" + path("run.stx") + "' '" + path("in.wav") + "' '" + out + "'").status, 0);
         const fs::path golden = fs::path(REVIV_GOLDEN_DIR) / (std::string(c.name) + c.extension);
         if (update) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
         const std::string expected = readText(golden);
@@ -291,7 +291,9 @@ TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {
         {"missing input", "'" + path("none.wav") + "' '" + path("none.mid") + "'", 1, "Read wave file failed.",
          "none.mid"},
         {"no arguments", "", 2, "Usage:", nullptr},
-        {"one argument", "'" + path("silence.wav") + "'", 2, "Usage:", nullptr},
+        {"one argument", "'" + path("silence.wav") + "'", 2,
+         "expected an input audio file and an output MIDI file\nTry 'revivaruvivodi-convert --help' for more.\n",
+         nullptr},
         {"bad option", "--loud " + silence, 2, "unknown option --loud", "silence.mid"},
         {"bad height", "--spectrum-height 0 " + silence, 2, "--spectrum-height", "silence.mid"},
         {"missing settings", "--settings '" + path("none.stx") + "' " + silence, 2, "none.stx", "silence.mid"},
@@ -310,7 +312,9 @@ TEST_F(ConvertProgram, ExitStatusTellsWhatHappened) {
     }
 }
 
-TEST_F(ConvertProgram, ReadErrorStillSavesTheNotesFoundBeforeIt) {
+// A read error after notes were found writes nothing: a file of part of the
+// notes would pass for the whole, and a shard run later would keep it.
+TEST_F(ConvertProgram, ReadErrorWritesNothing) {
     // The "data" chunk claims more bytes than the file holds.
     writeMelody(path("cut.wav"), 11025);
     {
@@ -319,13 +323,16 @@ TEST_F(ConvertProgram, ReadErrorStillSavesTheNotesFoundBeforeIt) {
         const char huge[4] = {'\0', '\0', '\0', '\x10'};
         f.write(huge, 4);
     }
-    const ProgramRun r = run("'" + path("cut.wav") + "' '" + path("cut.mid") + "'");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Read wave file failed."), std::string::npos) << r.err;
-    const ReadBack midi = readMidi(path("cut.mid"));
-    size_t ons = 0;
-    for (const NoteEvent& e : midi.notes) ons += e.on;
-    EXPECT_EQ(ons, kMelody.size());
+    for (const std::string preset : {"", "--preset auto "}) {
+        SCOPED_TRACE(preset);
+        const ProgramRun r = run(preset + "'" + path("cut.wav") + "' '" + path("cut.mid") + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Read wave file failed.\n" + path("cut.wav") + ": the file ends before its sample data does"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(path("cut.mid")));
+    }
 }
 
 TEST_F(ConvertProgram, HelpAndVersion) {

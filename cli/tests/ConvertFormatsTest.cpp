@@ -79,7 +79,7 @@ TEST_F(ConvertProgram, AcceptedWavLayoutsKeepTheirBytes) {
                     data);
                 std::ofstream(path("in.wav"), std::ios::binary)
                     .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-                ASSERT_EQ(run(quoted(path("in.wav")) + " " + quoted(path("out.mid"))).status, 0);
+                ASSERT_EQ(run("--force " + quoted(path("in.wav")) + " " + quoted(path("out.mid"))).status, 0);
                 const fs::path golden = fs::path(REVIV_GOLDEN_DIR) / (name + ".mid");
                 if (update) fs::copy_file(path("out.mid"), golden, fs::copy_options::overwrite_existing);
                 const std::string expected = readText(golden);

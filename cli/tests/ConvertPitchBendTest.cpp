@@ -69,7 +69,7 @@ PitchTrack pitchTrackOf(const ReadBack& midi) {
 class ConvertPitchBend : public ConvertProgram {
 protected:
     ReadBack convert(const std::string& options, const std::string& wav, const std::string& name) {
-        const ProgramRun r = run(options + " '" + path(wav) + "' '" + path(name) + "'");
+        const ProgramRun r = run("--force " + options + " '" + path(wav) + "' '" + path(name) + "'");
         EXPECT_EQ(r.status, 0) << r.err;
         return readMidi(path(name));
     }

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -137,6 +139,32 @@ TEST_F(LiveMode, AMelodyIsHeardPrintedAndSavedAsTheConverterFindsIt) {
     const double f1 = 2.0 * double(matched) / double(found.size() + expected.size());
     EXPECT_GE(f1, 0.85) << matched << " of " << expected.size() << " converted notes, " << found.size()
                         << " live";
+}
+
+// Ending the live mode by a kill or a closed terminal saves the take as
+// Ctrl-C does: whole, with its notes, and no temporary file beside it.
+TEST_F(LiveMode, TheTakeIsSavedWhateverSignalEndsIt) {
+    const std::vector<test::MelodyNote> melody = {{60, 300, 400}, {64, 800, 400}, {67, 1300, 500}};
+    const std::string wav = path("melody.wav");
+    ASSERT_TRUE(test::writeWave(wav, test::renderMelody(melody, 2200, 44100, 12000), 44100));
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string take = path("take" + std::to_string(signal) + ".mid");
+        const pid_t live = start({"--input", test::PulseTestServer::MonitorDescription, "--record", take});
+        ASSERT_GT(live, 0);
+        ASSERT_TRUE(waitListening(live)) << "the live mode did not start: " << readText(path("live.err"));
+        ASSERT_TRUE(server_.playWhole(wav));
+        ASSERT_EQ(kill(live, signal), 0);
+        ASSERT_EQ(exitStatus(live), 0) << readText(path("live.err"));
+        EXPECT_NE(readText(path("live.err")).find("Saved the take as " + take), std::string::npos)
+            << readText(path("live.err"));
+        std::vector<int> keys;
+        for (const NoteEvent& e : readMidi(take).notes)
+            if (e.on) keys.push_back(e.note);
+        EXPECT_EQ(keys, (std::vector<int>{60, 64, 67}));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 // With a JACK server running, the program offers a port of its own there: a

@@ -194,7 +194,7 @@ bool saveWholeFile(const std::filesystem::path& target, std::string_view content
     return saveWholeFile(target, {content}) == SaveStatus::Saved;
 }
 
-ReadStatus readFileContent(const std::filesystem::path& path, std::string& content) {
+ReadStatus readFileContent(const std::filesystem::path& path, std::string& content, uint64_t maxBytes) {
     content.clear();
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -203,6 +203,10 @@ ReadStatus readFileContent(const std::filesystem::path& path, std::string& conte
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return ReadStatus::NotRegular;
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return ReadStatus::TooLarge;
     }
     char buffer[8192];
     for (;;) {
@@ -214,6 +218,12 @@ ReadStatus readFileContent(const std::filesystem::path& path, std::string& conte
             return ReadStatus::Failed;
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (content.size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            content.clear();
+            return ReadStatus::TooLarge;
+        }
         content.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);

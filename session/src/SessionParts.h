@@ -107,6 +107,7 @@ private:
     void periodicUpdate() override;
     void showError(std::string_view message) override { report(message); }
     void showReadFailure(std::string_view message, std::string_view detail) override { report(message, detail); }
+    void showNotice(std::string_view detail) override { host.showNotice(detail); }
     void postClose() override { host.sessionEvent(SessionEvent::ConversionEndedForClose); }
     void redrawSpectrum() override { host.sessionEvent(SessionEvent::SpectrumChanged); }
     // NoteOutputHost

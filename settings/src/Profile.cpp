@@ -6,7 +6,7 @@ namespace reviv {
 
 IniDocument Profile::read() const {
     std::string text;
-    if (readFileContent(path_, text) != ReadStatus::Read) return {};
+    if (readFileContent(path_, text, MaxProfileFileBytes) != ReadStatus::Read) return {};
     return IniDocument::parse(text);
 }
 
@@ -20,10 +20,11 @@ std::string Profile::readString(std::string_view section, std::string_view key, 
 
 bool Profile::readForWriting(IniDocument& doc) const {
     std::string text;
-    const ReadStatus status = readFileContent(path_, text);
+    const ReadStatus status = readFileContent(path_, text, MaxProfileFileBytes);
     doc = status == ReadStatus::Read ? IniDocument::parse(text) : IniDocument{};
-    // Only content that could not be read would be lost by writing.
-    return status != ReadStatus::Failed;
+    // Only content that could not be read would be lost by writing; a file
+    // far larger than a profile is none of ours.
+    return status != ReadStatus::Failed && status != ReadStatus::TooLarge;
 }
 
 bool Profile::writeBack(const IniDocument& doc) const {

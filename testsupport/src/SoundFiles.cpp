@@ -15,6 +15,11 @@ int libraryFormat(SoundFormat format) {
         case SoundFormat::OggVorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
         case SoundFormat::Opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
         case SoundFormat::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        case SoundFormat::Aiff: return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+        case SoundFormat::Aifc: return SF_FORMAT_AIFF | SF_FORMAT_FLOAT;  // written as AIFC
+        case SoundFormat::Au: return SF_FORMAT_AU | SF_FORMAT_PCM_16;
+        case SoundFormat::W64: return SF_FORMAT_W64 | SF_FORMAT_PCM_16;
+        case SoundFormat::Caf: return SF_FORMAT_CAF | SF_FORMAT_PCM_16;
     }
     return 0;
 }

@@ -50,6 +50,8 @@ public:
     // be up to 2 % too long.
     bool endedShort() const;
     int64_t framesRead() const { return framesRead_; }
+    // What the decoding libraries said about the file (see DecoderMessages).
+    const DecoderMessages& messages() const { return file_.messages(); }
     int64_t claimedFrames() const { return file_.claimedFrames(); }
 
 private:

@@ -6,7 +6,7 @@
 
 namespace reviv {
 
-inline constexpr std::array<std::string_view, 12> AudioFileExtensions = {
-    "wav", "wave", "flac", "ogg", "oga", "opus", "mp3", "aif", "aiff", "aifc", "w64", "rf64"};
+inline constexpr std::array<std::string_view, 15> AudioFileExtensions = {
+    "wav", "wave", "flac", "ogg", "oga", "opus", "mp3", "aif", "aiff", "aifc", "w64", "rf64", "au", "snd", "caf"};
 
 }  // namespace reviv

@@ -38,6 +38,10 @@ public:
         (void)detail;
         showError(message);
     }
+    // What the decoder said about a file it still read to its end ("PATH:
+    // the decoder reported: ..."): no error, but the user hears of it. The
+    // window leaves it out.  (worker)
+    virtual void showNotice(std::string_view detail) { (void)detail; }
     // The window was asked to close during the conversion: ask again.  (worker)
     virtual void postClose() = 0;
 };

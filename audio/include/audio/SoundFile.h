@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/DecoderMessages.h"
+
 struct sf_private_tag;
 
 namespace reviv {
@@ -41,6 +43,9 @@ public:
     bool failed() const { return !failure_.empty(); }
     // Why open or the last read failed, as a person reads it.
     const std::string& failure() const { return failure_; }
+    // What the decoding libraries wrote to standard error about this file
+    // since it was opened (kept only once DecoderMessages captures it).
+    const DecoderMessages& messages() const { return messages_; }
 
     // Frames per read of the interleaved buffer.
     static constexpr size_t BlockFrames = 4096;
@@ -55,6 +60,7 @@ private:
     bool claimIsEstimate_ = false;
     std::string formatName_;
     std::string failure_;
+    DecoderMessages messages_;
     // Integer formats are read as 32-bit integers, which is exact and
     // quicker; float and lossy formats as floats.
     bool readIntegers_ = false;

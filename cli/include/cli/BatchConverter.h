@@ -21,14 +21,15 @@ struct BatchOutcome {
 };
 
 // Runs the jobs with `jobs` conversions at once; the outcomes in the plan's order.
-std::vector<BatchOutcome> runBatch(const Options& options, const std::vector<BatchJob>& plan, int jobs,
-                                   std::FILE* progressOut, bool showProgress);
+std::vector<BatchOutcome> runBatch(const Options& options, const std::vector<BatchJob>& plan, const KeptFiles& keep,
+                                   int jobs, std::FILE* progressOut, bool showProgress);
 
 // "8 files: 5 converted, 1 nothing recorded, 2 failed", then each file that
 // recorded nothing and each failure with its messages.
 void printSummary(const std::vector<BatchOutcome>& outcomes, std::FILE* out);
 
-// 0 when every file was written, 1 when any failed, 3 when none recorded anything.
+// 0 when every file was written, 1 when any failed, 3 when none recorded
+// anything; 128 + the signal after an interruption.
 int batchExitStatus(const std::vector<BatchOutcome>& outcomes);
 
 // The whole batch command: plan, conversions, summary; the exit status.

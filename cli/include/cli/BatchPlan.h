@@ -9,25 +9,33 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "session/OutputGuard.h"
 
 namespace reviv::cli {
 
 struct BatchJob {
     std::string input;
     std::string output;
-    // Why the job cannot run (an output that exists, or that two inputs
-    // share); empty when it can.
+    // Why the job cannot run (an output that may not be written, or that two
+    // inputs share; a folder of -r that cannot be read, or a broken link
+    // there, with no output); empty when it can.
     std::string refusal;
-    // A shard's output that exists already: left as it is, the job done.
+    // A MIDI file of ours is there already: left as it is, the job done
+    // (without --force), so that a batch run again goes on where it stopped.
     bool kept = false;
 };
 
 struct BatchPlan {
     std::vector<BatchJob> jobs;
     size_t batchSize = 0;  // the jobs of the whole batch, every shard's together
-    std::string error;  // a folder that cannot be read: a usage error
+    std::string error;  // a -r argument that is no folder: a usage error
+    // Every input of the whole batch and the settings file: never written.
+    KeptFiles keep;
 };
 
+// The folders below a -r folder that cannot be read and the broken links
+// there are failed jobs of every shard (after the numbered ones), so that
+// each run reports them.
 BatchPlan planBatch(const Options& options);
 
 // A name -r takes: one of the audio file extensions, in any case.

@@ -30,7 +30,7 @@ struct Options {
     std::vector<std::string> inputs;       // audio files named on the command line
     std::vector<std::string> folders;      // -r: folders searched for audio files
     std::string outDir;                    // --out-dir: where the MIDI files go
-    bool force = false;                    // --force: replace existing outputs
+    bool force = false;                    // --force: replace existing MIDI outputs
     int jobs = 0;                          // --jobs: conversions at once; 0: one per core
     std::optional<Shard> shard;            // --shard: only this part of the batch
     // live: the session on the real devices until interrupted.
@@ -47,7 +47,8 @@ struct ParseResult {
 ParseResult parseCommandLine(std::span<const char* const> args);  // args without the program name
 
 // A conversion whose output is the input file or the settings file (by any
-// path, link or hard link) would overwrite it: the usage error, or nothing.
+// path, link or hard link), or any other file that is not a MIDI file, would
+// overwrite it: the usage error, or nothing.
 std::optional<std::string> outputConflict(const Options& options);
 
 const char* usageText();

@@ -23,6 +23,8 @@ public:
     void reportProgressTo(std::atomic<int>* perMille) { perMille_ = perMille; }
 
     void showMessage(std::string_view text, std::string_view cause) override;
+    // A remark on standard error; the conversion goes on as a success.
+    void showNotice(std::string_view text) override { message(text); }
     // The progress bar follows the conversion.
     void sessionEvent(SessionEvent event) override;
     // A message was shown (the conversion reported an error).

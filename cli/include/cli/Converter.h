@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "session/OutputGuard.h"
 
 namespace reviv::cli {
 
@@ -17,15 +18,23 @@ enum ExitStatus : int {
     ExitNothingRecorded = 3,  // no note was recorded: no file
 };
 
-// Kept: a shard found the output there and left it (the job was done before).
-enum class JobResult { Written, Kept, NothingRecorded, Failed };
+// Kept: a batch found the output there and left it (the job was done before).
+// Interrupted: a signal stopped it, or came before it started; nothing written.
+enum class JobResult { Written, Kept, NothingRecorded, Failed, Interrupted };
 
 // One conversion on a session of its own (no devices, single-threaded apart
 // from its worker), with the settings and amplitude scale of `options`.
 // Messages go to `err`; `perMille`, when given, follows the progress. With
-// `replace` false an output that exists is left alone and the job fails.
+// `replace` false an output that exists is left alone and the job fails;
+// with it, a MIDI file there is replaced, or removed when the input now
+// gives no note. The files in `keep` are never written. Any failure, an
+// interruption included, writes nothing.
 JobResult convertOne(const Options& options, const std::string& input, const std::string& output, std::FILE* err,
-                     bool showProgress, bool replace, std::atomic<int>* perMille = nullptr);
+                     bool showProgress, bool replace, const KeptFiles& keep,
+                     std::atomic<int>* perMille = nullptr);
+
+// The status of a program a signal ended in order: 128 + the signal.
+int interruptedStatus();
 
 // The single conversion of the command line: its exit status.
 int convertFile(const Options& options, std::FILE* err, bool showProgress);

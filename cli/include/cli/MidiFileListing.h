@@ -6,7 +6,8 @@
 namespace reviv::cli {
 
 // Prints the header, the tempo map, the length and the merged stream records
-// on `out`; on a file the reader refuses, the message on `err` and 1.
+// on `out`; 0 when all of it was written. On a file the reader refuses, or
+// a listing that cannot be written, the message on `err` and 1.
 int inspectMidiFile(const std::string& path, std::FILE* out, std::FILE* err);
 
 }  // namespace reviv::cli

@@ -17,6 +17,7 @@
 // - An existing target that the user may not write is refused, as is a folder.
 // - On any failure the previous file is intact and no temporary file is left.
 // - A new file gets 0666 less the process's umask.
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -40,10 +41,13 @@ enum class ReadStatus {
     Missing,     // no such file (or a missing folder on the way)
     NotRegular,  // a folder, FIFO, device or socket: nothing is read from it
     Failed,      // the file exists but cannot be read
+    TooLarge,    // the file holds more than the caller takes: nothing is read
 };
 
-// The whole content of a regular file; `content` is empty unless Read.
-ReadStatus readFileContent(const std::filesystem::path& path, std::string& content);
+// The whole content of a regular file of at most `maxBytes`; `content` is
+// empty unless Read.
+ReadStatus readFileContent(const std::filesystem::path& path, std::string& content,
+                           uint64_t maxBytes = UINT64_MAX);
 
 // The same as a yes or no; `missing` tells apart a file that does not exist.
 bool readWholeFile(const std::filesystem::path& path, std::string& content, bool& missing);

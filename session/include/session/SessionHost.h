@@ -60,6 +60,9 @@ public:
     // not empty, is a line of its own under it (the file and the decoder's
     // reason, what the sound server answered). Any thread.
     virtual void showMessage(std::string_view text, std::string_view cause) = 0;
+    // A remark that is no error: what a decoder said about a file it still
+    // read to its end. Any thread. A host may leave it out.
+    virtual void showNotice(std::string_view text) { (void)text; }
     // What happened; see SessionEvent for the thread of each.
     virtual void sessionEvent(SessionEvent) {}
     // Hands `task` to Session::run on the session's thread, later. Any thread,

@@ -15,6 +15,10 @@
 
 namespace reviv {
 
+// A profile or settings file is a few kilobytes: a larger file reads as
+// empty and is never written over.
+inline constexpr uint64_t MaxProfileFileBytes = 1024 * 1024;
+
 class Profile {
 public:
     explicit Profile(std::filesystem::path path) : path_(std::move(path)) {}

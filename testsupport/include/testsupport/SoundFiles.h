@@ -8,7 +8,7 @@
 
 namespace reviv::test {
 
-enum class SoundFormat { Wav16, Wav24, WavFloat, Flac, OggVorbis, Opus, Mp3 };
+enum class SoundFormat { Wav16, Wav24, WavFloat, Flac, OggVorbis, Opus, Mp3, Aiff, Aifc, Au, W64, Caf };
 
 struct SoundFormatInfo {
     SoundFormat format;
@@ -17,7 +17,7 @@ struct SoundFormatInfo {
     bool lossy;
 };
 
-inline constexpr std::array<SoundFormatInfo, 7> SoundFormats = {{
+inline constexpr std::array<SoundFormatInfo, 12> SoundFormats = {{
     {SoundFormat::Wav16, "Wav16", ".wav", false},
     {SoundFormat::Wav24, "Wav24", ".wav", false},
     {SoundFormat::WavFloat, "WavFloat", ".wav", false},
@@ -25,6 +25,11 @@ inline constexpr std::array<SoundFormatInfo, 7> SoundFormats = {{
     {SoundFormat::OggVorbis, "OggVorbis", ".ogg", true},
     {SoundFormat::Opus, "Opus", ".opus", true},
     {SoundFormat::Mp3, "Mp3", ".mp3", true},
+    {SoundFormat::Aiff, "Aiff", ".aiff", false},
+    {SoundFormat::Aifc, "Aifc", ".aifc", false},
+    {SoundFormat::Au, "Au", ".au", false},
+    {SoundFormat::W64, "W64", ".w64", false},
+    {SoundFormat::Caf, "Caf", ".caf", false},
 }};
 
 // Streams interleaved float frames (full scale at 1.0) into a new file.
