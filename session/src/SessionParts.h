@@ -41,6 +41,14 @@ struct Session::Parts final : private CaptureHost,
     ~Parts() override;
 
     void changed() { host.sessionEvent(SessionEvent::StateChanged); }
+    // The output opened again where the user wants it and the program had
+    // switched it off (its device was gone); quiet where it still fails.
+    void reopenOutput();
+    // Capture runs: the messages about its failures are out of date.
+    void captureRecovered() {
+        if (capture.state() == WaveCapture::State::Active && !reader.fileConverting())
+            host.sessionEvent(SessionEvent::CaptureRecovered);
+    }
     PlayerNotify* playerNotify() { return this; }
     void setRecording(int32_t recording, int32_t armed);
     bool recording() const;
@@ -57,6 +65,13 @@ struct Session::Parts final : private CaptureHost,
     SettingsModel settings;
     WindowSettings window;
     int spectrumHeight = 100;
+    // The "MIDI Device" box as the user set it: the output may be off for
+    // now because its device could not be opened.
+    bool midiWanted = true;
+    // A reopen of the program's own: a failure stays unannounced.
+    bool quietOutput = false;
+    // Capture's device stopped working; the message then says why.
+    bool captureLost = false;
     std::string documentTitle = "Untitled1";
     int untitledCount = 1;
 
@@ -81,9 +96,19 @@ struct Session::Parts final : private CaptureHost,
 
 private:
     void report(std::string_view text, std::string_view cause = {}) { host.showMessage(text, cause); }
+    // A message about the output device, with the system's line on why.
+    void reportOutput(std::string_view text) {
+        host.showDeviceMessage(MessageTopic::Output, text, midiOutSystem.failureCause(output.deviceId()));
+    }
 
     // CaptureHost
-    void captureFailed(const char* text, const std::string& cause) override { report(text, cause); }
+    void captureFailed(const char* text, const std::string& cause) override {
+        // A device lost while capturing comes without a line: the system
+        // says whether its server or only the source went away.
+        const std::string line =
+            cause.empty() && captureLost ? waveInSystem.failureCause(WaveInResult::DeviceClosed) : cause;
+        host.showDeviceMessage(MessageTopic::Capture, text, line);
+    }
     void captureChanged() override {
         host.sessionEvent(SessionEvent::SpectrumChanged);
         changed();
@@ -110,7 +135,9 @@ private:
     void postClose() override { host.sessionEvent(SessionEvent::ConversionEndedForClose); }
     void redrawSpectrum() override { host.sessionEvent(SessionEvent::SpectrumChanged); }
     // NoteOutputHost
-    void outputFailed(const std::string& text) override { report(text); }
+    void outputFailed(const std::string& text) override {
+        if (!quietOutput) reportOutput(text);
+    }
     void outputChanged() override { changed(); }
     void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
     void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
