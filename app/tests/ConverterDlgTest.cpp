@@ -22,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/CConverterDlg.h"
 #include "app/ConverterControls.h"
@@ -411,7 +412,7 @@ TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
     QStringList shown;
     answerNextMessage(QMessageBox::Ok, &shown);
     w.controls().midiEditor->click();
-    ASSERT_EQ(shown.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 1; }));
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The document is empty"))) << shown[0].toStdString();
 
     const std::string file = (folder_ / "song.mid").string();
@@ -433,11 +434,18 @@ TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
     fs::remove_all(bin);
     fs::create_directories(bin);
     shown.clear();
-    answerNextMessage(QMessageBox::Ok, &shown, 2);
+    answerNextMessage(QMessageBox::Ok, &shown);
     w.controls().mixer->click();
+    // The line under the mixer's message names the mixers looked for.
+    const auto* mixerBox = w.findChild<QMessageBox*>();
+    ASSERT_NE(mixerBox, nullptr);
+    for (const char* mixer : {"pavucontrol", "pwvucontrol", "gnome-control-center", "systemsettings"})
+        EXPECT_TRUE(mixerBox->informativeText().contains(QLatin1String(mixer))) << mixer;
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 1; }));
+    answerNextMessage(QMessageBox::Ok, &shown);
     w.controls().midiEditor->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }));
     qputenv("PATH", searchPath);
-    ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].toStdString(), "Attempt to run a sound mixer failed");
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral("No program for MIDI files"))) << shown[1].toStdString();
 }
@@ -468,6 +476,59 @@ TEST_F(ConverterWindow, ADeviceFailingAtStartSpeaksOnceTheWindowIsShown) {
     EXPECT_EQ(text.toStdString(), "waveInOpen: No device driver is present.");
     EXPECT_EQ(informative.toStdString(), "No sound server answers at unix:/nowhere.");
     EXPECT_FALSE(w.session().inputActive());
+}
+
+// A message about a device that has since recovered closes itself, and a
+// message still open never keeps the window from closing.
+TEST_F(ConverterWindow, DeviceMessagesCloseWhenTheDeviceRecoversAndNeverBlockClosing) {
+    writeProfile("[Default]\nStart Wave In=1\nMidiOut Device=Port A\n");
+    waveIn_.scriptOpenResults({WaveInResult::NoServer, WaveInResult::NoServer});
+    CConverterDlg& w = open();
+    const auto openBoxes = [&] {
+        QStringList texts;
+        for (QMessageBox* box : w.findChildren<QMessageBox*>())
+            if (box->isVisible()) texts << box->text();
+        return texts;
+    };
+    ASSERT_TRUE(waitUntil([&] { return openBoxes().size() == 1; }));
+    EXPECT_EQ(openBoxes().front().toStdString(), "waveInOpen: No device driver is present.");
+    EXPECT_TRUE(w.controls().play->isVisible()) << "the window stays usable";
+
+    struct Step {
+        const char* name;
+        std::function<void()> fail, recover;
+    };
+    const Step steps[] = {
+        {"capture", {}, [&] { waveIn_.setDevices({{0, "Microphone", "mic"}}); }},
+        {"the output",
+         [&] {
+             outs_.failOpen(0, MidiOutResult::NoPort);
+             w.controls().midiDeviceBox->click();  // off
+             w.controls().midiDeviceBox->click();  // on: fails and says so
+         },
+         [&] {
+             outs_.failOpen(0, MidiOutResult::Ok);
+             waveIn_.setDevices({{0, "Microphone", "mic"}, {1, "Headset", "headset"}});
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.fail) step.fail();
+        ASSERT_TRUE(waitUntil([&] { return openBoxes().size() == 1; })) << openBoxes().join("|").toStdString();
+        step.recover();  // the device watch's notice
+        EXPECT_TRUE(waitUntil([&] { return openBoxes().isEmpty(); })) << openBoxes().join("|").toStdString();
+    }
+    EXPECT_TRUE(w.session().inputActive());
+    EXPECT_TRUE(w.session().state().midiDeviceOn);
+
+    // A box still open: the window closes all the same, and the box with it.
+    outs_.failOpen(0, MidiOutResult::NoPort);
+    w.controls().midiDeviceBox->click();
+    w.controls().midiDeviceBox->click();
+    ASSERT_TRUE(waitUntil([&] { return openBoxes().size() == 1; }));
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return openBoxes().isEmpty(); }));
 }
 
 // The arrow and page keys move a slider's thumb the way they point, as on
@@ -554,13 +615,15 @@ TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
     ASSERT_EQ(s.state().player, PlayerState::Playing);
 
     outs_.failOpen(1, MidiOutResult::NoSuchDevice);
-    // The note output's message for the port it cannot open, then the move's.
+    // The note output's message for the port it cannot open and the move's;
+    // both are open at once, and either may be answered first.
     QStringList shown;
     answerNextMessage(QMessageBox::Ok, &shown, 2);
     outputs->setCurrentIndex(outputs->findText("Port B"));
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("midiOutOpen: "))) << shown[0].toStdString();
-    EXPECT_EQ(shown[1].toStdString(), "Preroll of MIDI file failed");
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }));
+    shown.sort();
+    EXPECT_EQ(shown[0].toStdString(), "Preroll of MIDI file failed");
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("midiOutOpen: "))) << shown[1].toStdString();
     EXPECT_EQ(s.state().player, PlayerState::Loaded);
     EXPECT_FALSE(w.controls().stop->isEnabled());
 }
@@ -620,16 +683,19 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     choice = letter;
     w.controls().waveFile->click();
     waitForTheEnd();
-    EXPECT_EQ(filters.value(0), "Wave Files (*.wav)");
-    EXPECT_TRUE(filters.value(1).startsWith("Audio files (")) << filters.join("|").toStdString();
-    for (const char* pattern : {"*.wav", "*.flac", "*.ogg", "*.opus", "*.mp3"})
-        EXPECT_TRUE(filters.value(1).contains(QString::fromLatin1(pattern))) << pattern;
+    ASSERT_TRUE(waitUntil([&] { return !text.isEmpty(); }));
+    // Every format read is offered first, so that none is hidden.
+    EXPECT_TRUE(filters.value(0).startsWith("Audio Files (")) << filters.join("|").toStdString();
+    for (const char* pattern : {"*.wav", "*.flac", "*.ogg", "*.opus", "*.mp3", "*.aiff"})
+        EXPECT_TRUE(filters.value(0).contains(QString::fromLatin1(pattern))) << pattern;
+    EXPECT_EQ(filters.value(1), "Wave Files (*.wav)");
     EXPECT_EQ(filters.value(2), "All Files (*)");
+    // One truth: the formats read are listed once, the line under it names
+    // the file and the decoder's reason.
     EXPECT_EQ(text.toStdString(),
-              "Bad wave file format. Supported formats: PCM, Mono|Stereo, 8|16-bit, 11025|22050|44100 Hz.");
+              "Bad wave file format. Supported formats: WAV of any encoding, FLAC, Ogg Vorbis, Opus, MP3 and AIFF.");
     EXPECT_TRUE(informative.startsWith(QString::fromStdString(letter + ": "))) << informative.toStdString();
-    // The first line names the WAV layouts read as they are; the line under it the rest.
-    EXPECT_TRUE(informative.contains(QStringLiteral("FLAC, Ogg Vorbis, Opus, MP3"))) << informative.toStdString();
+    EXPECT_FALSE(informative.contains(QStringLiteral("FLAC"))) << informative.toStdString();
     EXPECT_EQ(s.state().player, PlayerState::Closed) << "nothing recorded, no document";
 
     choice = flac;
@@ -639,9 +705,11 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     EXPECT_NE(s.state().player, PlayerState::Closed) << "the recording became the document";
     EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
 
-    // Its save proposes the audio file's name, not one of an earlier document.
+    // Its save proposes the audio file's name beside it, not one of an
+    // earlier document nor a folder of the program's.
     w.controls().save->click();
     EXPECT_EQ(QFileInfo(proposed).fileName().toStdString(), "melody.mid");
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), QFileInfo(QString::fromStdString(flac)).absolutePath());
 }
 
 }  // namespace

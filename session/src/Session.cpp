@@ -278,6 +278,7 @@ SessionState Session::state() const {
             s.slider = 0;
     }
     s.documentTitle = p.documentTitle;
+    s.documentFolder = p.documentFolder;
     s.recordModified = p.recorder.recordModified();
     s.midiOut = listOf(p.midiOut);
     s.waveIn = listOf(p.waveIn);

@@ -4,6 +4,8 @@
 // with its document and transport, the recorder, live capture and the audio
 // file reader. Only the session's own sources (and its tests) see them.
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "DeviceChoice.h"
@@ -32,6 +34,13 @@
 #include "settings/WindowSettings.h"
 
 namespace reviv {
+
+// The absolute folder of the file at `path`; empty when it cannot be told.
+inline std::string folderOf(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? std::string() : full.parent_path().string();
+}
 
 struct Session::Parts final : private CaptureHost,
                               private ConversionHost,
@@ -73,6 +82,9 @@ struct Session::Parts final : private CaptureHost,
     // Capture's device stopped working; the message then says why.
     bool captureLost = false;
     std::string documentTitle = "Untitled1";
+    // The folder of the file the document came from (opened, converted from,
+    // saved to); empty for a new one.
+    std::string documentFolder;
     int untitledCount = 1;
 
     NoteDetector detector;

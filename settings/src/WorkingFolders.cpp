@@ -13,6 +13,10 @@ std::filesystem::path WorkingFolders::startFolder(const FolderKey& folder) const
     return fallback;
 }
 
+bool WorkingFolders::remembers(const FolderKey& folder) const {
+    return !profile_.readString(WorkingDirectorySection, folder.key, {}).empty();
+}
+
 bool WorkingFolders::remember(const FolderKey& folder, const std::filesystem::path& where) {
     if (where.empty()) return false;
     return profile_.writeString(WorkingDirectorySection, folder.key, where.string());
