@@ -7,7 +7,7 @@ program=$1
 work=$(mktemp -d)
 trap 'kill -KILL "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# The program keeps its profile beside itself when that folder is writable:
+# The program keeps its profile beside itself only when one is there already:
 # a copy in a folder of the test's own, with no device to open.
 cp "$program" "$work/revivaruvivodi"
 printf '[Default]\nStart Wave In=0\nMidiMustPlay=0\nSpeakerMustPlay=0\n' >"$work/Revivaruvivodi.cfg"

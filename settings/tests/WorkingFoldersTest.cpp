@@ -34,7 +34,10 @@ TEST(WorkingFolders, RemembersWhereTheDialogEndedAndFallsBackWhenItIsGone) {
     const auto music = dir / "my music";
     std::filesystem::create_directory(music);
 
+    EXPECT_FALSE(folders.remembers(WaveFilesFolder));
     ASSERT_TRUE(folders.remember(WaveFilesFolder, music));
+    EXPECT_TRUE(folders.remembers(WaveFilesFolder));
+    EXPECT_FALSE(folders.remembers(MidiFilesFolder));
     EXPECT_EQ(profile.readString("Working Directory", "Wave Files", ""), music.string());
     EXPECT_EQ(folders.startFolder(WaveFilesFolder), music);
     // Another kind with the same default sub-folder is remembered apart.
