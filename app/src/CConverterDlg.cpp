@@ -295,6 +295,7 @@ void CConverterDlg::sessionEvent(SessionEvent event) {
         case SessionEvent::AnalysisChanged:
             showSettings();
             redrawAnalysis();
+            showActiveAnalysis();
             return;
         case SessionEvent::TuneMoved: {
             QSignalBlocker block(c_->tune);

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -118,7 +120,7 @@ TEST_F(ConverterWindow, HasItsTitleSizeAndTheConvertersAmplitudeScale) {
     writeProfile("[Default]\nStart Wave In=0\n");
     CConverterDlg& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Revivaruvivodi Converter"));
-    EXPECT_EQ(w.size(), QSize(632, 453));
+    EXPECT_EQ(w.size(), QSize(632, 479));  // the dialog's 632 x 453 and the analysis strip
     // Window and converter start the engine on the same scale, so they make the same files.
     EXPECT_EQ(w.spectrumClientHeight(), MainSpectrumHeight);
     EXPECT_EQ(w.session().engineSpectrumHeight(), MainSpectrumHeight);
@@ -132,7 +134,7 @@ TEST_F(ConverterWindow, ButtonsCarryTheirToolTips) {
     CConverterDlg& w = open();
     const std::pair<const char*, const char*> tips[] = {
         {"1053", "Wave File"}, {"1050", "Start/Stop \"Wave In\""},
-        {"1040", "Foward"},    {"1039", "Rewind"},       {"1052", "Save Settings"},
+        {"1040", "Forward"},    {"1039", "Rewind"},       {"1052", "Save Settings"},
         {"1055", "Fixed Volume"}, {"1054", "Floating Volume"}, {"1049", "Auto Record"},
     };
     for (const auto& [id, text] : tips) {
@@ -529,6 +531,61 @@ TEST_F(ConverterWindow, DeviceMessagesCloseWhenTheDeviceRecoversAndNeverBlockClo
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(waitUntil([&] { return openBoxes().isEmpty(); }));
+}
+
+// The analysis in use is shown under the transport and changed there in
+// one pick: a preset picked is applied and shown; settings moved away from
+// it are the user's own.
+TEST_F(ConverterWindow, TheAnalysisInUseIsShownAndChangedInOnePick) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    QComboBox* analysis = w.controls().analysisList;
+    ASSERT_TRUE(analysis->isVisible());
+    ASSERT_GT(analysis->count(), 2);
+    EXPECT_EQ(analysis->itemText(0), QStringLiteral("Auto (any voice, any level)"));
+    EXPECT_EQ(analysis->itemText(analysis->count() - 1), QStringLiteral("Own settings"));
+
+    struct Pick {
+        QString entry;
+        bool automatic;
+    };
+    const Pick picks[] = {{QStringLiteral("Auto (any voice, any level)"), true},
+                          {QStringLiteral("Whistle"), false},
+                          {QStringLiteral("Voice"), false}};
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.entry.toStdString());
+        const int index = analysis->findText(pick.entry);
+        ASSERT_GE(index, 0);
+        analysis->setCurrentIndex(index);
+        Q_EMIT analysis->activated(index);
+        EXPECT_EQ(w.session().settings().automatic != 0, pick.automatic);
+        EXPECT_EQ(analysis->currentText(), pick.entry);
+        EXPECT_TRUE(analysis->toolTip().contains(pick.entry)) << analysis->toolTip().toStdString();
+    }
+    // A slider moved: the settings are the user's own, shown within half a second.
+    w.controls().sensitivity->setValue(w.controls().sensitivity->value() + 100);
+    EXPECT_TRUE(waitUntil([&] { return analysis->currentText() == QStringLiteral("Own settings"); }));
+}
+
+// Long names are cut in no list: a popup is as wide as its longest entry and
+// each entry, and the list itself, carries its full name as a tooltip.
+TEST_F(ConverterWindow, ListsShowFullNames) {
+    const std::string longName = "Monitor of Null Output (in.more.than.the.list.can.show.monitor)";
+    waveIn_.setDevices({{0, longName, "long.monitor"}});
+    writeProfile("[Default]\nStart Wave In=0\nWaveIn Device=" + longName + "\n");
+    CConverterDlg& w = open();
+    for (QComboBox* list : {w.controls().waveInList, w.controls().midiOutList, w.controls().instrumentList,
+                            w.controls().analysisList}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        const QFontMetrics metrics(list->view()->font());
+        for (int i = 0; i < list->count(); ++i) {
+            EXPECT_EQ(list->itemData(i, Qt::ToolTipRole).toString(), list->itemText(i));
+            EXPECT_GT(list->view()->minimumWidth(), metrics.horizontalAdvance(list->itemText(i))) << i;
+        }
+        EXPECT_GE(list->view()->minimumWidth(), list->width());
+    }
+    EXPECT_EQ(w.controls().waveInList->currentText().toStdString(), longName);
+    EXPECT_EQ(w.controls().waveInList->toolTip().toStdString(), longName);
 }
 
 // The arrow and page keys move a slider's thumb the way they point, as on

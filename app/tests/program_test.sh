@@ -35,7 +35,7 @@ done
 id=$(xwininfo -root -tree | awk -v t="\"$title\"" 'index($0, t) {print $1}' | while read -r w; do
   xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | head -1)
 size=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-[ "$size" = "632x453" ] || { echo "client size $size, expected 632x453"; exit 1; }
+[ "$size" = "632x479" ] || { echo "client size $size, expected 632x479"; exit 1; }
 
 # A second start finds the first and ends at once.
 timeout 10 "$work/revivaruvivodi" || { echo "second start failed: $?"; exit 1; }

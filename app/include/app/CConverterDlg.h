@@ -16,6 +16,8 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/MenuCommand.h"
 #include "app/SessionAnalysisAccess.h"
@@ -150,6 +152,10 @@ private:
     // The shipped presets (ConverterPresets.cpp): the Open Settings button's
     // context menu, Auto first.
     void setUpPresetMenu();
+    // The analysis list under the transport shows which preset the settings
+    // in use are (or the user's own); a pick there applies a preset.
+    void showActiveAnalysis();
+    void setUpAnalysisList(const std::vector<std::string>& presetNames);
     void openParameterFile(ParameterFile kind);
     void saveParameterFile(ParameterFile kind);
     // An open or save dialog starting in a remembered working folder, which
@@ -189,6 +195,7 @@ private:
     // While the window starts, message boxes wait until it is shown.
     bool starting_ = false;
     std::atomic<bool> renderQueued_{false};  // a render is on its way to the GUI thread
+    int analysisTicks_ = 0;  // timer ticks since the analysis list was last brought up to date
 };
 
 }  // namespace reviv
