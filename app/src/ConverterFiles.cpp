@@ -46,9 +46,11 @@ QString waveFileFilters() {
 QString CConverterDlg::startFolder(const FolderKey& folder) {
     WorkingFolders folders(session_.profile(), session_.profile().path().parent_path());
     // Audio and MIDI files are the user's own: until a dialog for them has
-    // been used, they start in the user's music folder (else the home
-    // folder), not in an empty folder beside the profile.
-    if ((folder.key == WaveFilesFolder.key || folder.key == MidiFilesFolder.key) && !folders.remembers(folder)) {
+    // been used (or when its folder is gone), they start in the user's music
+    // folder (else the home folder), not in an empty folder beside the profile.
+    if (folder.key == WaveFilesFolder.key || folder.key == MidiFilesFolder.key) {
+        if (const auto remembered = folders.rememberedFolder(folder); !remembered.empty())
+            return QString::fromStdString(remembered.string());
         const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
         return !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
     }

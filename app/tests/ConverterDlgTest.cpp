@@ -588,6 +588,73 @@ TEST_F(ConverterWindow, ListsShowFullNames) {
     EXPECT_EQ(w.controls().waveInList->toolTip().toStdString(), longName);
 }
 
+// Each kind of file dialog starts where that kind of file was last taken;
+// audio and MIDI files start in the user's music folder until then, never in
+// an empty folder beside the profile.
+TEST_F(ConverterWindow, FileDialogsStartWhereThatKindOfFileWasLastTaken) {
+    const fs::path home = folder_ / "home";
+    const fs::path songs = folder_ / "songs";
+    fs::create_directories(home / "Music");
+    fs::create_directories(songs);
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+
+    // Answers the next file dialog: notes where it started, then takes
+    // `choice` (typed in, as a user may) or cancels.
+    QString startedIn;
+    std::string choice;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) continue;
+            if (startedIn.isEmpty()) startedIn = dialog->directory().absolutePath();
+            if (choice.empty()) {
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) continue;
+            name->setText(QString::fromStdString(choice));
+            if (dialog->selectedFiles().value(0) == QString::fromStdString(choice)) {
+                choice.clear();
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        }
+    });
+    answer.start();
+    const auto dialogStart = [&](QPushButton* button, const std::string& take = {}) {
+        startedIn.clear();
+        choice = take;
+        button->click();
+        EXPECT_TRUE(waitUntil([&] { return !w.session().converting() && w.controls().waveFile->state() == 0; }));
+        return startedIn.toStdString();
+    };
+    struct Step {
+        const char* name;
+        QPushButton* button;
+        std::string take;  // empty: cancelled
+        fs::path startsIn;
+    };
+    const std::string tune = (songs / "tune.wav").string();
+    std::ofstream(tune) << "not audio";
+    const Step steps[] = {
+        {"audio, first time", w.controls().waveFile, tune, home / "Music"},
+        {"audio, where the last one was taken", w.controls().waveFile, {}, songs},
+        {"MIDI files are a kind of their own", w.controls().open, {}, home / "Music"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(dialogStart(step.button, step.take), step.startsIn.string());
+        // The refusal of a file that is no audio, if one came.
+        for (QMessageBox* box : w.findChildren<QMessageBox*>()) box->close();
+    }
+    qputenv("HOME", savedHome);
+}
+
 // The arrow and page keys move a slider's thumb the way they point, as on
 // other desktop programs: a vertical slider's thumb goes up with Up, Page
 // Up and Right, a horizontal one's right with Right, Up and Page Up.

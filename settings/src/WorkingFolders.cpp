@@ -13,8 +13,11 @@ std::filesystem::path WorkingFolders::startFolder(const FolderKey& folder) const
     return fallback;
 }
 
-bool WorkingFolders::remembers(const FolderKey& folder) const {
-    return !profile_.readString(WorkingDirectorySection, folder.key, {}).empty();
+std::filesystem::path WorkingFolders::rememberedFolder(const FolderKey& folder) const {
+    const std::filesystem::path remembered = profile_.readString(WorkingDirectorySection, folder.key, {});
+    std::error_code ec;
+    return !remembered.empty() && std::filesystem::is_directory(remembered, ec) ? remembered
+                                                                                : std::filesystem::path();
 }
 
 bool WorkingFolders::remember(const FolderKey& folder, const std::filesystem::path& where) {
