@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 
 #include "app/ConverterControls.h"
 #include "app/DialogFont.h"
+#include "app/WindowMessage.h"
 #include "controls/CEqualizerCtrl.h"
 #include "controls/CFilterCtrl.h"
 #include "controls/CHighlightSlider.h"
@@ -160,6 +162,8 @@ void CConverterDlg::closeEvent(QCloseEvent* event) {
     session_.endTakes();
     if (!askSaveRecord()) return;
     session_.close();
+    // Messages still open go with the window, so that the program ends.
+    closeMessages(std::nullopt);
     event->accept();
 }
 
@@ -177,17 +181,18 @@ bool CConverterDlg::saveRecord() {
         showMessage(refusal, {});
         return false;
     }
-    WorkingFolders folders(session_.profile(), session_.profile().path().parent_path());
-    const std::filesystem::path start = folders.startFolder(MidiFilesFolder) / (session_.state().documentTitle + ".mid");
-    QFileDialog dialog(this, QString(), QString::fromStdString(start.string()),
-                       QStringLiteral("MIDI File (*.mid);;RIFF MIDI File (*.rmi)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("mid"));
-    const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    folders.remember(MidiFilesFolder, dialog.directory().absolutePath().toStdString());
-    if (!confirmed) return false;
+    // Beside the file the document came from (the audio file it was
+    // converted from, the MIDI file opened), else where MIDI files went last.
+    const SessionState state = session_.state();
+    const QString folder = !state.documentFolder.empty() && QFileInfo(QString::fromStdString(state.documentFolder)).isDir()
+                               ? QString::fromStdString(state.documentFolder)
+                               : startFolder(MidiFilesFolder);
+    const QString path = browse(MidiFilesFolder, true, QStringLiteral("MIDI File (*.mid);;RIFF MIDI File (*.rmi)"),
+                                QStringLiteral("mid"), QString::fromStdString(state.documentTitle + ".mid"), folder);
+    if (path.isEmpty()) return false;
+    WorkingFolders(session_.profile(), session_.profile().path().parent_path())
+        .remember(MidiFilesFolder, QFileInfo(path).absolutePath().toStdString());
 
-    const QString path = dialog.selectedFiles().front();
     // The dialog asked before replacing a MIDI file; anything else there (an
     // audio file, a settings file, a link to one or to nothing) stays.
     const std::string target = path.toStdString();
@@ -226,13 +231,37 @@ void CConverterDlg::showBox(F&& f) {
 }
 
 void CConverterDlg::showMessage(std::string_view text, std::string_view detail) {
-    const QString message = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    const QString cause = QString::fromUtf8(detail.data(), static_cast<int>(detail.size()));
-    showBox([this, message, cause] {
-        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Title), message, QMessageBox::Ok, this);
-        if (!cause.isEmpty()) box.setInformativeText(cause);
-        box.exec();
-    });
+    showDeviceMessage(MessageTopic::General, text, detail);
+}
+
+// A message box that does not hold the window: the window can still be used
+// and closed while it is open, a box about a device closes itself when the
+// device recovers, and the same message is not stacked twice.
+void CConverterDlg::showDeviceMessage(MessageTopic topic, std::string_view text, std::string_view detail) {
+    const WindowMessage shown = windowMessage(text, detail);
+    showBox([this, topic, shown] { openMessage(QMessageBox::Critical, topic, shown.text, shown.cause); });
+}
+
+void CConverterDlg::openMessage(QMessageBox::Icon icon, MessageTopic topic, const QString& text, const QString& cause) {
+    for (QMessageBox* open : findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly))
+        if (open->isVisible() && open->text() == text && open->informativeText() == cause) {
+            open->raise();
+            return;
+        }
+    auto* box = new QMessageBox(icon, QString::fromLatin1(Title), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setProperty(MessageTopicProperty, static_cast<int>(topic));
+    if (!cause.isEmpty()) box->setInformativeText(cause);
+    box->show();
+}
+
+void CConverterDlg::closeMessages(std::optional<MessageTopic> topic) {
+    for (QMessageBox* box : findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant t = box->property(MessageTopicProperty);
+        if (!t.isValid()) continue;  // a question the user is answering
+        if (!topic || t.toInt() == static_cast<int>(*topic)) box->close();
+    }
 }
 
 void CConverterDlg::showMidiDeviceBox(bool on) {
@@ -277,6 +306,7 @@ void CConverterDlg::sessionEvent(SessionEvent event) {
         case SessionEvent::AnalysisChanged:
             showSettings();
             redrawAnalysis();
+            showActiveAnalysis();
             return;
         case SessionEvent::TuneMoved: {
             QSignalBlocker block(c_->tune);
@@ -296,6 +326,8 @@ void CConverterDlg::sessionEvent(SessionEvent event) {
         case SessionEvent::ConversionProgress: return;
         case SessionEvent::ConversionEnded: onGuiThread([this] { onConversionEnded(); }); return;
         case SessionEvent::ConversionEndedForClose: onGuiThread([this] { close(); }); return;
+        case SessionEvent::CaptureRecovered: closeMessages(MessageTopic::Capture); return;
+        case SessionEvent::OutputRecovered: closeMessages(MessageTopic::Output); return;
     }
 }
 

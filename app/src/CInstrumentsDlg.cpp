@@ -22,7 +22,7 @@ CInstrumentsDlg::CInstrumentsDlg(int initialIndex, std::function<void(int)> onSe
 
     listBox_->setObjectName(QStringLiteral("instruments"));
     listBox_->setGeometry(dlu::rect(2, 1, 384, 260));
-    auto* ok = new QPushButton(QStringLiteral("ok"), this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setGeometry(dlu::rect(340, 262, 46, 11));
     ok->setDefault(true);

@@ -82,15 +82,20 @@ void CConverterDlg::onMinimalDurationEdited(const QString& text) {
 void CConverterDlg::onMixer() {
     const DesktopMixer mixer = findDesktopMixer();
     if (!mixer.program.isEmpty() && QProcess::startDetached(mixer.program, mixer.arguments)) return;
-    showMessage(("Attempt to run " + mixer.name + " failed").toStdString(), {});
+    // The line under it says what was tried: the program found, or the
+    // mixers looked for on the search path.
+    const QString cause = mixer.program.isEmpty()
+                              ? QStringLiteral("None of these was found on the search path: ") +
+                                    desktopMixerNames().join(QStringLiteral(", ")) + QLatin1Char('.')
+                              : mixer.program + QStringLiteral(" could not be started.");
+    showMessage(("Attempt to run " + mixer.name + " failed").toStdString(), cause.toStdString());
 }
 
 // The document in the desktop's program for MIDI files: a copy in a
 // temporary file, so that the document and its save state stay as they are.
 void CConverterDlg::onMidiEditor() {
     const auto tell = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Information, QString::fromLatin1(Title), text, QMessageBox::Ok, this);
-        box.exec();
+        openMessage(QMessageBox::Information, MessageTopic::General, text);
     };
     if (session_.documentRefusal() != nullptr) {
         tell(QStringLiteral("The document is empty: record, convert or open something, then the MIDI Editor "

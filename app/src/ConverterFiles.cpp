@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "app/CConverterDlg.h"
@@ -30,34 +31,46 @@ namespace reviv {
 
 namespace {
 
-// The Wave File button's filters: the WAV files the reader takes as they
-// are, every audio file a decoder reads, and anything.
+// The Wave File button's filters: every audio file a decoder reads first,
+// so that none is hidden, then the WAV files alone and anything.
 QString waveFileFilters() {
     QStringList patterns;
     for (const std::string_view ext : AudioFileExtensions)
         patterns << QStringLiteral("*.") + QString::fromLatin1(ext.data(), static_cast<int>(ext.size()));
-    return QStringLiteral("Wave Files (*.wav);;Audio files (") + patterns.join(QLatin1Char(' ')) +
-           QStringLiteral(");;All Files (*)");
-}
-
-void plainMessage(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(CConverterDlg::Title), text, QMessageBox::Ok, parent);
-    box.exec();
+    return QStringLiteral("Audio Files (") + patterns.join(QLatin1Char(' ')) +
+           QStringLiteral(");;Wave Files (*.wav);;All Files (*)");
 }
 
 }  // namespace
 
+QString CConverterDlg::startFolder(const FolderKey& folder) {
+    WorkingFolders folders(session_.profile(), session_.profile().path().parent_path());
+    // Audio and MIDI files are the user's own: until a dialog for them has
+    // been used (or when its folder is gone), they start in the user's music
+    // folder (else the home folder), not in an empty folder beside the profile.
+    if (folder.key == WaveFilesFolder.key || folder.key == MidiFilesFolder.key) {
+        if (const auto remembered = folders.rememberedFolder(folder); !remembered.empty())
+            return QString::fromStdString(remembered.string());
+        const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        return !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
+    }
+    return QString::fromStdString(folders.startFolder(folder).string());
+}
+
 QString CConverterDlg::browse(const FolderKey& folder, bool save, const QString& filter, const QString& suffix,
                               const QString& name, const QString& startIn) {
     WorkingFolders folders(session_.profile(), session_.profile().path().parent_path());
-    const QString start = startIn.isEmpty() ? QString::fromStdString(folders.startFolder(folder).string()) : startIn;
+    const QString start = startIn.isEmpty() ? startFolder(folder) : startIn;
     QFileDialog dialog(this, QString(), start, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a missing file is reported by the reader
     dialog.setDefaultSuffix(suffix);
     if (!name.isEmpty()) dialog.selectFile(name);
     const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    const QString ended = dialog.directory().absolutePath();
+    // The folder of the file taken (however it was named: typed or picked),
+    // else the one the dialog was left in.
+    const QString ended =
+        confirmed ? QFileInfo(dialog.selectedFiles().front()).absolutePath() : dialog.directory().absolutePath();
     if (startIn.isEmpty() || QDir(ended) != QDir(startIn)) folders.remember(folder, ended.toStdString());
     return confirmed ? dialog.selectedFiles().front() : QString();
 }
@@ -149,7 +162,7 @@ void CConverterDlg::openParameterFile(ParameterFile kind) {
     const QString path = browse(*k.folder, false, QString::fromLatin1(k.filter), QString::fromLatin1(k.suffix));
     if (path.isEmpty()) return;
     if (!session_.readParameterFile(kind, path.toStdString()))
-        plainMessage(this, QString::fromLatin1(k.openFailed) + path);
+        openMessage(QMessageBox::NoIcon, MessageTopic::General, QString::fromLatin1(k.openFailed) + path);
 }
 
 void CConverterDlg::saveParameterFile(ParameterFile kind) {
@@ -157,7 +170,7 @@ void CConverterDlg::saveParameterFile(ParameterFile kind) {
     const QString path = browse(*k.folder, true, QString::fromLatin1(k.filter), QString::fromLatin1(k.suffix));
     if (path.isEmpty()) return;
     if (!session_.writeParameterFile(kind, path.toStdString()))
-        plainMessage(this, QString::fromLatin1(k.saveFailed) + path);
+        openMessage(QMessageBox::NoIcon, MessageTopic::General, QString::fromLatin1(k.saveFailed) + path);
 }
 
 }  // namespace reviv

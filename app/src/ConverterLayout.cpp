@@ -17,6 +17,7 @@
 #include "app/ConverterControls.h"
 #include "app/DesktopPrograms.h"
 #include "app/DialogFont.h"
+#include "app/FullNames.h"
 #include "app/GmInstruments.h"
 #include "controls/CEqualizerCtrl.h"
 #include "controls/CFilterCtrl.h"
@@ -37,6 +38,8 @@ namespace {
 
 // A drop-down list's closed height: one line of the dialog font.
 constexpr int ComboUnits = 13;
+// The strip under the dialog's layout that holds the analysis list.
+constexpr int AnalysisStripUnits = 16;
 
 template <typename W>
 W* place(W* widget, int id, int x, int y, int w, int h) {
@@ -90,7 +93,8 @@ QPushButton* pictureBox(QWidget* parent, int id, int x, int y, int w, int h) {
 
 }  // namespace
 
-QSize CConverterDlg::clientSize() { return QSize(dlu::x(421), dlu::y(279)); }
+// The dialog's 421 x 279 units and a strip under them for the analysis list.
+QSize CConverterDlg::clientSize() { return QSize(dlu::x(421), dlu::y(279 + AnalysisStripUnits)); }
 
 void CConverterDlg::createControls() {
     Controls& c = *c_;
@@ -102,7 +106,7 @@ void CConverterDlg::createControls() {
     label(p, QStringLiteral("Wave In: "), 101, 5, 33, 12, Qt::AlignRight | Qt::AlignVCenter);
     c.waveInList = dropDown(p, 1000, 134, 5, 113);
     c.waveIn = stateButton(p, 1050, 247, 5, 16, 13);
-    label(p, QStringLiteral("Midi Out: "), 264, 5, 33, 12, Qt::AlignRight | Qt::AlignVCenter);
+    label(p, QStringLiteral("MIDI Out: "), 264, 5, 33, 12, Qt::AlignRight | Qt::AlignVCenter);
     c.midiOutList = dropDown(p, 1002, 297, 5, 119);
 
     // Tune.
@@ -140,9 +144,13 @@ void CConverterDlg::createControls() {
     c.about = place(new QPushButton(p), 1015, 248, 130, 35, 31);
 
     // Instrument, transpose, harmonic model, method.
-    label(p, QStringLiteral("Outlet MIDI Instrument:"), 284, 128, 117, 9);
+    label(p, QStringLiteral("MIDI Instrument:"), 284, 128, 117, 9);
     c.instrumentList = dropDown(p, 1022, 284, 137, 117);
     c.instrumentList->addItems(gmInstruments());
+    showFullNames(c.instrumentList);
+    // The closed list may cut a long name: its tooltip has it whole.
+    connect(c.instrumentList, &QComboBox::currentTextChanged, c.instrumentList,
+            [list = c.instrumentList](const QString& text) { list->setToolTip(text); });
     c.instruments = place(new QPushButton(QStringLiteral("..."), p), 1044, 402, 137, 15, 13);
     label(p, QStringLiteral("Transpose:"), 341, 151, 40, 12, Qt::AlignRight | Qt::AlignVCenter);
     c.transpose = place(new QSpinBox(p), 1025, 382, 151, 35, 12);
@@ -155,7 +163,7 @@ void CConverterDlg::createControls() {
     auto* method = new QGroupBox(QStringLiteral("Method:"), p);
     method->setGeometry(dlu::rect(341, 180, 75, 30));
     c.singleVoice = place(new QRadioButton(QStringLiteral("Single Voice"), p), 1020, 345, 189, 57, 10);
-    c.poliphony = place(new QRadioButton(QStringLiteral("Poliphony"), p), 1021, 345, 199, 69, 10);
+    c.poliphony = place(new QRadioButton(QStringLiteral("Polyphony"), p), 1021, 345, 199, 69, 10);
     auto* methods = new QButtonGroup(p);
     methods->addButton(c.singleVoice);
     methods->addButton(c.poliphony);
@@ -215,6 +223,10 @@ void CConverterDlg::createControls() {
     c.position->setPageStep(50);
     c.position->setTickInterval(50);
     c.position->setTickPosition(QSlider::TicksAbove);
+
+    // Under the transport: the analysis in use, changed in one pick.
+    label(p, QStringLiteral("Analysis:"), 10, 281, 34, 12, Qt::AlignRight | Qt::AlignVCenter);
+    c.analysisList = dropDown(p, 1060, 46, 280, 160);
 
     createCaptions();
     setPictures();
@@ -284,7 +296,7 @@ void CConverterDlg::setToolTips() {
         {c.newFile, "New"},          {c.open, "Open"},               {c.save, "Save"},
         {c.loop, "Loop"},            {c.play, "Play"},               {c.stop, "Stop"},
         {c.pause, "Pause"},          {c.record, "Record"},           {c.autoRecord, "Auto Record"},
-        {c.home, "Home"},            {c.rewind, "Rewind"},           {c.forward, "Foward"},
+        {c.home, "Home"},            {c.rewind, "Rewind"},           {c.forward, "Forward"},
         {c.end, "End"},              {c.openSettings, "Open Settings"}, {c.saveSettings, "Save Settings"},
     };
     for (const auto& [widget, text] : tips) widget->setToolTip(QString::fromLatin1(text));

@@ -10,6 +10,7 @@
 #include "app/CConverterDlg.h"
 #include "app/ControlRules.h"
 #include "app/ConverterControls.h"
+#include "app/FullNames.h"
 #include "controls/CKeyboardCtrl.h"
 #include "controls/CSpectrumCtrl.h"
 #include "controls/CStateButton.h"
@@ -92,8 +93,10 @@ void CConverterDlg::showDeviceLists(const SessionState& state) {
         if (shown != names) {
             list->clear();
             list->addItems(names);
+            showFullNames(list);
         }
         list->setCurrentIndex(devices.selected);
+        list->setToolTip(list->currentText());
     };
     show(c_->midiOutList, state.midiOut);
     show(c_->waveInList, state.waveIn);
@@ -106,6 +109,9 @@ void CConverterDlg::onTimer() {
     // The position display: the record clock while recording, else the
     // playing file's position.
     session_.followPosition();
+    // The sliders and editors change the settings in many ways: the analysis
+    // list looks twice a second whether they are still a preset's.
+    if (++analysisTicks_ >= 10) showActiveAnalysis();
     if (!session_.inputActive()) return;
     drawBarsAndKeys();
 }

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <vector>
 
 namespace reviv {
 
@@ -9,20 +10,32 @@ namespace {
 
 constexpr int AskMs = 3000;  // the longest a question to xdg-mime may take
 
-}  // namespace
+struct MixerProgram {
+    const char* program;
+    QStringList arguments;
+};
 
-DesktopMixer findDesktopMixer() {
-    const struct {
-        const char* program;
-        QStringList arguments;
-    } mixers[] = {
+const std::vector<MixerProgram>& mixerPrograms() {
+    static const std::vector<MixerProgram> mixers = {
         {"pavucontrol", {}},
         {"pavucontrol-qt", {}},
         {"pwvucontrol", {}},
         {"gnome-control-center", {QStringLiteral("sound")}},
         {"systemsettings", {QStringLiteral("kcm_pulseaudio")}},
     };
-    for (const auto& mixer : mixers) {
+    return mixers;
+}
+
+}  // namespace
+
+QStringList desktopMixerNames() {
+    QStringList names;
+    for (const MixerProgram& mixer : mixerPrograms()) names << QString::fromLatin1(mixer.program);
+    return names;
+}
+
+DesktopMixer findDesktopMixer() {
+    for (const MixerProgram& mixer : mixerPrograms()) {
         const QString name = QString::fromLatin1(mixer.program);
         const QString program = QStandardPaths::findExecutable(name);
         if (!program.isEmpty()) return {name, program, mixer.arguments};

@@ -18,7 +18,7 @@ constexpr std::array<const char*, 128> Names{
     "Acoustic Bass", "Electric Bass (finger)", "Electric Bass (pick)", "Fretless Bass",
     "Slap Bass 1", "Slap Bass 2", "Synth Bass 1", "Synth Bass 2",
     "Violin", "Viola", "Cello", "Contrabass",
-    "Tremolo  Strings", "Pizzicato Strings", "Orchestral Harp", "Timpani",
+    "Tremolo Strings", "Pizzicato Strings", "Orchestral Harp", "Timpani",
     "String Ensemble 1", "String Ensemble 2", "Synth. Strings 1", "Synth. Strings 2",
     "Choir Aahs", "Voice Oohs", "Synth Voice", "Orchestra Hit",
     "Trumpet", "Trombone", "Tuba", "Muted Trumpet",

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/CConverterDlg.h"
 #include "app/ConverterControls.h"
@@ -117,7 +120,7 @@ TEST_F(ConverterWindow, HasItsTitleSizeAndTheConvertersAmplitudeScale) {
     writeProfile("[Default]\nStart Wave In=0\n");
     CConverterDlg& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Revivaruvivodi Converter"));
-    EXPECT_EQ(w.size(), QSize(632, 453));
+    EXPECT_EQ(w.size(), QSize(632, 479));  // the dialog's 632 x 453 and the analysis strip
     // Window and converter start the engine on the same scale, so they make the same files.
     EXPECT_EQ(w.spectrumClientHeight(), MainSpectrumHeight);
     EXPECT_EQ(w.session().engineSpectrumHeight(), MainSpectrumHeight);
@@ -131,7 +134,7 @@ TEST_F(ConverterWindow, ButtonsCarryTheirToolTips) {
     CConverterDlg& w = open();
     const std::pair<const char*, const char*> tips[] = {
         {"1053", "Wave File"}, {"1050", "Start/Stop \"Wave In\""},
-        {"1040", "Foward"},    {"1039", "Rewind"},       {"1052", "Save Settings"},
+        {"1040", "Forward"},    {"1039", "Rewind"},       {"1052", "Save Settings"},
         {"1055", "Fixed Volume"}, {"1054", "Floating Volume"}, {"1049", "Auto Record"},
     };
     for (const auto& [id, text] : tips) {
@@ -411,7 +414,7 @@ TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
     QStringList shown;
     answerNextMessage(QMessageBox::Ok, &shown);
     w.controls().midiEditor->click();
-    ASSERT_EQ(shown.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 1; }));
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The document is empty"))) << shown[0].toStdString();
 
     const std::string file = (folder_ / "song.mid").string();
@@ -433,11 +436,18 @@ TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
     fs::remove_all(bin);
     fs::create_directories(bin);
     shown.clear();
-    answerNextMessage(QMessageBox::Ok, &shown, 2);
+    answerNextMessage(QMessageBox::Ok, &shown);
     w.controls().mixer->click();
+    // The line under the mixer's message names the mixers looked for.
+    const auto* mixerBox = w.findChild<QMessageBox*>();
+    ASSERT_NE(mixerBox, nullptr);
+    for (const char* mixer : {"pavucontrol", "pwvucontrol", "gnome-control-center", "systemsettings"})
+        EXPECT_TRUE(mixerBox->informativeText().contains(QLatin1String(mixer))) << mixer;
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 1; }));
+    answerNextMessage(QMessageBox::Ok, &shown);
     w.controls().midiEditor->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }));
     qputenv("PATH", searchPath);
-    ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].toStdString(), "Attempt to run a sound mixer failed");
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral("No program for MIDI files"))) << shown[1].toStdString();
 }
@@ -468,6 +478,181 @@ TEST_F(ConverterWindow, ADeviceFailingAtStartSpeaksOnceTheWindowIsShown) {
     EXPECT_EQ(text.toStdString(), "waveInOpen: No device driver is present.");
     EXPECT_EQ(informative.toStdString(), "No sound server answers at unix:/nowhere.");
     EXPECT_FALSE(w.session().inputActive());
+}
+
+// A message about a device that has since recovered closes itself, and a
+// message still open never keeps the window from closing.
+TEST_F(ConverterWindow, DeviceMessagesCloseWhenTheDeviceRecoversAndNeverBlockClosing) {
+    writeProfile("[Default]\nStart Wave In=1\nMidiOut Device=Port A\n");
+    waveIn_.scriptOpenResults({WaveInResult::NoServer, WaveInResult::NoServer});
+    CConverterDlg& w = open();
+    const auto openBoxes = [&] {
+        QStringList texts;
+        for (QMessageBox* box : w.findChildren<QMessageBox*>())
+            if (box->isVisible()) texts << box->text();
+        return texts;
+    };
+    ASSERT_TRUE(waitUntil([&] { return openBoxes().size() == 1; }));
+    EXPECT_EQ(openBoxes().front().toStdString(), "waveInOpen: No device driver is present.");
+    EXPECT_TRUE(w.controls().play->isVisible()) << "the window stays usable";
+
+    struct Step {
+        const char* name;
+        std::function<void()> fail, recover;
+    };
+    const Step steps[] = {
+        {"capture", {}, [&] { waveIn_.setDevices({{0, "Microphone", "mic"}}); }},
+        {"the output",
+         [&] {
+             outs_.failOpen(0, MidiOutResult::NoPort);
+             w.controls().midiDeviceBox->click();  // off
+             w.controls().midiDeviceBox->click();  // on: fails and says so
+         },
+         [&] {
+             outs_.failOpen(0, MidiOutResult::Ok);
+             waveIn_.setDevices({{0, "Microphone", "mic"}, {1, "Headset", "headset"}});
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.fail) step.fail();
+        ASSERT_TRUE(waitUntil([&] { return openBoxes().size() == 1; })) << openBoxes().join("|").toStdString();
+        step.recover();  // the device watch's notice
+        EXPECT_TRUE(waitUntil([&] { return openBoxes().isEmpty(); })) << openBoxes().join("|").toStdString();
+    }
+    EXPECT_TRUE(w.session().inputActive());
+    EXPECT_TRUE(w.session().state().midiDeviceOn);
+
+    // A box still open: the window closes all the same, and the box with it.
+    outs_.failOpen(0, MidiOutResult::NoPort);
+    w.controls().midiDeviceBox->click();
+    w.controls().midiDeviceBox->click();
+    ASSERT_TRUE(waitUntil([&] { return openBoxes().size() == 1; }));
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return openBoxes().isEmpty(); }));
+}
+
+// The analysis in use is shown under the transport and changed there in
+// one pick: a preset picked is applied and shown; settings moved away from
+// it are the user's own.
+TEST_F(ConverterWindow, TheAnalysisInUseIsShownAndChangedInOnePick) {
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+    QComboBox* analysis = w.controls().analysisList;
+    ASSERT_TRUE(analysis->isVisible());
+    ASSERT_GT(analysis->count(), 2);
+    EXPECT_EQ(analysis->itemText(0), QStringLiteral("Auto (any voice, any level)"));
+    EXPECT_EQ(analysis->itemText(analysis->count() - 1), QStringLiteral("Own settings"));
+
+    struct Pick {
+        QString entry;
+        bool automatic;
+    };
+    const Pick picks[] = {{QStringLiteral("Auto (any voice, any level)"), true},
+                          {QStringLiteral("Whistle"), false},
+                          {QStringLiteral("Voice"), false}};
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.entry.toStdString());
+        const int index = analysis->findText(pick.entry);
+        ASSERT_GE(index, 0);
+        analysis->setCurrentIndex(index);
+        Q_EMIT analysis->activated(index);
+        EXPECT_EQ(w.session().settings().automatic != 0, pick.automatic);
+        EXPECT_EQ(analysis->currentText(), pick.entry);
+        EXPECT_TRUE(analysis->toolTip().contains(pick.entry)) << analysis->toolTip().toStdString();
+    }
+    // A slider moved: the settings are the user's own, shown within half a second.
+    w.controls().sensitivity->setValue(w.controls().sensitivity->value() + 100);
+    EXPECT_TRUE(waitUntil([&] { return analysis->currentText() == QStringLiteral("Own settings"); }));
+}
+
+// Long names are cut in no list: a popup is as wide as its longest entry and
+// each entry, and the list itself, carries its full name as a tooltip.
+TEST_F(ConverterWindow, ListsShowFullNames) {
+    const std::string longName = "Monitor of Null Output (in.more.than.the.list.can.show.monitor)";
+    waveIn_.setDevices({{0, longName, "long.monitor"}});
+    writeProfile("[Default]\nStart Wave In=0\nWaveIn Device=" + longName + "\n");
+    CConverterDlg& w = open();
+    for (QComboBox* list : {w.controls().waveInList, w.controls().midiOutList, w.controls().instrumentList,
+                            w.controls().analysisList}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        const QFontMetrics metrics(list->view()->font());
+        for (int i = 0; i < list->count(); ++i) {
+            EXPECT_EQ(list->itemData(i, Qt::ToolTipRole).toString(), list->itemText(i));
+            EXPECT_GT(list->view()->minimumWidth(), metrics.horizontalAdvance(list->itemText(i))) << i;
+        }
+        EXPECT_GE(list->view()->minimumWidth(), list->width());
+    }
+    EXPECT_EQ(w.controls().waveInList->currentText().toStdString(), longName);
+    EXPECT_EQ(w.controls().waveInList->toolTip().toStdString(), longName);
+}
+
+// Each kind of file dialog starts where that kind of file was last taken;
+// audio and MIDI files start in the user's music folder until then, never in
+// an empty folder beside the profile.
+TEST_F(ConverterWindow, FileDialogsStartWhereThatKindOfFileWasLastTaken) {
+    const fs::path home = folder_ / "home";
+    const fs::path songs = folder_ / "songs";
+    fs::create_directories(home / "Music");
+    fs::create_directories(songs);
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    writeProfile("[Default]\nStart Wave In=0\n");
+    CConverterDlg& w = open();
+
+    // Answers the next file dialog: notes where it started, then takes
+    // `choice` (typed in, as a user may) or cancels.
+    QString startedIn;
+    std::string choice;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) continue;
+            if (startedIn.isEmpty()) startedIn = dialog->directory().absolutePath();
+            if (choice.empty()) {
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) continue;
+            name->setText(QString::fromStdString(choice));
+            if (dialog->selectedFiles().value(0) == QString::fromStdString(choice)) {
+                choice.clear();
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        }
+    });
+    answer.start();
+    const auto dialogStart = [&](QPushButton* button, const std::string& take = {}) {
+        startedIn.clear();
+        choice = take;
+        button->click();
+        EXPECT_TRUE(waitUntil([&] { return !w.session().converting() && w.controls().waveFile->state() == 0; }));
+        return startedIn.toStdString();
+    };
+    struct Step {
+        const char* name;
+        QPushButton* button;
+        std::string take;  // empty: cancelled
+        fs::path startsIn;
+    };
+    const std::string tune = (songs / "tune.wav").string();
+    std::ofstream(tune) << "not audio";
+    const Step steps[] = {
+        {"audio, first time", w.controls().waveFile, tune, home / "Music"},
+        {"audio, where the last one was taken", w.controls().waveFile, {}, songs},
+        {"MIDI files are a kind of their own", w.controls().open, {}, home / "Music"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(dialogStart(step.button, step.take), step.startsIn.string());
+        // The refusal of a file that is no audio, if one came.
+        for (QMessageBox* box : w.findChildren<QMessageBox*>()) box->close();
+    }
+    qputenv("HOME", savedHome);
 }
 
 // The arrow and page keys move a slider's thumb the way they point, as on
@@ -554,13 +739,15 @@ TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
     ASSERT_EQ(s.state().player, PlayerState::Playing);
 
     outs_.failOpen(1, MidiOutResult::NoSuchDevice);
-    // The note output's message for the port it cannot open, then the move's.
+    // The note output's message for the port it cannot open and the move's;
+    // both are open at once, and either may be answered first.
     QStringList shown;
     answerNextMessage(QMessageBox::Ok, &shown, 2);
     outputs->setCurrentIndex(outputs->findText("Port B"));
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("midiOutOpen: "))) << shown[0].toStdString();
-    EXPECT_EQ(shown[1].toStdString(), "Preroll of MIDI file failed");
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }));
+    shown.sort();
+    EXPECT_EQ(shown[0].toStdString(), "Preroll of MIDI file failed");
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("midiOutOpen: "))) << shown[1].toStdString();
     EXPECT_EQ(s.state().player, PlayerState::Loaded);
     EXPECT_FALSE(w.controls().stop->isEnabled());
 }
@@ -620,16 +807,19 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     choice = letter;
     w.controls().waveFile->click();
     waitForTheEnd();
-    EXPECT_EQ(filters.value(0), "Wave Files (*.wav)");
-    EXPECT_TRUE(filters.value(1).startsWith("Audio files (")) << filters.join("|").toStdString();
-    for (const char* pattern : {"*.wav", "*.flac", "*.ogg", "*.opus", "*.mp3"})
-        EXPECT_TRUE(filters.value(1).contains(QString::fromLatin1(pattern))) << pattern;
+    ASSERT_TRUE(waitUntil([&] { return !text.isEmpty(); }));
+    // Every format read is offered first, so that none is hidden.
+    EXPECT_TRUE(filters.value(0).startsWith("Audio Files (")) << filters.join("|").toStdString();
+    for (const char* pattern : {"*.wav", "*.flac", "*.ogg", "*.opus", "*.mp3", "*.aiff"})
+        EXPECT_TRUE(filters.value(0).contains(QString::fromLatin1(pattern))) << pattern;
+    EXPECT_EQ(filters.value(1), "Wave Files (*.wav)");
     EXPECT_EQ(filters.value(2), "All Files (*)");
+    // One truth: the formats read are listed once, the line under it names
+    // the file and the decoder's reason.
     EXPECT_EQ(text.toStdString(),
-              "Bad wave file format. Supported formats: PCM, Mono|Stereo, 8|16-bit, 11025|22050|44100 Hz.");
+              "Bad wave file format. Supported formats: WAV of any encoding, FLAC, Ogg Vorbis, Opus, MP3 and AIFF.");
     EXPECT_TRUE(informative.startsWith(QString::fromStdString(letter + ": "))) << informative.toStdString();
-    // The first line names the WAV layouts read as they are; the line under it the rest.
-    EXPECT_TRUE(informative.contains(QStringLiteral("FLAC, Ogg Vorbis, Opus, MP3"))) << informative.toStdString();
+    EXPECT_FALSE(informative.contains(QStringLiteral("FLAC"))) << informative.toStdString();
     EXPECT_EQ(s.state().player, PlayerState::Closed) << "nothing recorded, no document";
 
     choice = flac;
@@ -639,9 +829,11 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
     EXPECT_NE(s.state().player, PlayerState::Closed) << "the recording became the document";
     EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
 
-    // Its save proposes the audio file's name, not one of an earlier document.
+    // Its save proposes the audio file's name beside it, not one of an
+    // earlier document nor a folder of the program's.
     w.controls().save->click();
     EXPECT_EQ(QFileInfo(proposed).fileName().toStdString(), "melody.mid");
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), QFileInfo(QString::fromStdString(flac)).absolutePath());
 }
 
 // The Save button's dialog replaces a MIDI file after its own question, and

@@ -11,7 +11,7 @@ TEST(GmInstruments, HoldsTheNumberedEntriesInProgramOrder) {
     const std::vector<std::pair<int, const char*>> samples{
         {0, "0 - Acoustic Grand Piano"}, {3, "3 - Honky-tonk Piano"},
         {24, "24 - Acoustic Guitar (nylon)"}, {40, "40 - Violin"},
-        {44, "44 - Tremolo  Strings"}, {50, "50 - Synth. Strings 1"},
+        {44, "44 - Tremolo Strings"}, {50, "50 - Synth. Strings 1"},
         {87, "87 - Lead 8 (brass + lead)"}, {96, "96 - FX1 (rain)"},
         {111, "111 - Shanai"}, {127, "127 - Gunshot"},
     };

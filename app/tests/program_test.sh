@@ -7,7 +7,7 @@ program=$1
 work=$(mktemp -d)
 trap 'kill -KILL "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# The program keeps its profile beside itself when that folder is writable:
+# The program keeps its profile beside itself only when one is there already:
 # a copy in a folder of the test's own, with no device to open.
 cp "$program" "$work/revivaruvivodi"
 printf '[Default]\nStart Wave In=0\nMidiMustPlay=0\nSpeakerMustPlay=0\n' >"$work/Revivaruvivodi.cfg"
@@ -35,7 +35,7 @@ done
 id=$(xwininfo -root -tree | awk -v t="\"$title\"" 'index($0, t) {print $1}' | while read -r w; do
   xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | head -1)
 size=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-[ "$size" = "632x453" ] || { echo "client size $size, expected 632x453"; exit 1; }
+[ "$size" = "632x479" ] || { echo "client size $size, expected 632x479"; exit 1; }
 
 # A second start finds the first and ends at once.
 timeout 10 "$work/revivaruvivodi" || { echo "second start failed: $?"; exit 1; }

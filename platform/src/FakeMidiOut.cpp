@@ -8,6 +8,7 @@ struct FakeMidiOutSystem::Log {
     mutable std::mutex mutex;
     std::vector<MidiOutDeviceInfo> ports;
     std::map<int, MidiOutResult> failures;
+    std::string failureCause;
     std::vector<FakeMidiEvent> events;
     int opens = 0;
     int open = 0;
@@ -72,6 +73,17 @@ void FakeMidiOutSystem::setPorts(std::vector<MidiOutDeviceInfo> ports) {
 void FakeMidiOutSystem::failOpen(int deviceId, MidiOutResult result) {
     std::lock_guard lock(log_->mutex);
     log_->failures[deviceId] = result;
+}
+
+void FakeMidiOutSystem::setFailureCause(std::string cause) {
+    std::lock_guard lock(log_->mutex);
+    log_->failureCause = std::move(cause);
+}
+
+std::string FakeMidiOutSystem::failureCause(int deviceId) const {
+    std::lock_guard lock(log_->mutex);
+    const auto f = log_->failures.find(deviceId);
+    return f != log_->failures.end() && f->second != MidiOutResult::Ok ? log_->failureCause : std::string();
 }
 
 std::vector<FakeMidiEvent> FakeMidiOutSystem::events() const {

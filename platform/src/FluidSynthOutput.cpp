@@ -136,6 +136,11 @@ bool FluidSynthOutput::startAudio() {
     return driver_ != nullptr;
 }
 
+bool FluidSynthOutput::audioRunning() const {
+    std::lock_guard lock(driverMutex_);
+    return playback_ ? playback_->streaming() : driver_ != nullptr;
+}
+
 bool FluidSynthOutput::waitUntilLoaded(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(loadMutex_);
     return loaded_.wait_for(lock, timeout, [this] { return settled_; });

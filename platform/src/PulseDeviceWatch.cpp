@@ -45,6 +45,8 @@ void PulseDeviceWatch::dropLocked() {
 
 // The server is gone (or was never there): its sources went with it.
 void PulseDeviceWatch::failLocked() {
+    // A server that appears later, even one that was never there, brings sources.
+    announceReady_ = true;
     if (connected_) {
         connected_ = false;
         changed_();
@@ -71,11 +73,10 @@ void PulseDeviceWatch::onContextState(pa_context* c, void* self) {
         if (pa_operation* op = pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr))
             pa_operation_unref(op);
         if (!watch->connected_) {
-            // A server that came back may offer other sources than before.
-            const bool first = !watch->everConnected_;
+            // A server that came back (or came at last) may offer other sources.
             watch->connected_ = true;
-            watch->everConnected_ = true;
-            if (!first) watch->changed_();
+            if (watch->announceReady_) watch->changed_();
+            watch->announceReady_ = true;
         }
         break;
     case PA_CONTEXT_FAILED:

@@ -33,7 +33,9 @@ private:
     pa_context* context_ = nullptr;   // loop lock
     pa_time_event* retry_ = nullptr;  // loop lock
     bool connected_ = false;          // loop lock: the last connection was ready
-    bool everConnected_ = false;      // loop lock
+    // Loop lock: the next ready connection is news (not the very first
+    // attempt's), as after the server was missing.
+    bool announceReady_ = false;
 };
 
 }  // namespace reviv

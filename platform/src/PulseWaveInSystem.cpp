@@ -1,12 +1,9 @@
 #include "platform/PulseWaveInSystem.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "PulseConnection.h"
 #include "PulseDeviceWatch.h"
 #include "PulseWaveInDevice.h"
+#include "platform/SoundServerAddress.h"
 
 namespace reviv {
 
@@ -24,17 +21,6 @@ void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userda
         list->descriptions.emplace_back(info->description != nullptr ? info->description
                                                                      : list->names.back());
     }
-}
-
-// The server the client library connects to: PULSE_SERVER when it is set,
-// else the user's own socket.
-std::string serverTried() {
-    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0') return server;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = runtime != nullptr && *runtime != '\0'
-                                   ? std::string(runtime)
-                                   : "/run/user/" + std::to_string(::getuid());
-    return "unix:" + folder + "/pulse/native";
 }
 
 }  // namespace
@@ -69,9 +55,17 @@ std::vector<WaveInDeviceInfo> PulseWaveInSystem::devices() {
 }
 
 std::string PulseWaveInSystem::failureCause(WaveInResult result) const {
-    if (result != WaveInResult::NoServer) return {};
-    return "No sound server answers at " + serverTried() +
-           " (tried: the PulseAudio protocol, served by PulseAudio or PipeWire).";
+    switch (result) {
+        case WaveInResult::NoServer: return noSoundServerCause();
+        case WaveInResult::DeviceClosed: {
+            // A stream that ended: the server went away, or only its source did.
+            PulseConnection probe;
+            if (probe.connect("Revivaruvivodi Converter", PulseConnection::OpenTimeout) != WaveInResult::Ok)
+                return noSoundServerCause();
+            return "The sound server at " + soundServerAddress() + " ended the capture stream: its source went away.";
+        }
+        default: return {};
+    }
 }
 
 WaveInResult PulseWaveInSystem::open(int deviceId, const CaptureFormat& format, WaveInCallback* callback,

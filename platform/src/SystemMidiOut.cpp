@@ -1,6 +1,7 @@
 #include "platform/SystemMidiOut.h"
 
 #include "platform/SoundFontLocator.h"
+#include "platform/SoundServerAddress.h"
 
 namespace reviv {
 
@@ -41,6 +42,12 @@ MidiOutResult SystemMidiOut::open(int deviceId, std::unique_ptr<MidiOutPort>& po
     if (const MidiOutResult result = synth_->openResult(); result != MidiOutResult::Ok) return result;
     port = std::make_unique<SynthPort>(*synth_);
     return MidiOutResult::Ok;
+}
+
+std::string SystemMidiOut::failureCause(int deviceId) const {
+    if (deviceId != MidiMapperId || !synth_->playsOnSoundServer()) return {};
+    if (synth_->status() != FluidSynthOutput::Status::Ready || synth_->audioRunning()) return {};
+    return noSoundServerCause();
 }
 
 }  // namespace reviv

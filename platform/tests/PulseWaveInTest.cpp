@@ -196,6 +196,22 @@ TEST_F(PulseWaveIn, DevicesComingAndGoingAreAnnounced) {
     system.watchDevices({});
 }
 
+// A program started while no server runs hears of the server when it first
+// comes, and the line under a lost stream's message tells the two cases apart.
+TEST_F(PulseWaveIn, AServerThatComesAfterTheStartIsAnnounced) {
+    PulseWaveInSystem system;
+    EXPECT_NE(system.failureCause(WaveInResult::DeviceClosed).find("ended the capture stream"), std::string::npos)
+        << "the server answers: only the source went away";
+    server.stop();
+    std::atomic<int> notices{0};
+    system.watchDevices([&] { ++notices; });
+    std::this_thread::sleep_for(300ms);  // the watch's first try has failed
+    EXPECT_NE(system.failureCause(WaveInResult::DeviceClosed).find("No sound server answers at"), std::string::npos);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(eventually([&] { return notices > 0; }, 10000ms)) << "the server's first coming is announced";
+    system.watchDevices({});
+}
+
 // A server that stops answering (but keeps its connections) holds no call
 // for long: stopping capture gives the buffers back, listing and opening fail
 // with the device error, and all works again once it answers.

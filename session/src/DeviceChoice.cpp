@@ -8,11 +8,10 @@ namespace reviv {
 
 DeviceChoice::DeviceChoice(int mapperId, std::string mapperName) {
     entries_.push_back({mapperId, std::move(mapperName), {}});
+    chosen_ = kept_ = entries_.front();
 }
 
 void DeviceChoice::list(std::vector<DeviceEntry> devices) {
-    const DeviceEntry before = selectedEntry();
-    const DeviceEntry keptBefore = entries_[static_cast<size_t>(kept_)];
     entries_.resize(1);
     listed_ = true;
     for (auto& device : devices) entries_.push_back(std::move(device));
@@ -25,19 +24,31 @@ void DeviceChoice::list(std::vector<DeviceEntry> devices) {
     for (size_t i = 1; i < entries_.size(); ++i)
         if (shared[i])
             entries_[i].name += " (" + (entries_[i].key.empty() ? std::to_string(i) : entries_[i].key) + ")";
-    selected_ = find(before.name, before.key);
-    kept_ = find(keptBefore.name, keptBefore.key);
+    selected_ = isMapper(chosen_) ? 0 : find(chosen_.name, chosen_.key);
 }
 
 bool DeviceChoice::choose(const std::string& name, const std::string& key) {
-    selected_ = kept_ = find(name, key);
+    selected_ = find(name, key);
+    if (selected_ > 0)
+        chosen_ = entries_[static_cast<size_t>(selected_)];
+    else if ((name.empty() && key.empty()) || sameDeviceName(name, entries_.front().name))
+        chosen_ = entries_.front();
+    else
+        chosen_ = {entries_.front().id, name, key};  // missing now, wanted when it comes
+    kept_ = chosen_;
     return selected_ > 0;
 }
 
 bool DeviceChoice::select(int index) {
     if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
     selected_ = index;
+    chosen_ = entries_[static_cast<size_t>(index)];
     return true;
+}
+
+void DeviceChoice::restoreSelection() {
+    chosen_ = kept_;
+    selected_ = isMapper(chosen_) ? 0 : find(chosen_.name, chosen_.key);
 }
 
 int DeviceChoice::find(const std::string& name, const std::string& key) const {

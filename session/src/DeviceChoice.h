@@ -5,6 +5,12 @@
 // so that two alike devices can be told apart. The selection is remembered by
 // the device's identity where it has one, else by its name (case aside), and
 // follows its device when the list is made anew.
+//
+// The user's choice is kept apart from the selection: while the chosen
+// device is missing (its server is down, it is unplugged) the mapper stands
+// in for it, and the chosen device is selected again as soon as it is
+// listed. The choice changes only by choose() and select(), never because a
+// device went away; it is what the profile keeps.
 #include <string>
 #include <vector>
 
@@ -20,17 +26,23 @@ class DeviceChoice {
 public:
     DeviceChoice(int mapperId, std::string mapperName);
 
-    // The mapper entry and `devices`. The selection stays on its device, or
-    // goes to the mapper when that device is gone.
+    // The mapper entry and `devices`. The chosen device is selected where it
+    // is listed, else the mapper stands in for it.
     void list(std::vector<DeviceEntry> devices);
-    // Selects the device with identity `key`, else the one named `name`;
-    // false, with the mapper selected, when neither is listed.
+    // The stored choice: selects the device with identity `key`, else the one
+    // named `name`; false, with the mapper standing in, when neither is
+    // listed (the choice is kept for when it is).
     bool choose(const std::string& name, const std::string& key);
-    // False for an index outside the list (the selection stays).
+    // The user's pick; false for an index outside the list (nothing changes).
     bool select(int index);
-    // The selection that held last, for a change that had to be undone.
-    void keepSelection() { kept_ = selected_; }
-    void restoreSelection() { selected_ = kept_; }
+    // The choice that held last, for a change that had to be undone.
+    void keepSelection() { kept_ = chosen_; }
+    void restoreSelection();
+
+    // The user's choice: its name and identity as the profile keeps them.
+    const DeviceEntry& chosen() const { return chosen_; }
+    // The mapper is selected in place of a chosen device that is not listed.
+    bool standingIn() const { return selected_ == 0 && !isMapper(chosen_); }
 
     // Nothing was listed yet: the system's devices are not known.
     bool unlisted() const { return !listed_; }
@@ -41,9 +53,12 @@ public:
     int find(const std::string& name, const std::string& key) const;
 
 private:
+    bool isMapper(const DeviceEntry& e) const { return e.key.empty() && e.name == entries_.front().name; }
+
     std::vector<DeviceEntry> entries_;
     int selected_ = 0;
-    int kept_ = 0;
+    DeviceEntry chosen_;  // the user's choice (its id unused)
+    DeviceEntry kept_;
     bool listed_ = false;
 };
 

@@ -24,7 +24,12 @@ Session::Parts::Parts(const SessionDevices& devices, Profile& profile_, SessionH
                               if (const char* message = result.message()) report(message);
                           }),
       reader(sink, conversionRecording, *this, inputActive),
-      transport(player, output, midiOut, [this](const std::string& text) { report(text); }) {}
+      transport(player, output, midiOut, [this](const std::string& text, bool aboutDevice) {
+          if (aboutDevice)
+              reportOutput(text);
+          else
+              report(text);
+      }) {}
 
 Session::Parts::~Parts() {
     waveInSystem.watchDevices({});
@@ -32,6 +37,15 @@ Session::Parts::~Parts() {
     reader.wait();
     detector.setListener(nullptr);
     player.setNotifyWindow(nullptr);
+}
+
+void Session::Parts::reopenOutput() {
+    if (!midiWanted || output.midiOutEnabled()) return;
+    quietOutput = true;
+    output.onMidiDeviceBoxToggled(true);
+    quietOutput = false;
+    if (output.midiOutEnabled()) host.sessionEvent(SessionEvent::OutputRecovered);
+    changed();
 }
 
 void Session::Parts::allNotesOff() {
@@ -92,7 +106,8 @@ bool Session::start(int spectrumHeight) {
     p.capture.setLowLatency(p.settings.lowLatency != 0);
     p.recorder.setSettings(recorderSettingsOf(p.settings, p.spectrumHeight));
     p.recorder.setAlignOnsets(p.window.alignOnsets != 0);
-    p.output.setMidiOutEnabled(p.window.midiMustPlay != 0);
+    p.midiWanted = p.window.midiMustPlay != 0;
+    p.output.setMidiOutEnabled(p.midiWanted);
     p.output.setSpeakerEnabled(p.window.speakerMustPlay != 0);
     p.transport.setLoop(p.window.loop != 0);
     p.player.setLoop(p.window.loop != 0 && !p.recording());
@@ -134,12 +149,23 @@ void Session::startDevices() {
 }
 
 void Session::refreshDeviceLists() {
-    // The inputs listed anew, the selection kept on its device (the mapper
-    // when it is gone); capture that failed starts again where it can.
+    // The inputs listed anew, the chosen device selected where it is listed
+    // (the mapper stands in while it is not); capture that failed starts
+    // again where it can, and capture that ran on the stand-in moves back to
+    // the chosen device. The output the program had to switch off opens again.
     Parts& p = *parts_;
+    const bool wasStandingIn = p.waveIn.standingIn();
     p.waveIn.list(entriesOf(p.waveInSystem.devices()));
-    p.capture.setDevice(p.waveIn.selectedEntry().id);
-    p.capture.retry();
+    const int id = p.waveIn.selectedEntry().id;
+    if (wasStandingIn && !p.waveIn.standingIn() && p.capture.state() == WaveCapture::State::Active &&
+        !converting()) {
+        p.capture.switchDevice(id);
+    } else {
+        p.capture.setDevice(id);
+        p.capture.retry();
+    }
+    p.captureRecovered();
+    p.reopenOutput();
     p.changed();
 }
 
@@ -162,11 +188,13 @@ bool Session::close() {
 
 bool Session::saveProfile() {
     Parts& p = *parts_;
-    p.window.waveInDevice = p.waveIn.selectedEntry().name;
-    p.window.waveInDeviceId = p.waveIn.selectedEntry().key;
-    p.window.midiOutDevice = p.midiOut.selectedEntry().name;
-    p.window.midiOutDeviceId = p.midiOut.selectedEntry().key;
-    p.window.midiMustPlay = p.output.midiOutEnabled() ? 1 : 0;
+    // The user's choices, not what stood in for them while a device was
+    // missing or the program had to switch the output off.
+    p.window.waveInDevice = p.waveIn.chosen().name;
+    p.window.waveInDeviceId = p.waveIn.chosen().key;
+    p.window.midiOutDevice = p.midiOut.chosen().name;
+    p.window.midiOutDeviceId = p.midiOut.chosen().key;
+    p.window.midiMustPlay = p.midiWanted ? 1 : 0;
     p.window.speakerMustPlay = p.output.speakerEnabled() ? 1 : 0;
     p.window.startWaveIn = p.capture.waveInButtonOn() ? 1 : 0;
     p.window.alignOnsets = p.recorder.alignOnsets() ? 1 : 0;
@@ -189,7 +217,11 @@ void Session::run(const SessionTask& task) {
     Parts& p = *parts_;
     switch (task.kind) {
         case SessionTask::Kind::RefreshDevices: refreshDeviceLists(); return;
-        case SessionTask::Kind::CaptureLost: p.capture.handleDeviceLost(); return;
+        case SessionTask::Kind::CaptureLost:
+            p.captureLost = true;
+            p.capture.handleDeviceLost();
+            p.captureLost = false;
+            return;
         case SessionTask::Kind::PlayerMessage:
             p.transport.playerMessage(static_cast<uint32_t>(task.value));
             p.changed();
@@ -246,6 +278,7 @@ SessionState Session::state() const {
             s.slider = 0;
     }
     s.documentTitle = p.documentTitle;
+    s.documentFolder = p.documentFolder;
     s.recordModified = p.recorder.recordModified();
     s.midiOut = listOf(p.midiOut);
     s.waveIn = listOf(p.waveIn);

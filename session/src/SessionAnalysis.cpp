@@ -201,6 +201,7 @@ void Session::selectMidiOut(int index) {
     if (!p.output.playerHoldsDevice() || p.transport.moveToDevice(id)) {
         p.midiOut.keepSelection();
         p.output.openMidiOut();
+        if (p.output.midiOutIsOpen()) host_.sessionEvent(SessionEvent::OutputRecovered);
     }
     p.changed();
 }
@@ -209,17 +210,22 @@ void Session::selectWaveIn(int index) {
     Parts& p = *parts_;
     if (converting() || !p.waveIn.select(index)) return;
     p.capture.switchDevice(p.waveIn.selectedEntry().id);  // reports the change itself
+    p.captureRecovered();
 }
 
 void Session::toggleWaveIn() {
     if (converting()) return;
     // Capture reports the change itself (spectrum and state).
     parts_->capture.waveInButtonClicked();
+    parts_->captureRecovered();
 }
 
 void Session::setMidiDeviceBox(bool on) {
-    parts_->output.onMidiDeviceBoxToggled(on);
-    parts_->changed();
+    Parts& p = *parts_;
+    p.midiWanted = on;
+    p.output.onMidiDeviceBoxToggled(on);
+    if (on && p.output.midiOutEnabled()) host_.sessionEvent(SessionEvent::OutputRecovered);
+    p.changed();
 }
 
 void Session::setSpeakerBox(bool on) {

@@ -4,6 +4,8 @@
 // with its document and transport, the recorder, live capture and the audio
 // file reader. Only the session's own sources (and its tests) see them.
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "DeviceChoice.h"
@@ -33,6 +35,13 @@
 
 namespace reviv {
 
+// The absolute folder of the file at `path`; empty when it cannot be told.
+inline std::string folderOf(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? std::string() : full.parent_path().string();
+}
+
 struct Session::Parts final : private CaptureHost,
                               private ConversionHost,
                               private NoteOutputHost,
@@ -41,6 +50,14 @@ struct Session::Parts final : private CaptureHost,
     ~Parts() override;
 
     void changed() { host.sessionEvent(SessionEvent::StateChanged); }
+    // The output opened again where the user wants it and the program had
+    // switched it off (its device was gone); quiet where it still fails.
+    void reopenOutput();
+    // Capture runs: the messages about its failures are out of date.
+    void captureRecovered() {
+        if (capture.state() == WaveCapture::State::Active && !reader.fileConverting())
+            host.sessionEvent(SessionEvent::CaptureRecovered);
+    }
     PlayerNotify* playerNotify() { return this; }
     void setRecording(int32_t recording, int32_t armed);
     bool recording() const;
@@ -57,7 +74,17 @@ struct Session::Parts final : private CaptureHost,
     SettingsModel settings;
     WindowSettings window;
     int spectrumHeight = 100;
+    // The "MIDI Device" box as the user set it: the output may be off for
+    // now because its device could not be opened.
+    bool midiWanted = true;
+    // A reopen of the program's own: a failure stays unannounced.
+    bool quietOutput = false;
+    // Capture's device stopped working; the message then says why.
+    bool captureLost = false;
     std::string documentTitle = "Untitled1";
+    // The folder of the file the document came from (opened, converted from,
+    // saved to); empty for a new one.
+    std::string documentFolder;
     int untitledCount = 1;
 
     NoteDetector detector;
@@ -81,9 +108,19 @@ struct Session::Parts final : private CaptureHost,
 
 private:
     void report(std::string_view text, std::string_view cause = {}) { host.showMessage(text, cause); }
+    // A message about the output device, with the system's line on why.
+    void reportOutput(std::string_view text) {
+        host.showDeviceMessage(MessageTopic::Output, text, midiOutSystem.failureCause(output.deviceId()));
+    }
 
     // CaptureHost
-    void captureFailed(const char* text, const std::string& cause) override { report(text, cause); }
+    void captureFailed(const char* text, const std::string& cause) override {
+        // A device lost while capturing comes without a line: the system
+        // says whether its server or only the source went away.
+        const std::string line =
+            cause.empty() && captureLost ? waveInSystem.failureCause(WaveInResult::DeviceClosed) : cause;
+        host.showDeviceMessage(MessageTopic::Capture, text, line);
+    }
     void captureChanged() override {
         host.sessionEvent(SessionEvent::SpectrumChanged);
         changed();
@@ -111,7 +148,9 @@ private:
     void postClose() override { host.sessionEvent(SessionEvent::ConversionEndedForClose); }
     void redrawSpectrum() override { host.sessionEvent(SessionEvent::SpectrumChanged); }
     // NoteOutputHost
-    void outputFailed(const std::string& text) override { report(text); }
+    void outputFailed(const std::string& text) override {
+        if (!quietOutput) reportOutput(text);
+    }
     void outputChanged() override { changed(); }
     void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
     void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }

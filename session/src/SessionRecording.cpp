@@ -72,6 +72,7 @@ SaveResult Session::saveDocument(const std::string& path) {
     Parts& p = *parts_;
     p.documentTitle = std::filesystem::path(path).stem().string();
     const SaveResult saved = p.recorder.saveRecord(path);
+    if (saved.ok) p.documentFolder = folderOf(path);
     p.changed();
     return saved;
 }
@@ -92,6 +93,7 @@ bool Session::convert(const std::string& path) {
     // The recording will be a new document named after the audio file: its
     // save proposes NAME.mid, never the name of a file saved or opened before.
     p.documentTitle = std::filesystem::path(path).stem().string();
+    p.documentFolder = folderOf(path);
     p.conversionLengthMs = -1;
     p.fileLengthMs = 0;
     p.conversionLengthKnown = false;

@@ -36,6 +36,7 @@ bool Session::newDocument() {
         p.recorder.clearRecordModified();
         ++p.untitledCount;
         p.documentTitle = "Untitled" + std::to_string(p.untitledCount);
+        p.documentFolder.clear();
     }
     p.changed();
     return closed;
@@ -50,8 +51,10 @@ bool Session::openDocument(const std::string& path, bool playAfter) {
     p.transport.clear();
     p.recorder.clearRecordModified();
     p.documentTitle = std::filesystem::path(path).stem().string();
+    p.documentFolder = folderOf(path);
     if (!p.transport.load(path)) {
         p.documentTitle.clear();
+        p.documentFolder.clear();
         p.changed();
         return false;
     }

@@ -24,7 +24,7 @@ int sliderAt(uint32_t ms, uint32_t lengthMs) {
 }  // namespace
 
 Transport::Transport(MidiStreamPlayer& player, NoteOutput& output, DeviceChoice& midiOut,
-                     std::function<void(const std::string&)> report)
+                     Report report)
     : player_(player), output_(output), midiOut_(midiOut), report_(std::move(report)) {}
 
 TransportPosition Transport::position(bool converting) const {
@@ -43,7 +43,7 @@ TransportPosition Transport::position(bool converting) const {
 bool Transport::stop() {
     if (output_.midiOutEnabled()) output_.closeMidiOut();
     const bool ok = player_.stop() == PlayerResult::Ok;
-    if (!ok) report_("Attempt to stop playback failed");
+    if (!ok) report_("Attempt to stop playback failed", false);
     if (output_.midiOutEnabled()) output_.openMidiOut();
     return ok;
 }
@@ -52,7 +52,7 @@ bool Transport::stopAndClose() {
     if (!stop()) return false;
     player_.unloadFile();
     if (player_.state() != PlayerState::Closed) {
-        report_("Attempt to close file failed");
+        report_("Attempt to close file failed", false);
         return false;
     }
     return true;
@@ -62,7 +62,7 @@ bool Transport::preroll(uint32_t startTick, uint32_t endTick) {
     if (output_.midiOutEnabled()) output_.closeMidiOut();
     if (player_.preroll(startTick, endTick) != PlayerResult::Ok) {
         player_.setDeviceId(0);
-        report_("Preroll of MIDI file failed");
+        report_("Preroll of MIDI file failed", true);
         return false;
     }
     return true;
@@ -85,7 +85,7 @@ void Transport::play() {
     } else if (player_.state() == PlayerState::Paused) {
         player_.resume();
     } else if (midiOut_.unlisted()) {
-        report_("No MIDI device found");
+        report_("No MIDI device found", true);
     } else {
         startSequence();
         output_.openMidiOut();
@@ -98,7 +98,7 @@ void Transport::pause() {
         case PlayerState::Playing: player_.pause(); break;
         case PlayerState::Loaded:
             if (midiOut_.unlisted()) {
-                report_("No MIDI device found");
+                report_("No MIDI device found", true);
                 break;
             }
             startSequence();
@@ -119,7 +119,7 @@ void Transport::clear() {
 bool Transport::load(const std::string& path) {
     player_.setFileName(path);
     if (player_.loadFile() != PlayerResult::Ok) {
-        report_("Open of MIDI file failed: " + path);
+        report_("Open of MIDI file failed: " + path, false);
         player_.setFileName({});
         return false;
     }
@@ -162,14 +162,14 @@ bool Transport::moveToDevice(int deviceId) {
         midiOut_.restoreSelection();
         output_.setDevice(midiOut_.selectedEntry().id);
         output_.openMidiOut();
-        report_("Attempt to stop playback failed");
+        report_("Attempt to stop playback failed", false);
         return false;
     }
     player_.setDeviceId(deviceId);
     if (player_.preroll(tick, player_.lengthTicks()) != PlayerResult::Ok) {
         player_.setDeviceId(0);
         output_.openMidiOut();
-        report_("Preroll of MIDI file failed");
+        report_("Preroll of MIDI file failed", true);
         return false;
     }
     player_.play();
@@ -184,7 +184,7 @@ void Transport::playerMessage(uint32_t message) {
         if (player_.state() == PlayerState::Loaded) player_.setDeviceId(0);
         recordClock_ = false;
         output_.openMidiOut();
-        report_(text);
+        report_(text, true);
     };
     switch (message) {
         case PlayerEndMessage:

@@ -18,9 +18,10 @@ class NoteOutput;
 class Transport {
 public:
     static constexpr int SliderMaximum = 1000;
-    // `report` shows a message to the user.
-    Transport(MidiStreamPlayer& player, NoteOutput& output, DeviceChoice& midiOut,
-              std::function<void(const std::string&)> report);
+    // `report` shows a message to the user; `aboutDevice` when the output
+    // device is why (it could not be opened or failed while playing).
+    using Report = std::function<void(const std::string& text, bool aboutDevice)>;
+    Transport(MidiStreamPlayer& player, NoteOutput& output, DeviceChoice& midiOut, Report report);
 
     uint32_t positionMs() const { return positionMs_; }
     uint32_t lengthMs() const { return lengthMs_; }
@@ -69,7 +70,7 @@ private:
     MidiStreamPlayer& player_;
     NoteOutput& output_;
     DeviceChoice& midiOut_;
-    std::function<void(const std::string&)> report_;
+    Report report_;
     uint32_t positionMs_ = 0;
     uint32_t lengthMs_ = 0;
     int slider_ = 0;

@@ -84,5 +84,41 @@ TEST(DeviceChoice, ListedAnewTheSelectionFollowsItsDevice) {
     EXPECT_EQ(choice.selected(), 0);
 }
 
+// The user's choice outlives its device: while it is not listed the mapper
+// stands in, the choice stays what it was, and the device is selected again
+// once it is listed. Only a pick of the user's own changes the choice.
+TEST(DeviceChoice, TheChoiceOutlivesItsDevice) {
+    const struct {
+        const char* stored;
+        const char* key;
+        bool standingIn;
+        const char* chosen;
+    } cases[] = {
+        {"USB Headset", "usb.key", true, "USB Headset"},
+        {"Wave Mapper", "", false, "Wave Mapper"},
+        {"wave mapper", "", false, "Wave Mapper"},
+        {"", "", false, "Wave Mapper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        DeviceChoice choice = inputs({});
+        EXPECT_FALSE(choice.choose(c.stored, c.key));
+        EXPECT_EQ(choice.standingIn(), c.standingIn);
+        EXPECT_EQ(choice.chosen().name, c.chosen);
+        choice.list({{0, "Built-in Microphone", "pci"}, {1, "USB Headset", "usb.key"}});
+        EXPECT_EQ(choice.selected(), c.standingIn ? 2 : 0);
+        EXPECT_FALSE(choice.standingIn());
+        choice.list({});
+        EXPECT_EQ(choice.selected(), 0);
+        EXPECT_EQ(choice.chosen().name, c.chosen);
+    }
+    DeviceChoice choice = inputs({{0, "USB Headset", "usb.key"}});
+    ASSERT_TRUE(choice.choose("USB Headset", "usb.key"));
+    ASSERT_TRUE(choice.select(0));  // the user's pick
+    choice.list({{0, "Built-in Microphone", "pci"}, {1, "USB Headset", "usb.key"}});
+    EXPECT_EQ(choice.selected(), 0);
+    EXPECT_EQ(choice.chosen().name, "Wave Mapper");
+}
+
 }  // namespace
 }  // namespace reviv

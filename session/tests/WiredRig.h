@@ -75,31 +75,52 @@ inline std::vector<uint8_t> heldNoteFile(uint8_t quarters) {
 // be waited for; messages to the user and state changes are kept too.
 class RigHost final : public SessionHost {
 public:
-    void showMessage(std::string_view text, std::string_view) override {
+    // A message as the user would read it: what it is about, its text and
+    // the line under it.
+    struct Shown {
+        MessageTopic topic;
+        std::string text;
+        std::string cause;
+    };
+
+    void showMessage(std::string_view text, std::string_view cause) override {
+        showDeviceMessage(MessageTopic::General, text, cause);
+    }
+    void showDeviceMessage(MessageTopic topic, std::string_view text, std::string_view cause) override {
         std::lock_guard lock(mutex_);
         errors_.emplace_back(text);
+        shown_.push_back({topic, std::string(text), std::string(cause)});
     }
     void sessionEvent(SessionEvent event) override {
         if (event == SessionEvent::StateChanged) ++stateChanges;
+        if (event == SessionEvent::CaptureRecovered) ++captureRecoveries;
+        if (event == SessionEvent::OutputRecovered) ++outputRecoveries;
     }
     void post(const SessionTask& task) override {
         if (task.kind == SessionTask::Kind::PlayerMessage)
             posted.postPlayerMessage(static_cast<uint32_t>(task.value), nullptr);
         if (task.kind == SessionTask::Kind::RefreshDevices) ++deviceChanges;
+        if (task.kind == SessionTask::Kind::CaptureLost) ++captureLosses;
     }
-
     std::vector<std::string> errors() {
         std::lock_guard lock(mutex_);
         return errors_;
     }
-
+    std::vector<Shown> shown() {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
     PlayerMessages posted;
     std::atomic<int> stateChanges{0};
     std::atomic<int> deviceChanges{0};
+    std::atomic<int> captureLosses{0};
+    std::atomic<int> captureRecoveries{0};
+    std::atomic<int> outputRecoveries{0};
 
 private:
     std::mutex mutex_;
     std::vector<std::string> errors_;
+    std::vector<Shown> shown_;
 };
 
 // The program's session on in-process devices, started from a profile that

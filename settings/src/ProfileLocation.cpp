@@ -35,7 +35,7 @@ std::optional<std::string> accountHome() {
 
 ProfileLocation chooseProfileLocation(const ProfileEnvironment& env) {
     std::filesystem::path base;
-    if (env.programFolderWritable && !env.programFolder.empty()) {
+    if (env.profileBesideProgram && !env.programFolder.empty()) {
         base = env.programFolder;
     } else if (env.xdgConfigHome && std::filesystem::path(*env.xdgConfigHome).is_absolute()) {
         base = std::filesystem::path(*env.xdgConfigHome) / ConfigFolderName;
@@ -45,6 +45,11 @@ ProfileLocation chooseProfileLocation(const ProfileEnvironment& env) {
         base = env.programFolder;
     }
     return {base, base / ProfileFileName};
+}
+
+bool holdsProfile(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return !folder.empty() && std::filesystem::is_regular_file(folder / ProfileFileName, ec);
 }
 
 bool isWritableFolder(const std::filesystem::path& folder) {
@@ -62,7 +67,7 @@ std::filesystem::path runningProgramFolder() {
 ProfileLocation locateProfile() {
     ProfileEnvironment env;
     env.programFolder = runningProgramFolder();
-    env.programFolderWritable = isWritableFolder(env.programFolder);
+    env.profileBesideProgram = holdsProfile(env.programFolder);
     env.xdgConfigHome = environmentValue("XDG_CONFIG_HOME");
     env.home = environmentValue("HOME");
     if (!env.home || env.home->empty()) env.home = accountHome();

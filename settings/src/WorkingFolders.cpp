@@ -13,6 +13,13 @@ std::filesystem::path WorkingFolders::startFolder(const FolderKey& folder) const
     return fallback;
 }
 
+std::filesystem::path WorkingFolders::rememberedFolder(const FolderKey& folder) const {
+    const std::filesystem::path remembered = profile_.readString(WorkingDirectorySection, folder.key, {});
+    std::error_code ec;
+    return !remembered.empty() && std::filesystem::is_directory(remembered, ec) ? remembered
+                                                                                : std::filesystem::path();
+}
+
 bool WorkingFolders::remember(const FolderKey& folder, const std::filesystem::path& where) {
     if (where.empty()) return false;
     return profile_.writeString(WorkingDirectorySection, folder.key, where.string());

@@ -13,16 +13,16 @@ namespace {
 
 using test::TempFolder;
 
-TEST(ProfileLocation, BesideAWritableProgramElseInTheConfigurationFolder) {
+TEST(ProfileLocation, InTheConfigurationFolderUnlessTheUserPutOneBesideTheProgram) {
     struct Case {
         const char* name;
-        bool writable;
+        bool profileBeside;
         std::optional<std::string> xdg;
         std::optional<std::string> home;
         const char* base;
     };
     const Case cases[] = {
-        {"writable program folder", true, "/cfg", "/home/u", "/opt/rev"},
+        {"a profile the user put beside the program", true, "/cfg", "/home/u", "/opt/rev"},
         {"XDG set", false, "/cfg", "/home/u", "/cfg/Revivaruvivodi"},
         {"XDG unset", false, std::nullopt, "/home/u", "/home/u/.config/Revivaruvivodi"},
         {"XDG empty", false, "", "/home/u", "/home/u/.config/Revivaruvivodi"},
@@ -31,7 +31,7 @@ TEST(ProfileLocation, BesideAWritableProgramElseInTheConfigurationFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProfileLocation loc = chooseProfileLocation({"/opt/rev", c.writable, c.xdg, c.home});
+        const ProfileLocation loc = chooseProfileLocation({"/opt/rev", c.profileBeside, c.xdg, c.home});
         EXPECT_EQ(loc.base, std::filesystem::path(c.base));
         EXPECT_EQ(loc.profile, std::filesystem::path(c.base) / "Revivaruvivodi.cfg");
     }
@@ -57,14 +57,25 @@ TEST(ProfileLocation, AFolderWithoutWritePermissionIsNotWritable) {
     ::chmod(locked.c_str(), 0755);
 }
 
+TEST(ProfileLocation, AProfileBesideTheProgramIsOnlyOneThatIsThere) {
+    TempFolder dir;
+    EXPECT_FALSE(holdsProfile(dir.path()));
+    std::filesystem::create_directory(dir / "Revivaruvivodi.cfg");
+    EXPECT_FALSE(holdsProfile(dir.path())) << "a folder of that name is no profile";
+    TempFolder other;
+    test::spill(other / "Revivaruvivodi.cfg", "[Default]\n");
+    EXPECT_TRUE(holdsProfile(other.path()));
+    EXPECT_FALSE(holdsProfile({}));
+}
+
 TEST(ProfileLocation, TheRunningProgramIsFound) {
     const auto folder = runningProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(std::filesystem::exists(folder / "reviv_settings_tests"));
-    // In a writable build tree the profile goes beside the program; a user
-    // who may not write there gets the configuration folder.
+    // However writable the build tree, the profile goes beside the program
+    // only when one is there already.
     const ProfileLocation loc = locateProfile();
-    EXPECT_EQ(loc.base == folder, isWritableFolder(folder));
+    EXPECT_EQ(loc.base == folder, holdsProfile(folder));
     EXPECT_EQ(loc.profile, loc.base / "Revivaruvivodi.cfg");
 }
 

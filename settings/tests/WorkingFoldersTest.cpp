@@ -34,13 +34,17 @@ TEST(WorkingFolders, RemembersWhereTheDialogEndedAndFallsBackWhenItIsGone) {
     const auto music = dir / "my music";
     std::filesystem::create_directory(music);
 
+    EXPECT_EQ(folders.rememberedFolder(WaveFilesFolder), std::filesystem::path());
     ASSERT_TRUE(folders.remember(WaveFilesFolder, music));
+    EXPECT_EQ(folders.rememberedFolder(WaveFilesFolder), music);
+    EXPECT_EQ(folders.rememberedFolder(MidiFilesFolder), std::filesystem::path());
     EXPECT_EQ(profile.readString("Working Directory", "Wave Files", ""), music.string());
     EXPECT_EQ(folders.startFolder(WaveFilesFolder), music);
     // Another kind with the same default sub-folder is remembered apart.
     EXPECT_EQ(folders.startFolder(MidiFilesFolder), dir.path() / "Samples");
 
     std::filesystem::remove(music);
+    EXPECT_EQ(folders.rememberedFolder(WaveFilesFolder), std::filesystem::path()) << "gone";
     EXPECT_EQ(folders.startFolder(WaveFilesFolder), dir.path() / "Samples");
     // The stale entry stays until the next dialog stores a new folder.
     EXPECT_EQ(profile.readString("Working Directory", "Wave Files", ""), music.string());

@@ -10,10 +10,14 @@
 // player, audio path) arrive in the SessionHost members, which forward them
 // with a queued call.
 #include <QDialog>
+#include <QMessageBox>
 #include <QString>
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/MenuCommand.h"
 #include "app/SessionAnalysisAccess.h"
@@ -44,6 +48,7 @@ class CTimeCtrl;
 class CTuneCtrl;
 class Profile;
 class Session;
+struct FolderKey;
 struct SessionDevices;
 enum class ParameterFile;
 
@@ -85,6 +90,7 @@ public:
 
     // SessionHost
     void showMessage(std::string_view text, std::string_view cause) override;
+    void showDeviceMessage(MessageTopic topic, std::string_view text, std::string_view cause) override;
     void sessionEvent(SessionEvent event) override;
     void post(const SessionTask& task) override;
 
@@ -146,19 +152,32 @@ private:
     // The shipped presets (ConverterPresets.cpp): the Open Settings button's
     // context menu, Auto first.
     void setUpPresetMenu();
+    // The analysis list under the transport shows which preset the settings
+    // in use are (or the user's own); a pick there applies a preset.
+    void showActiveAnalysis();
+    void setUpAnalysisList(const std::vector<std::string>& presetNames);
     void openParameterFile(ParameterFile kind);
     void saveParameterFile(ParameterFile kind);
     // An open or save dialog starting in a remembered working folder, which
     // takes the folder the dialog ended in, whatever the answer. Empty when
     // not confirmed. A dialog started in `startIn` instead (the presets'
     // folder) remembers nothing when it ends there.
-    QString browse(const struct FolderKey& folder, bool save, const QString& filter, const QString& suffix,
+    QString browse(const FolderKey& folder, bool save, const QString& filter, const QString& suffix,
                    const QString& name = {}, const QString& startIn = {});
+
+    // Where a dialog for `folder`'s kind of file starts.
+    QString startFolder(const FolderKey& folder);
 
     // The drawing the timer does; while a conversion runs, at the window's pace.
     void conversionDisplayStep();
     void drawBarsAndKeys();
     void onConversionEnded();
+
+    // A message box that leaves the window usable (see showDeviceMessage).
+    void openMessage(QMessageBox::Icon icon, MessageTopic topic, const QString& text, const QString& cause = {});
+    // Closes the open message boxes about `topic` (all of them without one).
+    void closeMessages(std::optional<MessageTopic> topic);
+    static constexpr const char* MessageTopicProperty = "revivMessageTopic";
 
     // Runs f on the GUI thread: at once when called there, else queued.
     template <typename F>
@@ -176,6 +195,7 @@ private:
     // While the window starts, message boxes wait until it is shown.
     bool starting_ = false;
     std::atomic<bool> renderQueued_{false};  // a render is on its way to the GUI thread
+    int analysisTicks_ = 0;  // timer ticks since the analysis list was last brought up to date
 };
 
 }  // namespace reviv

@@ -1,6 +1,10 @@
 #pragma once
 // The main window's controls by their role (the window owns them as children).
+#include <string>
+#include <vector>
+
 #include "app/CConverterDlg.h"
+#include "settings/IniDocument.h"
 
 namespace reviv {
 
@@ -38,6 +42,14 @@ struct CConverterDlg::Controls {
     QComboBox* midiOutList = nullptr;
     QComboBox* instrumentList = nullptr;
     QComboBox* channelList = nullptr;
+    // The analysis in use: a shipped preset (Auto first), or the user's own
+    // settings as the last entry.
+    QComboBox* analysisList = nullptr;
+    struct Preset {
+        std::string name;
+        IniDocument file;
+    };
+    std::vector<Preset> presets;  // in the list's order
 
     // Sliders.
     QSlider* tune = nullptr;

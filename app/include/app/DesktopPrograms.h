@@ -16,6 +16,8 @@ struct DesktopMixer {
 // The first sound mixer found: the PulseAudio and PipeWire volume controls,
 // then the desktops' own sound settings. Without one, its name is "a sound mixer".
 DesktopMixer findDesktopMixer();
+// The mixers looked for, in the order tried.
+QStringList desktopMixerNames();
 
 // The desktop entry that opens MIDI files (xdg-mime's default for
 // audio/midi), or empty when there is none or nothing to ask.

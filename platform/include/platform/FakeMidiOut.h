@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/MidiOut.h"
@@ -30,6 +31,9 @@ public:
     void setPorts(std::vector<MidiOutDeviceInfo> ports);
     // Every later open of `deviceId` answers `result` (Ok lets it succeed again).
     void failOpen(int deviceId, MidiOutResult result);
+    // What failureCause() says of a device whose opens fail.
+    void setFailureCause(std::string cause);
+    std::string failureCause(int deviceId) const override;
 
     std::vector<FakeMidiEvent> events() const;
     // The short words sent, in order, on all ports.

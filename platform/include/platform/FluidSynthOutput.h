@@ -53,6 +53,11 @@ public:
     static constexpr std::chrono::milliseconds OpenWait{400};
     MidiOutResult openResult();
 
+    // The sound goes to the sound server (not another audio driver).
+    bool playsOnSoundServer() const { return audioDriver_ == "pulseaudio"; }
+    // The audio output runs: the server's stream plays, or the driver was made.
+    bool audioRunning() const;
+
     // The program selected on `channel`, -1 until ready.
     int channelProgram(int channel) const;
 
@@ -74,7 +79,7 @@ private:
     _fluid_audio_driver_t* driver_ = nullptr;  // other drivers than the sound server's; driverMutex_
     std::unique_ptr<Renderer> renderer_;        // what playback_ renders with; made before it
     std::unique_ptr<PulsePlayback> playback_;  // the sound server's stream; driverMutex_
-    std::mutex driverMutex_;
+    mutable std::mutex driverMutex_;
     std::string soundFont_;
     bool synthCreated_ = false;
     std::atomic<Status> status_{Status::Loading};

@@ -50,6 +50,12 @@ public:
     virtual std::vector<MidiOutDeviceInfo> ports() = 0;
     // Opens a device; on success `port` holds it and Ok is returned.
     virtual MidiOutResult open(int deviceId, std::unique_ptr<MidiOutPort>& port) = 0;
+    // What keeps `deviceId` from opening or playing now, in a line for the
+    // user (which server was tried); empty when nothing more is known.
+    virtual std::string failureCause(int deviceId) const {
+        (void)deviceId;
+        return {};
+    }
 };
 
 }  // namespace reviv

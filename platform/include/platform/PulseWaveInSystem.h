@@ -25,7 +25,9 @@ public:
                   uint32_t flags, std::unique_ptr<WaveInDevice>& device) override;
     // Sources added or removed, and the server leaving or coming back.
     void watchDevices(std::function<void()> changed) override;
-    // For WaveInResult::NoServer: no sound server answers, and where it was looked for.
+    // For WaveInResult::NoServer: no sound server answers, and where it was
+    // looked for. For DeviceClosed (a stream that ended): the same when the
+    // server is gone, else that the source went away.
     std::string failureCause(WaveInResult result) const override;
 
 private:

@@ -21,6 +21,9 @@ public:
 
     std::vector<MidiOutDeviceInfo> ports() override;
     MidiOutResult open(int deviceId, std::unique_ptr<MidiOutPort>& port) override;
+    // For the synthesizer whose sound cannot reach the sound server: where
+    // the server was looked for.
+    std::string failureCause(int deviceId) const override;
 
     FluidSynthOutput& synthesizer() { return *synth_; }
 

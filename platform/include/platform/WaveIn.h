@@ -127,7 +127,8 @@ public:
     virtual void watchDevices(std::function<void()> changed) { (void)changed; }
     // What lies behind a failed open's `result` on this system, in a line for
     // the user (which server was tried and how it answered); empty when the
-    // result says it all.
+    // result says it all. DeviceClosed asks about a device that stopped
+    // working while it captured.
     virtual std::string failureCause(WaveInResult result) const {
         (void)result;
         return {};

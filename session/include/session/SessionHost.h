@@ -36,7 +36,15 @@ enum class SessionEvent : uint8_t {
     ConversionEnded,
     // The close asked for during a conversion can go on now that it ended. Worker.
     ConversionEndedForClose,
+    // Capture runs again, or the output is open again, after a failure:
+    // messages about that device are out of date. Session's thread.
+    CaptureRecovered,
+    OutputRecovered,
 };
+
+// What a message for the user is about: live capture, the MIDI output, or
+// anything else (a file, a setting).
+enum class MessageTopic : uint8_t { General, Capture, Output };
 
 // Work from another thread that the session does on its own: the host hands
 // it to Session::run on the session's thread.
@@ -63,6 +71,13 @@ public:
     // A remark that is no error: what a decoder said about a file it still
     // read to its end. Any thread. A host may leave it out.
     virtual void showNotice(std::string_view text) { (void)text; }
+    // The same, about a device: a host that can may withdraw it when the
+    // session reports the device's recovery (CaptureRecovered,
+    // OutputRecovered). Any thread.
+    virtual void showDeviceMessage(MessageTopic topic, std::string_view text, std::string_view cause) {
+        (void)topic;
+        showMessage(text, cause);
+    }
     // What happened; see SessionEvent for the thread of each.
     virtual void sessionEvent(SessionEvent) {}
     // Hands `task` to Session::run on the session's thread, later. Any thread,

@@ -30,6 +30,9 @@ struct SessionState {
 
     // The document.
     std::string documentTitle;  // the name a save proposes, without extension
+    // The folder a save proposes: of the MIDI file opened or saved, or of
+    // the audio file the document was converted from; empty for a new one.
+    std::string documentFolder;
     bool recordModified = false;  // a recording nobody saved yet
 
     // The devices.

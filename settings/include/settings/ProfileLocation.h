@@ -1,8 +1,10 @@
 #pragma once
-// Where the profile lives. A program whose folder is writable (a build tree,
-// a portable folder) keeps "Revivaruvivodi.cfg" beside itself; an installed
-// one keeps it in the user's configuration folder, $XDG_CONFIG_HOME/
-// Revivaruvivodi/ or ~/.config/Revivaruvivodi/. The folder holding the
+// Where the profile lives: in the user's configuration folder,
+// $XDG_CONFIG_HOME/Revivaruvivodi/ or ~/.config/Revivaruvivodi/, as the
+// desktop's rules have it for an installed program. A profile beside the
+// program ("Revivaruvivodi.cfg" in its folder) is used only where the user
+// put one there (a portable copy); the program never starts one there itself,
+// whoever runs it and however writable its folder is. The folder holding the
 // profile is also the base of the default working folders ("Samples",
 // "Settings", "Equalizers", ...).
 #include <filesystem>
@@ -19,14 +21,18 @@ struct ProfileLocation {
 // What the choice depends on, gathered from the process by `locateProfile()`.
 struct ProfileEnvironment {
     std::filesystem::path programFolder;
-    bool programFolderWritable = false;
+    bool profileBesideProgram = false;  // a "Revivaruvivodi.cfg" file is there already
     std::optional<std::string> xdgConfigHome;  // $XDG_CONFIG_HOME when set
     std::optional<std::string> home;           // $HOME, or the account's home folder
 };
 
 // The choice itself. An empty or relative $XDG_CONFIG_HOME is ignored; with
-// neither it nor a home folder the program folder is used.
+// neither it nor a home folder (and no profile beside the program) the
+// program folder is used.
 ProfileLocation chooseProfileLocation(const ProfileEnvironment& env);
+
+// True when `folder` holds a profile file (a regular file, or a link to one).
+bool holdsProfile(const std::filesystem::path& folder);
 
 // True when files can be created in `folder`.
 bool isWritableFolder(const std::filesystem::path& folder);

@@ -39,6 +39,10 @@ public:
     // folder, created when missing (a failure to create it is ignored).
     std::filesystem::path startFolder(const FolderKey& folder) const;
 
+    // The folder remembered for `folder`'s kind when it is an existing
+    // folder; empty when none is (no dialog was used, or it is gone).
+    std::filesystem::path rememberedFolder(const FolderKey& folder) const;
+
     // Stores the folder a dialog ended in; an empty path stores nothing.
     bool remember(const FolderKey& folder, const std::filesystem::path& where);
 
