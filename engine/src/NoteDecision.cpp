@@ -15,7 +15,9 @@ void NoteDetector::decideNotesUnlocked() {
     addLevelsToSlots();
     if (settings_.autoTune != 0) trackTuning();
     if (recordLink_.autoRecordArmed != 0) startArmedRecording();
-    if (settings_.singleVoice != 0) {
+    if (settings_.automatic != 0) {
+        switchVoices();
+    } else if (settings_.singleVoice != 0) {
         switchSingleVoice();
     } else {
         switchPolyphony();

@@ -100,6 +100,14 @@ bool OnsetTracker::harmonicsRose(int i, int window) const {
     return 3 * rising >= 2 * sounding;
 }
 
+bool OnsetTracker::roseWithin(int i, int window, float ratio) const {
+    if (filled_ == 0) return true;
+    const float now = tone(i, 0);
+    float lowest = now;
+    for (int back = 1; back <= std::min(window, filled_ - 1); ++back) lowest = std::min(lowest, tone(i, back));
+    return now >= ratio * lowest;
+}
+
 uint32_t OnsetTracker::riseLag(int i, float high) const {
     int back = 0;
     while (back + 1 < filled_ && (energyAt(i, back + 1) < energyAt(i, back) || energyAt(i, back + 1) > high)) ++back;

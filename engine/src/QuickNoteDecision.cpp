@@ -24,7 +24,9 @@ void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {
         if (settings_.autoTune != 0) trackTuning();
     }
     if (recordLink_.autoRecordArmed != 0) startArmedRecordingQuick();
-    if (settings_.singleVoice != 0) {
+    if (settings_.automatic != 0) {
+        switchVoicesQuick();
+    } else if (settings_.singleVoice != 0) {
         switchSingleVoiceQuick();
     } else {
         switchPolyphonyQuick();

@@ -156,6 +156,12 @@ private:
     void startArmedRecording();
     void switchPolyphony();
     void switchSingleVoice();
+    // The automatic analysis's decision (VoiceDecision.cpp), in place of
+    // the method: as many voices as sound, at the ordinary and the quick
+    // steps. A new note beside sounding ones starts only as a voice of its own.
+    void switchVoices();
+    void switchVoicesQuick();
+    bool admitVoice(int i, bool othersSound, float loudest) const;
     void applyProposedTune();
     // A note on or off with the lag its onset (offset) lies back, as the
     // decision switches it.

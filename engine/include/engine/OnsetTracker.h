@@ -68,6 +68,11 @@ public:
     // tested at every step; a note switching on, once).
     std::optional<uint32_t> struckAgain(int i, int window, bool rising = true) const;
 
+    // Whether the power of note i's tone is now at least `ratio` times its
+    // lowest of the last `window` steps: a sound that began, not one that
+    // was there.
+    bool roseWithin(int i, int window, float ratio) const;
+
 private:
     // Energy of note i `back` steps before the last recorded one (back < filled_).
     float energyAt(int i, int back) const;
