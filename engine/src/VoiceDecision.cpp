@@ -1,7 +1,8 @@
 // The automatic analysis's note decision: it follows how many voices sound
 // instead of asking. Every note that peaks long enough may start, as in
-// Polyphony, but a note beside others must stand as a voice of its own: it
-// is at least VoiceShare of the loudest note's energy, and its tone begins
+// Polyphony, but a note beside others must stand as a voice of its own: its
+// filter has at least VoiceShare of the loudest note's power (its own, not
+// the harmonics a low note takes), and its tone begins
 // with a rise of its own (EntryRise within its rise window and the steps
 // that confirmed it) rather than appearing inside a sound that was already
 // there: an overtone the sieve left, a formant, a neighbour's leakage, a
@@ -20,7 +21,7 @@ constexpr float EntryRise = 3.0f;
 }  // namespace
 
 bool NoteDetector::admitVoice(int i, bool othersSound, float loudest) const {
-    if (notes_[static_cast<std::size_t>(i)].energy < VoiceShare * loudest) return false;
+    if (bank_.power[i] < VoiceShare * loudest) return false;
     return !othersSound || onsets_.roseWithin(i, attackWindow(i) + 3, EntryRise);
 }
 
@@ -36,7 +37,7 @@ void NoteDetector::switchVoices() {
         }
         if (n.detectedOn != 0) sounding = true;
         if (n.detectedOn != 0 || (n.peakOld != 0 && n.peakPrev != 0 && n.peakNow != 0))
-            loudest = std::max(loudest, n.energy);
+            loudest = std::max(loudest, bank_.power[i]);
     }
     for (int i = 1; i < NoteCount - 1; ++i) {
         const NoteFilter& n = rec(i);
@@ -61,7 +62,7 @@ void NoteDetector::switchVoicesQuick() {
             continue;
         }
         if (n.detectedOn != 0) sounding = true;
-        if (n.detectedOn != 0 || quick_.confirmedOn(i)) loudest = std::max(loudest, n.energy);
+        if (n.detectedOn != 0 || quick_.confirmedOn(i)) loudest = std::max(loudest, bank_.power[i]);
     }
     if (!starts) return;
     for (int i = 1; i < NoteCount - 1; ++i) {
