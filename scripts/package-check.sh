@@ -2,10 +2,12 @@
 # Checks a Debian package of the programs on this machine (as root): lintian
 # finds no error; installed with dpkg, the converter tells its version and
 # converts with an installed preset, the manual pages and the completion are
-# found, the desktop entry and the AppStream metadata validate, and the window
-# started from the desktop entry's Exec line, as a user, on a virtual display
-# with a sound server, opens the installed Auto preset from its preset menu.
-# Purged again, the package leaves none of its files behind.
+# found. The desktop package's entry and AppStream metadata validate, and the
+# window started from the desktop entry's Exec line, as a user, on a virtual
+# display with a sound server, opens the installed Auto preset from its preset
+# menu. The converter-only package depends on and links none of the desktop's
+# libraries, and its live mode says that it is not there. Purged again, the
+# package leaves none of its files behind.
 set -euo pipefail
 deb=$(readlink -f -- "$1")
 [ "$(id -u)" -eq 0 ] || { echo "package-check: run as root, it installs the package" >&2; exit 2; }
@@ -59,7 +61,9 @@ grep -q 'short  90 45 ' "$work/tones.txt" && grep -q 'short  90 4C ' "$work/tone
   fail "the conversion did not find A4 and E5: $(cat "$work/tones.txt")"
 
 step "manual pages and completion"
-for page in revivaruvivodi revivaruvivodi-convert; do
+pages=(revivaruvivodi-convert)
+grep -q '^/usr/bin/revivaruvivodi$' "$work/files" && pages+=(revivaruvivodi)
+for page in "${pages[@]}"; do
   file=$(man -w "$page") || fail "no manual page $page"
   warnings=$(man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man $page: $warnings"
@@ -73,66 +77,82 @@ presets=$(bash --norc --noprofile -c '
   printf "%s\n" "${COMPREPLY[@]}"')
 grep -qx auto <<<"$presets" || fail "the completion offers no installed preset: $presets"
 
-step "desktop entry and AppStream metadata"
-desktop=$(grep '^/usr/share/applications/.*\.desktop$' "$work/files")
-metainfo=$(grep '^/usr/share/metainfo/.*\.xml$' "$work/files")
-out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate: $out"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+desktop=$(grep '^/usr/share/applications/.*\.desktop$' "$work/files" || true)
+if [ -z "$desktop" ]; then
+  step "the converter alone: no desktop library"
+  # Linked: only what ldd lists; depended on: only what the package names.
+  desktop_libraries='libQt6|libpulse|libjack|libfluidsynth|librtmidi|libasound'
+  libraries=$(ldd /usr/bin/revivaruvivodi-convert)
+  printf '%s\n' "$libraries" | awk '{print "  " $1}'
+  ! grep -E "$desktop_libraries" <<<"$libraries" || fail "the converter links a desktop library"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  ! grep -Ei 'qt6|pulse|jack|fluid|rtmidi|asound|soundfont' <<<"$depends" || fail "the package depends on the desktop"
+  status=0
+  revivaruvivodi-convert live --list >"$work/live.out" 2>"$work/live.err" || status=$?
+  [ "$status" -eq 4 ] && [ "$(wc -l <"$work/live.err")" -eq 1 ] && grep -q 'live is not in this build' "$work/live.err" ||
+    fail "live should say in one line that it is not in this build (status 4), not: $status $(cat "$work/live.err")"
+else
+  step "desktop entry and AppStream metadata"
+  metainfo=$(grep '^/usr/share/metainfo/.*\.xml$' "$work/files")
+  out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate: $out"
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 
-step "the window from the desktop entry, on a virtual display with a sound server"
-user=nobody
-home=$work/home
-mkdir -p "$home/run"
-chmod 755 "$work"
-chmod 700 "$home/run"
-chown -R "$user:" "$home"
-as_user=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups
-  env -i HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/config" PATH=/usr/bin:/bin)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=:$(head -1 "$work/display")
-"${as_user[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-native-protocol-unix \
-  --load=module-null-sink 2>"$work/pulseaudio.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$home/run/pulse/native" ] && break; sleep 0.1; done
-[ -S "$home/run/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulseaudio.log")"
+  step "the window from the desktop entry, on a virtual display with a sound server"
+  user=nobody
+  home=$work/home
+  mkdir -p "$home/run"
+  chmod 755 "$work"
+  chmod 700 "$home/run"
+  chown -R "$user:" "$home"
+  as_user=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups
+    env -i HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/config" PATH=/usr/bin:/bin)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  display=:$(head -1 "$work/display")
+  "${as_user[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-native-protocol-unix \
+    --load=module-null-sink 2>"$work/pulseaudio.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -S "$home/run/pulse/native" ] && break; sleep 0.1; done
+  [ -S "$home/run/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulseaudio.log")"
 
-# The Exec line without its field codes, split into words as the desktop does.
-read -ra exec_words <<<"$(sed -n 's/^Exec=//p' "$desktop" | head -1)"
-command=()
-for word in "${exec_words[@]}"; do [[ $word == %? ]] || command+=("$word"); done
-"${as_user[@]}" DISPLAY="$display" "${command[@]}" >"$work/window.log" 2>&1 &
-window_pid=$!
-pids+=("$window_pid")
-id=
-for _ in $(seq 100); do
-  id=$(DISPLAY=$display xdotool search --onlyvisible --name '^Revivaruvivodi Converter$' 2>/dev/null | head -1) || true
-  [ -n "$id" ] && break
-  kill -0 "$window_pid" 2>/dev/null || fail "the window ended: $(cat "$work/window.log")"
-  sleep 0.1
-done
-[ -n "$id" ] || fail "no window appeared: $(cat "$work/window.log")"
-# A right click on Open Settings (the middle of the button, in the window's
-# fixed layout) lists the presets found, Auto first; Return opens it. The
-# menu is a window of its own while it shows.
-shown() { DISPLAY=$display xdotool search --onlyvisible --pid "$window_pid" 2>/dev/null | wc -l; }
-windows=$(shown)
-sleep 1
-DISPLAY=$display xdotool mousemove --window "$id" 375 429 click 3
-for _ in $(seq 100); do [ "$(shown)" -gt "$windows" ] && break; sleep 0.1; done
-[ "$(shown)" -gt "$windows" ] || fail "no preset menu on a right click on Open Settings"
-DISPLAY=$display xdotool key Down Return
-for _ in $(seq 100); do [ "$(shown)" -eq "$windows" ] && break; sleep 0.1; done
-sleep 0.5
-kill -TERM "$window_pid"
-status=0
-wait "$window_pid" || status=$?
-[ "$status" -eq 0 ] || fail "the window ended with status $status: $(cat "$work/window.log")"
-profile=$home/config/Revivaruvivodi/Revivaruvivodi.cfg
-[ -f "$profile" ] || fail "the window wrote no profile"
-# Only the Auto preset switches the automatic analysis on.
-grep -q '^Automatic Analysis=1' "$profile" || fail "the window did not open the installed Auto preset"
+  # The Exec line without its field codes, split into words as the desktop does.
+  read -ra exec_words <<<"$(sed -n 's/^Exec=//p' "$desktop" | head -1)"
+  command=()
+  for word in "${exec_words[@]}"; do [[ $word == %? ]] || command+=("$word"); done
+  "${as_user[@]}" DISPLAY="$display" "${command[@]}" >"$work/window.log" 2>&1 &
+  window_pid=$!
+  pids+=("$window_pid")
+  id=
+  for _ in $(seq 100); do
+    id=$(DISPLAY=$display xdotool search --onlyvisible --name '^Revivaruvivodi Converter$' 2>/dev/null | head -1) || true
+    [ -n "$id" ] && break
+    kill -0 "$window_pid" 2>/dev/null || fail "the window ended: $(cat "$work/window.log")"
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window appeared: $(cat "$work/window.log")"
+  # A right click on Open Settings (the middle of the button, in the window's
+  # fixed layout) lists the presets found, Auto first; Return opens it. The
+  # menu is a window of its own while it shows.
+  shown() { DISPLAY=$display xdotool search --onlyvisible --pid "$window_pid" 2>/dev/null | wc -l; }
+  windows=$(shown)
+  sleep 1
+  DISPLAY=$display xdotool mousemove --window "$id" 375 429 click 3
+  for _ in $(seq 100); do [ "$(shown)" -gt "$windows" ] && break; sleep 0.1; done
+  [ "$(shown)" -gt "$windows" ] || fail "no preset menu on a right click on Open Settings"
+  DISPLAY=$display xdotool key Down Return
+  for _ in $(seq 100); do [ "$(shown)" -eq "$windows" ] && break; sleep 0.1; done
+  sleep 0.5
+  kill -TERM "$window_pid"
+  status=0
+  wait "$window_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the window ended with status $status: $(cat "$work/window.log")"
+  profile=$home/config/Revivaruvivodi/Revivaruvivodi.cfg
+  [ -f "$profile" ] || fail "the window wrote no profile"
+  # Only the Auto preset switches the automatic analysis on.
+  grep -q '^Automatic Analysis=1' "$profile" || fail "the window did not open the installed Auto preset"
+fi
 
 step "dpkg --purge"
 dpkg --purge "$name"

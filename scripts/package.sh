@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package of both programs: installs what is missing,
-# configures PRESET (default "package": the programs only, no tests or
-# benchmarks; CI passes "ci", whose build it has already made), builds and
-# runs cpack. Prints the path of revivaruvivodi_<version>_<arch>.deb.
+# Builds a Debian package: installs what is missing, configures PRESET,
+# builds and runs cpack. PRESET "package" (the default: the programs only, no
+# tests or benchmarks) gives revivaruvivodi_<version>_<arch>.deb, the window
+# and the converter; "converter-package" gives
+# revivaruvivodi-convert_<version>_<arch>.deb, the converter alone. CI passes
+# "ci" and "converter", whose builds it has already made. Prints the
+# package's path.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-package}
@@ -12,6 +15,6 @@ cmake --preset "$preset" >&2
 cmake --build --preset "$preset" >&2
 build=$here/build/$preset
 cd "$build"
-rm -f revivaruvivodi_*.deb
+rm -f ./*.deb
 cpack -G DEB >&2
-ls "$build"/revivaruvivodi_*.deb
+ls "$build"/*.deb

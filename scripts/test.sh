@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test,
-# builds the Debian package and checks it installed; then runs the whole suite
-# under the address and undefined behaviour sanitizers, every threaded test
-# (label concurrency) under the thread sanitizer, and each fuzzer for about a
-# minute (FUZZ_SECONDS).
+# builds the Debian package and checks it installed; builds the converter
+# alone (no desktop library), runs its tests and checks its package; then
+# runs the whole suite under the address and undefined behaviour sanitizers,
+# every threaded test (label concurrency) under the thread sanitizer, and each
+# fuzzer for about a minute (FUZZ_SECONDS).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -17,6 +18,15 @@ ctest --preset ci -j2
 deb=$(scripts/package.sh ci)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo scripts/package-check.sh "$deb"
+
+# The converter alone, as servers get it: built without the desktop's
+# libraries, its tests run (one of them shows with ldd that the program links
+# none of them), its package built from that build, checked and purged.
+cmake --preset converter >/dev/null
+cmake --build --preset converter
+ctest --preset converter -j2
+deb=$(scripts/package.sh converter)
 $sudo scripts/package-check.sh "$deb"
 
 # Sanitizers: no benchmarks are built by these presets. The sound tests hear

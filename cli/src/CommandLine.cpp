@@ -97,7 +97,8 @@ const char* usageText() {
            "--out-dir: in no file, and none failed); 129, 130, 143 ended by SIGHUP, SIGINT or\n"
            "SIGTERM (a batch prints its summary first). inspect: 0 listed, 1 not a MIDI file it\n"
            "reads or the listing cannot be written, 2 usage error. live: 0 ended cleanly, 1 the\n"
-           "input or the save failed, 2 no such entry or settings file, 3 nothing recorded.\n";
+           "input or the save failed, 2 no such entry or settings file, 3 nothing recorded, 4 not\n"
+           "in this build (the converter-only package has no live mode).\n";
 }
 
 namespace {

@@ -92,8 +92,10 @@ TEST_F(HostileInputs, NothingIsHarmedAndNothingFailsSilently) {
          q("a.wav") + " " + q("dangling.mid"), 2, "symbolic link to nothing", {}, {"nowhere"}},
         {"an existing MIDI file needs --force", [] {}, q("a.wav") + " " + q("earlier.mid"), 2,
          "earlier.mid exists; --force replaces it", {"earlier.mid"}, {}},
+#if REVIV_LIVE_MODE
         {"live record into a settings file", [] {},
          "live --settings " + q("my.stx") + " --record " + q("my.stx"), 2, "is the settings file", {"my.stx"}, {}},
+#endif
         {"stale output removed under --force", [&] {
              fs::create_directories(path("out3"));
              std::ofstream(path("out3/quiet.mid"), std::ios::binary) << kMidiFile;

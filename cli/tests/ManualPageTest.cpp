@@ -84,7 +84,7 @@ TEST(ManualPage, HasTheSectionsOfAManualPage) {
         EXPECT_NE(roff.find(section), std::string::npos) << section;
     // Each exit status of the usage text has its own entry.
     const std::string exits = roff.substr(roff.find(".SH EXIT STATUS"));
-    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n"})
+    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n", ".B 4\n"})
         EXPECT_NE(exits.find(status), std::string::npos) << status;
 }
 

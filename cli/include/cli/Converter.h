@@ -16,6 +16,7 @@ enum ExitStatus : int {
     ExitFailed = 1,        // the conversion or the save reported an error
     ExitUsage = 2,         // the command line was wrong
     ExitNothingRecorded = 3,  // no note was recorded: no file
+    ExitNoLiveMode = 4,    // live in the converter-only build, which has no devices
 };
 
 // Kept: a batch found the output there and left it (the job was done before).

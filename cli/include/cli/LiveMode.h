@@ -11,7 +11,8 @@ namespace reviv::cli {
 
 // Exit status: 0 ended cleanly (the take saved, with --record), 1 a device
 // or the save failed, 2 an entry or settings file that does not exist, 3
-// nothing was recorded (with --record).
+// nothing was recorded (with --record). The converter-only build has no
+// live mode: both say so in one line and end with 4.
 int runLive(const Options& options, std::FILE* out, std::FILE* err);
 int listLiveEntries(std::FILE* out, std::FILE* err);
 
