@@ -39,25 +39,34 @@ void LevelMeter::clear() {
     frameFill_ = 0;
     keptCount_ = 0;
     keepStride_ = 1;
+    keeping_ = true;
     decimationSum_ = 0;
     decimationFill_ = 0;
     keptFill_ = 0;
 }
 
 void LevelMeter::add(const float* samples, std::size_t count) {
+    while (count > 0) {
+        const auto n = std::min(count, static_cast<std::size_t>(frameLength_ - frameFill_));
+        float peak = framePeak_;
+        for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(samples[i]));
+        framePeak_ = peak;
+        if (keeping_) keepSamples(samples, n);
+        samples += n;
+        count -= n;
+        frameFill_ += static_cast<int>(n);
+        if (frameFill_ == frameLength_) closeFrame();
+    }
+}
+
+void LevelMeter::keepSamples(const float* samples, std::size_t count) {
+    auto& frame = kept_[static_cast<std::size_t>(keptCount_)];
     for (std::size_t i = 0; i < count; ++i) {
-        framePeak_ = std::max(framePeak_, std::fabs(samples[i]));
-        if (frames_ % keepStride_ == 0) {
-            decimationSum_ += samples[i];
-            if (++decimationFill_ == decimation_) {
-                if (keptFill_ < LevelFrame)
-                    kept_[static_cast<std::size_t>(keptCount_)][static_cast<std::size_t>(keptFill_++)] =
-                        decimationSum_ / static_cast<float>(decimation_);
-                decimationSum_ = 0;
-                decimationFill_ = 0;
-            }
-        }
-        if (++frameFill_ == frameLength_) closeFrame();
+        decimationSum_ += samples[i];
+        if (++decimationFill_ < decimation_) continue;
+        if (keptFill_ < LevelFrame) frame[static_cast<std::size_t>(keptFill_++)] = decimationSum_ / static_cast<float>(decimation_);
+        decimationSum_ = 0;
+        decimationFill_ = 0;
     }
 }
 
@@ -107,7 +116,7 @@ bool LevelMeter::periodic() const {
 }
 
 void LevelMeter::closeFrame() {
-    if (frames_ % keepStride_ == 0) keepFrame();
+    if (keeping_) keepFrame();
     if (framePeak_ > 0) {
         const double db = 20.0 * std::log10(static_cast<double>(framePeak_) / 32767.0);
         const int bin = static_cast<int>(std::floor((db - LowDb) * BinsPerDb));
@@ -118,6 +127,7 @@ void LevelMeter::closeFrame() {
     ++frames_;
     framePeak_ = 0;
     frameFill_ = 0;
+    keeping_ = frames_ % keepStride_ == 0;
 }
 
 float LevelMeter::level() const {

@@ -13,11 +13,13 @@ namespace reviv {
 // A resonator with damping `bandwidth` x omega per sample settles its power
 // with the time constant 1 / (2 bandwidth omega); the rise of a stroke shows
 // within that time plus a step of the power's own smoothing.
-int NoteDetector::attackWindow(int i) const {
-    const double omega = 2 * std::numbers::pi * noteFrequency(i, 0) / EngineSampleRate;
-    const double settle = 1 / (2 * settings_.bandwidth * omega);
-    const int steps = 1 + static_cast<int>(std::ceil(settle / DecisionPeriod));
-    return std::clamp(steps, 3, 8);
+void NoteDetector::computeAttackWindows() {
+    for (int i = 0; i < NoteCount; ++i) {
+        const double omega = 2 * std::numbers::pi * noteFrequency(i, 0) / EngineSampleRate;
+        const double settle = 1 / (2 * settings_.bandwidth * omega);
+        const int steps = 1 + static_cast<int>(std::ceil(settle / DecisionPeriod));
+        attackWindows_[static_cast<std::size_t>(i)] = std::clamp(steps, 3, 8);
+    }
 }
 
 // The powers the test reads must not span a move of the filters onto the

@@ -14,6 +14,7 @@ NoteDetector::NoteDetector() : kernels_(&bankKernels()) {
     {
         std::lock_guard lock(mutex_);
         takeCoefficients();
+        computeAttackWindows();
     }
     resetFilters();
     for (NoteFilter& n : notes_) {

@@ -30,12 +30,8 @@ void OnsetTracker::record(const std::array<NoteFilter, NoteCount>& notes) {
 
 void OnsetTracker::record(const float* energy, const float* power) {
     newest_ = newest_ + 1 == HistorySteps ? 0 : newest_ + 1;
-    auto& row = energy_[static_cast<std::size_t>(newest_)];
-    auto& powers = power_[static_cast<std::size_t>(newest_)];
-    for (int i = 0; i < NoteCount; ++i) {
-        row[static_cast<std::size_t>(i)] = energy[i];
-        powers[static_cast<std::size_t>(i)] = power[i];
-    }
+    std::copy(energy, energy + NoteCount, energy_[static_cast<std::size_t>(newest_)].begin());
+    std::copy(power, power + NoteCount, power_[static_cast<std::size_t>(newest_)].begin());
     if (filled_ < HistorySteps) ++filled_;
     ++steps_;
 }

@@ -8,6 +8,7 @@
 // there: an overtone the sieve left, a formant, a neighbour's leakage, a
 // chorus's beating. One voice alone is a clean line; a chord gives its notes.
 #include <algorithm>
+#include <array>
 
 #include "engine/NoteDetector.h"
 
@@ -28,20 +29,27 @@ bool NoteDetector::admitVoice(int i, bool othersSound, float loudest) const {
 void NoteDetector::switchVoices() {
     bool sounding = false;
     float loudest = 0;
+    std::array<int, NoteCount> starting;  // notes with three peaks in a row that do not sound
+    int startingCount = 0;
     for (int i = 1; i < NoteCount - 1; ++i) {
         const NoteFilter& n = rec(i);
-        const bool peaks = n.peakOld != 0 || n.peakPrev != 0 || n.peakNow != 0;
-        if (n.detectedOn != 0 && !peaks) {
-            switchOff(i);
+        // Most notes neither sound nor peak.
+        if ((n.detectedOn | n.peakOld | n.peakPrev | n.peakNow) == 0) continue;
+        if (n.detectedOn != 0) {
+            if ((n.peakOld | n.peakPrev | n.peakNow) == 0) {
+                switchOff(i);
+                continue;
+            }
+            sounding = true;
+        } else if (n.peakOld != 0 && n.peakPrev != 0 && n.peakNow != 0) {
+            starting[static_cast<std::size_t>(startingCount++)] = i;
+        } else {
             continue;
         }
-        if (n.detectedOn != 0) sounding = true;
-        if (n.detectedOn != 0 || (n.peakOld != 0 && n.peakPrev != 0 && n.peakNow != 0))
-            loudest = std::max(loudest, bank_.power[i]);
+        loudest = std::max(loudest, bank_.power[i]);
     }
-    for (int i = 1; i < NoteCount - 1; ++i) {
-        const NoteFilter& n = rec(i);
-        if (n.detectedOn != 0 || n.peakOld == 0 || n.peakPrev == 0 || n.peakNow == 0) continue;
+    for (int k = 0; k < startingCount; ++k) {
+        const int i = starting[static_cast<std::size_t>(k)];
         if (admitVoice(i, sounding, loudest)) switchOn(i);
     }
 }

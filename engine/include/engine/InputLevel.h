@@ -56,6 +56,8 @@ private:
     // The frame that just closed, when it was kept: a fuller store keeps
     // every other of its frames and then every other frame of the file.
     void keepFrame();
+    // Samples of a kept frame, averaged down into it.
+    void keepSamples(const float* samples, std::size_t count);
     // The periodicity of one kept frame: the least cumulative mean
     // normalised difference over the lags of 50 Hz and up (0: periodic,
     // about 1: noise).
@@ -78,6 +80,7 @@ private:
     std::array<int, KeptFrames> keptLength_{};
     int keptCount_ = 0;
     uint64_t keepStride_ = 1;  // every this many frames one is kept
+    bool keeping_ = true;      // the current frame is one of them
     int decimation_;
     int keptRate_;
     float decimationSum_ = 0;

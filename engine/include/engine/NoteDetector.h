@@ -119,7 +119,10 @@ public:
 private:
     // The working arrays follow the records' set-up.
     void filtersReset() override;
-    void coefficientsChanged() override { takeCoefficients(); }
+    void coefficientsChanged() override {
+        takeCoefficients();
+        computeAttackWindows();
+    }
     void fitModelChanged() override { takeFitCouplings(); }
     void lowLatencyChanged() override;
 
@@ -175,8 +178,9 @@ private:
     // again ends where the new stroke began and starts anew there.
     void strikeAgain(bool quick);
     // Decision steps a rise of note i's filter takes to show: its power's
-    // settling time, at least three steps.
-    int attackWindow(int i) const;
+    // settling time, 3 to 8 steps; follows the filters' bandwidth.
+    int attackWindow(int i) const { return attackWindows_[static_cast<std::size_t>(i)]; }
+    void computeAttackWindows();
     // Whether note i, switched on at this step, is a sound begun anew (a
     // stroke) rather than a note that flickered off and on.
     bool struckOnStart(int i) const;
@@ -198,6 +202,7 @@ private:
     OnsetTracker onsets_{};
     QuickDecision quick_{};
     TuningFollower tuning_{};
+    std::array<int, NoteCount> attackWindows_{};
     // After the filters moved: until this sample clock their powers settle,
     // and neither the tuning nor the pitch following reads them.
     uint32_t tuneSettledAt_ = 0;
