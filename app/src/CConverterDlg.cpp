@@ -135,6 +135,15 @@ void CConverterDlg::showSettings() {
     c.instrumentList->setCurrentIndex(s.midiInstrument);
     c.autoTune->setChecked(s.autoTune != 0);
     (s.singleVoice ? c.singleVoice : c.poliphony)->setChecked(true);
+    // The automatic analysis hears as many voices as sound: the method is
+    // kept for the analysis as the controls set it, and rests meanwhile.
+    const QString methodTip =
+        s.automatic != 0 ? QStringLiteral("The automatic analysis hears as many voices as sound: one, or a chord")
+                         : QString();
+    for (QRadioButton* method : {c.singleVoice, c.poliphony}) {
+        method->setEnabled(s.automatic == 0);
+        method->setToolTip(methodTip);
+    }
     (s.floatingVolume ? c.floatingVolume : c.fixedVolume)->setChecked(true);
     c.minimalDuration->setText(s.minimalDurationMs == 0 ? QString() : QString::number(s.minimalDurationMs));
     c.alignOnsets->setChecked(state.alignOnsets);

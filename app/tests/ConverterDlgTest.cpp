@@ -559,6 +559,9 @@ TEST_F(ConverterWindow, TheAnalysisInUseIsShownAndChangedInOnePick) {
         analysis->setCurrentIndex(index);
         Q_EMIT analysis->activated(index);
         EXPECT_EQ(w.session().settings().automatic != 0, pick.automatic);
+        // The automatic analysis hears as many voices as sound: the method rests.
+        EXPECT_EQ(w.controls().singleVoice->isEnabled(), !pick.automatic);
+        EXPECT_EQ(w.controls().poliphony->isEnabled(), !pick.automatic);
         EXPECT_EQ(analysis->currentText(), pick.entry);
         EXPECT_TRUE(analysis->toolTip().contains(pick.entry)) << analysis->toolTip().toStdString();
     }
