@@ -439,7 +439,11 @@ TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
     answerNextMessage(QMessageBox::Ok, &shown);
     w.controls().mixer->click();
     // The line under the mixer's message names the mixers looked for.
-    const auto* mixerBox = w.findChild<QMessageBox*>();
+    // Earlier boxes of this window may not be gone yet (they close on their
+    // own): the mixer's is the one with its message.
+    const QMessageBox* mixerBox = nullptr;
+    for (const QMessageBox* box : w.findChildren<QMessageBox*>())
+        if (box->text().contains(QStringLiteral("sound mixer"))) mixerBox = box;
     ASSERT_NE(mixerBox, nullptr);
     for (const char* mixer : {"pavucontrol", "pwvucontrol", "gnome-control-center", "systemsettings"})
         EXPECT_TRUE(mixerBox->informativeText().contains(QLatin1String(mixer))) << mixer;
