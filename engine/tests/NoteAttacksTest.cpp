@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoPresetSettings.h"
 #include "engine/NoteDetector.h"
 
 namespace reviv {
@@ -81,16 +82,8 @@ private:
 };
 
 std::vector<Switch> hear(const std::vector<float>& signal, bool lowLatency) {
-    AnalysisSettings s;
-    s.automatic = 1;
-    s.singleVoice = 1;
-    s.selectivityPos = 600;
-    s.bandwidth = bandwidthForSelectivity(600);
-    s.sharpnessPos = 400;
-    s.gatePos = 900;
-    s.lowLatency = lowLatency ? 1 : 0;
     NoteDetector d;
-    d.startUp(144, s);
+    d.startUp(144, test::autoPresetSettings(lowLatency));
     SwitchLog log(d);
     d.processSamples(signal.data(), signal.size());
     return log.switches;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoPresetSettings.h"
 #include "EventLog.h"
 #include "engine/InputLevel.h"
 #include "engine/NoteDetector.h"
@@ -47,16 +48,8 @@ std::vector<int> heard(std::vector<float> signal, bool lowLatency) {
     meter.add(signal.data(), signal.size());
     const float gain = meter.gain();
     for (float& v : signal) v *= gain;
-    AnalysisSettings s;
-    s.automatic = 1;
-    s.singleVoice = 1;  // the method does not matter to the automatic analysis
-    s.selectivityPos = 600;
-    s.bandwidth = bandwidthForSelectivity(600);
-    s.sharpnessPos = 400;
-    s.gatePos = 900;
-    s.lowLatency = lowLatency ? 1 : 0;
     NoteDetector d;
-    d.startUp(144, s);
+    d.startUp(144, test::autoPresetSettings(lowLatency));
     d.recordLink().recording = 1;  // the clock counts the samples fed
     test::EventLog log(d);
     d.processSamples(signal.data(), signal.size());
