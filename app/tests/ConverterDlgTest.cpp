@@ -50,6 +50,21 @@
 namespace reviv {
 namespace {
 
+// Types `choice` into a file dialog's name field as a user would (a pick in
+// the list depends on the dialog having read its folder, which it does in
+// the background) and accepts once the dialog took it; then `choice` is
+// cleared. Returns false while the dialog has no name field yet.
+bool typeIntoFileDialog(QFileDialog* dialog, std::string& choice) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) return false;
+    name->setText(QString::fromStdString(choice));
+    if (dialog->selectedFiles().value(0) == QString::fromStdString(choice)) {
+        choice.clear();
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }
+    return true;
+}
+
 namespace fs = std::filesystem;
 
 class ConverterWindow : public ::testing::Test {
@@ -623,13 +638,7 @@ TEST_F(ConverterWindow, FileDialogsStartWhereThatKindOfFileWasLastTaken) {
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
                 return;
             }
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (name == nullptr) continue;
-            name->setText(QString::fromStdString(choice));
-            if (dialog->selectedFiles().value(0) == QString::fromStdString(choice)) {
-                choice.clear();
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            }
+            if (!typeIntoFileDialog(dialog, choice)) continue;
         }
     });
     answer.start();
@@ -788,16 +797,8 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
                 proposed = dialog->selectedFiles().value(0);
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
             } else if (dialog && !choice.empty()) {
-                // Typed in as a user would: a pick in the list depends on
-                // the dialog having read its folder, which it does in the background.
                 filters = dialog->nameFilters();
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (name == nullptr) continue;
-                name->setText(QString::fromStdString(choice));
-                if (dialog->selectedFiles().value(0) == QString::fromStdString(choice)) {
-                    choice.clear();
-                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-                }
+                if (!typeIntoFileDialog(dialog, choice)) continue;
             } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
                 text = box->text();
                 informative = box->informativeText();
@@ -869,13 +870,7 @@ TEST_F(ConverterWindow, TheRecordIsNotSavedOverAFileThatIsNoMidiFile) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (!widget->isVisible()) continue;
             if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && !choice.empty()) {
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (name == nullptr) continue;
-                name->setText(QString::fromStdString(choice));
-                if (dialog->selectedFiles().value(0) == QString::fromStdString(choice)) {
-                    choice.clear();
-                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-                }
+                if (!typeIntoFileDialog(dialog, choice)) continue;
             }
         }
         // The dialog's own question is a box of the dialog, not a window of its own.

@@ -86,6 +86,23 @@ protected:
         std::ofstream(path("in/takes/broken.mp3")) << "no sound in here\n";
         std::ofstream(path("in/notes.txt")) << "not audio, not looked at\n";
     }
+
+    // `count` takes of three minutes in "long/", a tenth of a second or more
+    // each to convert, so that a batch of them can be stopped with work left;
+    // returns what one whole batch of them writes into "whole/".
+    std::vector<std::pair<std::string, std::string>> writeLongTakes(int count) {
+        std::vector<int16_t> longTake;
+        const std::vector<int16_t> once = test::renderMelody(kMelody, kMelodyMs, 11025, 12000);
+        for (int k = 0; k < 75; ++k) longTake.insert(longTake.end(), once.begin(), once.end());
+        fs::create_directories(path("long"));
+        for (int k = 0; k < count; ++k)
+            EXPECT_TRUE(test::writeWave(path("long/take" + std::to_string(k) + ".wav"), longTake, 11025));
+        EXPECT_EQ(exitStatusOf(startProgram(program_, {"-r", path("long"), "--out-dir", path("whole")},
+                                            path("whole.err"))),
+                  0)
+            << readText(path("whole.err"));
+        return midiFilesBelow(path("whole"));
+    }
 };
 
 // A mix of good, silent and bad files: a MIDI file for each good one, equal to
@@ -212,20 +229,9 @@ TEST_F(ConvertBatch, ShardsTogetherWriteWhatOneBatchWrites) {
 // keeps what it wrote and converts the rest: the set is complete and the same
 // as one batch writes.
 TEST_F(ConvertBatch, AnInterruptedShardStartedAgainCompletesTheSet) {
-    // Takes of three minutes, a tenth of a second or more each to convert:
-    // the shard is stopped with most of its work left to do.
+    // The shard is stopped with most of its work left to do.
     constexpr int kTakes = 6;
-    std::vector<int16_t> longTake;
-    const std::vector<int16_t> once = test::renderMelody(kMelody, kMelodyMs, 11025, 12000);
-    for (int k = 0; k < 75; ++k) longTake.insert(longTake.end(), once.begin(), once.end());
-    fs::create_directories(path("long"));
-    for (int k = 0; k < kTakes; ++k)
-        ASSERT_TRUE(test::writeWave(path("long/take" + std::to_string(k) + ".wav"), longTake, 11025));
-
-    ASSERT_EQ(exitStatusOf(startProgram(program_, {"-r", path("long"), "--out-dir", path("whole")}, path("whole.err"))),
-              0)
-        << readText(path("whole.err"));
-    const auto expected = midiFilesBelow(path("whole"));
+    const auto expected = writeLongTakes(kTakes);
     ASSERT_EQ(expected.size(), static_cast<size_t>(kTakes));
 
     const std::vector<std::string> shard = {"--jobs", "1", "--shard", "0/1", "-r", path("long"), "--out-dir",
@@ -255,18 +261,8 @@ TEST_F(ConvertBatch, AnInterruptedShardStartedAgainCompletesTheSet) {
 // ends in order (its summary, the status 128 + the signal, no temporary file)
 // and a plain run again converts the rest, keeping what was finished.
 TEST_F(ConvertBatch, ASignalEndsTheBatchInOrderAndARunAgainCompletesIt) {
-    // Takes of three minutes, a tenth of a second or more each to convert.
     constexpr int kTakes = 8;
-    std::vector<int16_t> longTake;
-    const std::vector<int16_t> once = test::renderMelody(kMelody, kMelodyMs, 11025, 12000);
-    for (int k = 0; k < 75; ++k) longTake.insert(longTake.end(), once.begin(), once.end());
-    fs::create_directories(path("long"));
-    for (int k = 0; k < kTakes; ++k)
-        ASSERT_TRUE(test::writeWave(path("long/take" + std::to_string(k) + ".wav"), longTake, 11025));
-    ASSERT_EQ(exitStatusOf(startProgram(program_, {"-r", path("long"), "--out-dir", path("whole")}, path("whole.err"))),
-              0)
-        << readText(path("whole.err"));
-    const auto expected = midiFilesBelow(path("whole"));
+    const auto expected = writeLongTakes(kTakes);
     ASSERT_EQ(expected.size(), static_cast<size_t>(kTakes));
 
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
