@@ -27,6 +27,7 @@ NoteDetector::NoteDetector() : kernels_(&bankKernels()) {
 
 void NoteDetector::filtersReset() {
     onsets_.clear();
+    steadyPower_.fill(0);
     for (int i = 0; i < NoteCount; ++i) bank_.energy()[i] = 0;
     quick_.clear();
     takeRecords();

@@ -4,6 +4,8 @@
 // while another one starts was the wrong guess or the previous note of a
 // legato line: it ends at once, so a correction costs one short note-off/on.
 // The recorder's loudness and Auto Tune keep the ordinary step's pace.
+#include <algorithm>
+
 #include "engine/NoteDetector.h"
 
 namespace reviv {
@@ -11,6 +13,20 @@ namespace reviv {
 void NoteDetector::lowLatencyChanged() {
     quick_.clear();
     sinceOrdinaryStep_ = 0;
+    // Switched on, the bank's power is still the ordinary one.
+    std::copy(bank_.power, bank_.power + BankWidth, steadyPower_.begin());
+}
+
+// The ordinary smoothing of the block's new states; the quick inputs are
+// scaled for the 4 ms smoothing, so their squares are scaled back.
+void NoteDetector::followSteadyPower() {
+    static const float scale = (1 - powerDecay) / (1 - quickPowerDecay);
+    for (int i = 0; i < BankWidth; ++i) {
+        const float s0 = bank_.state0[i];
+        const float s1 = bank_.state1[i];
+        steadyPower_[static_cast<std::size_t>(i)] =
+            powerDecay * steadyPower_[static_cast<std::size_t>(i)] + scale * (s0 * s0 + s1 * s1);
+    }
 }
 
 void NoteDetector::decideQuicklyUnlocked(bool ordinaryStep) {

@@ -38,6 +38,7 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
         // step, so that the step's events carry the clock before it.
         if (recordLink_.recording != 0) recordLink_.recordClock += static_cast<uint32_t>(run - 1);
         if (quick) {
+            if (settings_.automatic != 0) followSteadyPower();
             // Quick steps fall on every other block, in step with the ordinary
             // ones; they fit roughly.
             if (decisionCountdown_ % QuickDecision::QuickStep == 0) {
@@ -47,7 +48,7 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
                 // too slow to show a new stroke.
                 if (decisionCountdown_ == 0 && settings_.automatic != 0) {
                     siftHarmonics(true);
-                    onsets_.record(bank_.energy(), bank_.power);
+                    onsets_.record(bank_.energy(), steadyPower_.data());
                 }
                 fitHarmonicsUnlocked(true);
                 publishFit();

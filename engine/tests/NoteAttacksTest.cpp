@@ -133,6 +133,10 @@ TEST(NoteAttacks, EveryStrokeStartsANoteAndASwellStaysOne) {
         {"crescendo over two seconds", [](double t) { return 0.1 + 0.45 * t; }, inTune, 2.0, 1},
         {"tremolo, 6 Hz and 30 % of the amplitude", [](double t) { return 1 + 0.3 * std::sin(12 * std::numbers::pi * t); },
          inTune, 2.0, 1},
+        // As deep as a whistle's: the low-latency decision's quicker power
+        // must not make its swing a stroke.
+        {"tremolo, 7 Hz and 60 % of the amplitude", [](double t) { return 1 + 0.6 * std::sin(14 * std::numbers::pi * t); },
+         inTune, 2.0, 1},
         {"vibrato, 5.5 Hz and 40 cents", steady, [](double t) { return 40 * std::sin(11 * std::numbers::pi * t); },
          2.0, 1},
         {"a swell after a decay", [](double t) { return t < 0.5 ? std::exp(-1.4 * t) : 0.5 + 0.5 * std::min(1.0, (t - 0.5) / 0.3); },

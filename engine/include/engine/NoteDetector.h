@@ -200,6 +200,12 @@ private:
     FilterBank bank_{};
     const BankKernels* kernels_;  // chosen for this processor
     OnsetTracker onsets_{};
+    // With the low-latency decision and the automatic analysis: every note's
+    // power smoothed as the ordinary steps smooth it (10 ms) and at their
+    // level. The onset tracker reads it, so that a stroke is told from a
+    // vibrato's swing as without low latency; the 4 ms power swings deeper.
+    alignas(64) std::array<float, BankWidth> steadyPower_{};
+    void followSteadyPower();
     QuickDecision quick_{};
     TuningFollower tuning_{};
     std::array<int, NoteCount> attackWindows_{};
