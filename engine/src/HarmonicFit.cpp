@@ -25,7 +25,7 @@ using I4 = simd::Lanes<Group>::I;
 
 void NoteDetector::fitHarmonicsUnlocked(bool rough) {
     if (settings_.automatic != 0) {
-        siftHarmonics(!rough);
+        siftHarmonics();
         return;
     }
     refreshAmplitudes();

@@ -11,8 +11,9 @@
 //
 // A note so explained is silenced together with the slopes around it, whose
 // energy is its filter's leakage, and its power joins the energy of the
-// fundamental that explains it (not on the low-latency decision's quick
-// steps): a note's energy is that of its harmonic series, so a low voice
+// fundamental that explains it, at the low-latency decision's quick steps
+// too (there a vowel's formant would otherwise outweigh its fundamental and
+// start as a note of its own): a note's energy is that of its harmonic series, so a low voice
 // whose fundamental lies 10 to 20 dB under its 3rd and 4th harmonics still
 // passes the gate and the peak test on its own note.
 //
@@ -45,7 +46,7 @@ constexpr float SieveJoinShare = 0.1f;
 
 }  // namespace
 
-void NoteDetector::siftHarmonics(bool joinHarmonics) {
+void NoteDetector::siftHarmonics() {
     refreshAmplitudes();
     const float* amplitude = bank_.amplitude;
     const auto a = [amplitude](int i) { return i >= 0 && i < NoteCount ? amplitude[i] : 0.0f; };
@@ -69,7 +70,7 @@ void NoteDetector::siftHarmonics(bool joinHarmonics) {
             if (low < 0) break;
             explained = localMax(low) && a(low) >= SieveFundamentalShare * a(j) &&
                         sum[static_cast<std::size_t>(low)] > sum[static_cast<std::size_t>(j)];
-            if (explained && joinHarmonics && a(low) >= SieveJoinShare * a(j)) {
+            if (explained && a(low) >= SieveJoinShare * a(j)) {
                 joined[static_cast<std::size_t>(low)] += bank_.power[j];
             }
         }

@@ -74,7 +74,10 @@ void NoteDetector::findPeaks() {
     }
     // Notes 0 and 87 never peak.
     peak[0] = loose[0] = peak[NoteCount - 1] = loose[NoteCount - 1] = 0;
-    if (settings_.lowLatency != 0) quick_.record(energy, gainSq, peak, loose);
+    // The automatic analysis joins harmonics into their fundamental's energy:
+    // a note left sounding below a new one would rise with the new note's
+    // power. Its onset is read on its own filter.
+    if (settings_.lowLatency != 0) quick_.record(energy, settings_.automatic != 0 ? bank_.power : energy, gainSq, peak, loose);
     // One pass over the records.
     rec(NoteCount - 1).rising = rising[NoteCount - 1] & 1;
     for (int i = 1; i < NoteCount - 1; ++i) {

@@ -14,7 +14,8 @@ void QuickDecision::clear() {
     confirmed_.fill(0);
 }
 
-void QuickDecision::record(const float* energy, const float* gainSq, const int32_t* sharp, const int32_t* loose) {
+void QuickDecision::record(const float* energy, const float* rise, const float* gainSq, const int32_t* sharp,
+                           const int32_t* loose) {
     using F4 = simd::Lanes<4>::F;
     using I4 = simd::Lanes<4>::I;
     constexpr int Rows = RiseSteps + 1;
@@ -26,7 +27,7 @@ void QuickDecision::record(const float* energy, const float* gainSq, const int32
     F4 most = zero;
     for (std::size_t i = 0; i < NoteCount; i += 4) {
         const F4 e = simd::load<F4>(energy + i);
-        simd::store(now.data() + i, e);
+        simd::store(now.data() + i, simd::load<F4>(rise + i));
         const F4 level = simd::keep(simd::load<I4>(loose + i) != 0, e * simd::load<F4>(gainSq + i));
         most = simd::select(level > most, level, most);
     }
@@ -58,7 +59,19 @@ void QuickDecision::record(const float* energy, const float* gainSq, const int32
     if (loudest == 0 || looseHits_[loudest] < OnSteps) return;
     float lowest = now[loudest];
     for (const auto& row : energy_) lowest = std::min(lowest, row[loudest]);
-    if (now[loudest] >= RiseRatio * lowest) confirmed_[loudest] = 1;
+    if (!(now[loudest] >= RiseRatio * lowest)) return;
+    if (rise != energy) {
+        for (int below : {12, 19}) {
+            const int low = static_cast<int>(loudest) - below;
+            if (low < 1) break;
+            float lowLowest = now[static_cast<std::size_t>(low)];
+            for (const auto& row : energy_) lowLowest = std::min(lowLowest, row[static_cast<std::size_t>(low)]);
+            if (now[static_cast<std::size_t>(low)] >= RiseRatio * lowLowest &&
+                now[static_cast<std::size_t>(low)] >= HarmonicGuardShare * now[loudest])
+                return;
+        }
+    }
+    confirmed_[loudest] = 1;
 }
 
 }  // namespace reviv

@@ -42,16 +42,15 @@ void NoteDetector::processSamplesUnlocked(const float* samples, std::size_t coun
             // Quick steps fall on every other block, in step with the ordinary
             // ones; they fit roughly.
             if (decisionCountdown_ % QuickDecision::QuickStep == 0) {
+                fitHarmonicsUnlocked(true);
+                publishFit();
                 // The automatic analysis's onset tracker keeps the energies of
                 // the ordinary steps as the ordinary decision has them, each
                 // note with its harmonics' power: a low note's own filter is
                 // too slow to show a new stroke.
                 if (decisionCountdown_ == 0 && settings_.automatic != 0) {
-                    siftHarmonics(true);
                     onsets_.record(bank_.energy(), steadyPower_.data());
                 }
-                fitHarmonicsUnlocked(true);
-                publishFit();
                 decideQuicklyUnlocked(decisionCountdown_ == 0);
             }
             if (decisionCountdown_ == 0) decisionCountdown_ = DecisionPeriod;

@@ -136,7 +136,7 @@ private:
     // fit; `joinHarmonics`: a fundamental takes its harmonics' power (not on
     // the low-latency decision's quick steps, where a low note's filter has
     // not risen yet and its octave would take the note).
-    void siftHarmonics(bool joinHarmonics);
+    void siftHarmonics();
     void decideNotesUnlocked();
     // The low-latency decision (QuickNoteDecision.cpp), every quick step;
     // `ordinaryStep` where an ordinary decision step would run.

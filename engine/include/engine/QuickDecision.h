@@ -28,6 +28,9 @@ public:
     static constexpr int RiseSteps = 40;    // 80 ms
     static constexpr float RiseRatio = 2;
     static constexpr float PeakFactorScale = 2;
+    // A rising note an octave or a twelfth below holds an onset start back
+    // when its own power is at least this share of the note's.
+    static constexpr float HarmonicGuardShare = 0.05f;
     // Sweeps of the harmonic fit at every quick step (the ordinary decision
     // takes ten): four come close to the full fit, and the fit is the larger
     // part of a quick step's work.
@@ -37,7 +40,17 @@ public:
     void clear();
     // The quick step that just ran, as arrays over the notes: energies,
     // squared equalizer gains, sharp and loose peak flags (non-zero: a peak).
-    void record(const float* energy, const float* gainSq, const int32_t* sharp, const int32_t* loose);
+    void record(const float* energy, const float* gainSq, const int32_t* sharp, const int32_t* loose) {
+        record(energy, energy, gainSq, sharp, loose);
+    }
+    // The same, the onset's rise read on `rise` instead of the energies (the
+    // automatic analysis: each note's own filter power, which a harmonic
+    // joined to a note's energy cannot raise). A low note's filter rises
+    // later than its 2nd and 3rd harmonics' ones: a note whose octave or
+    // twelfth below rises with it may be that note's harmonic and is not
+    // started at the onset (the slow confirmation, or the low note, follows).
+    void record(const float* energy, const float* rise, const float* gainSq, const int32_t* sharp,
+                const int32_t* loose);
     // Confirmed at the last quick step, quickly at an onset or slowly.
     bool confirmedOn(int i) const { return confirmed_[static_cast<std::size_t>(i)] != 0; }
     // Missed OffSteps quick steps in a row.
@@ -46,7 +59,7 @@ public:
     bool recentlyPeaking(int i) const { return misses_[static_cast<std::size_t>(i)] < OnSteps; }
 
 private:
-    // The energies of the last RiseSteps + 1 quick steps, a ring.
+    // What the rise is read on at the last RiseSteps + 1 quick steps, a ring.
     std::array<std::array<float, NoteCount>, RiseSteps + 1> energy_{};
     int newest_ = 0;
     std::array<int32_t, NoteCount> sharpHits_{};  // sharp peaks in a row, up to SlowOnSteps
