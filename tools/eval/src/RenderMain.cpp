@@ -133,10 +133,12 @@ bool render(const RecipeEntry& e, const std::string& fontPath, const std::filesy
     float peak = 1e-9f;
     for (float v : low) peak = std::max(peak, std::fabs(v));
     // A font without a sound for the program (or these keys) renders silence,
-    // which every conversion then misses in full: say so.
+    // which every conversion then misses in full: such a set scores nothing
+    // of the analysis, and the recipe must change.
     if (peak <= 1e-9f) {
         std::fprintf(stderr, "reviv_eval_render: %s is silent: %s has no sound for program %d in keys %d..%d\n",
                      e.name.c_str(), fontPath.c_str(), e.program, e.low, e.high);
+        return false;
     }
     const float gain = 0.7f * 32767.0f / peak;  // peak at -3 dB
     std::vector<int16_t> pcm(low.size());
