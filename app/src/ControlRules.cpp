@@ -11,7 +11,6 @@ ControlStates controlStates(const ControlInputs& in) {
 
     if (in.recording || in.autoRecordArmed) {
         s.midiOutList = !in.playerHasStream && !in.playerBusy;
-        if (in.playerState == PlayerState::Closed && !in.fileConverting) s.movePositionSliderTo = in.sliderMaximum;
         s.newOpenLoop = s.savePlayPause = s.stop = s.homeRewind = s.forwardEnd = false;
         s.openSettings = false;
         s.positionSlider = false;
@@ -34,7 +33,6 @@ ControlStates controlStates(const ControlInputs& in) {
         case PlayerState::Closed:
             s.newOpenLoop = true;
             s.savePlayPause = s.stop = s.homeRewind = s.forwardEnd = false;
-            s.movePositionSliderTo = 0;
             s.positionSlider = false;
             s.playOn = s.pauseOn = false;
             break;

@@ -74,15 +74,14 @@ TEST(ControlRules, ThePlayerStateDecidesTheTransport) {
         PlayerState state;
         int slider;
         std::optional<bool> savePlayPause, stop, homeRewind, forwardEnd, playOn, pauseOn;
-        std::optional<int> sliderMovedTo;
     };
     const Case cases[] = {
-        {"closed", PlayerState::Closed, 300, false, false, false, false, false, false, 0},
-        {"loaded at the start", PlayerState::Loaded, 0, true, false, false, true, false, false, {}},
-        {"loaded at the end", PlayerState::Loaded, 1000, true, false, true, false, false, false, {}},
-        {"playing", PlayerState::Playing, 0, true, true, true, true, true, false, {}},
-        {"paused in the middle", PlayerState::Paused, 500, true, true, true, true, true, true, {}},
-        {"stopping", PlayerState::Stopping, 500, {}, {}, {}, {}, {}, {}, {}},
+        {"closed", PlayerState::Closed, 300, false, false, false, false, false, false},
+        {"loaded at the start", PlayerState::Loaded, 0, true, false, false, true, false, false},
+        {"loaded at the end", PlayerState::Loaded, 1000, true, false, true, false, false, false},
+        {"playing", PlayerState::Playing, 0, true, true, true, true, true, false},
+        {"paused in the middle", PlayerState::Paused, 500, true, true, true, true, true, true},
+        {"stopping", PlayerState::Stopping, 500, {}, {}, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +95,6 @@ TEST(ControlRules, ThePlayerStateDecidesTheTransport) {
         EXPECT_EQ(s.forwardEnd, c.forwardEnd);
         EXPECT_EQ(s.playOn, c.playOn);
         EXPECT_EQ(s.pauseOn, c.pauseOn);
-        EXPECT_EQ(s.movePositionSliderTo, c.sliderMovedTo);
     }
 }
 
@@ -115,7 +113,6 @@ TEST(ControlRules, ABusyPlayerChangesNoTransportButtonAndLocksTheOutputList) {
     in.playerHasStream = false;
     in.playerState = PlayerState::Closed;
     EXPECT_EQ(controlStates(in).midiOutList, std::optional<bool>(true));
-    EXPECT_EQ(controlStates(in).movePositionSliderTo, std::optional<int>(1000));
 }
 
 }  // namespace

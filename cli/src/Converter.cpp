@@ -10,7 +10,7 @@
 #include "audio/WaveFileReader.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Interruption.h"
-#include "cli/Presets.h"
+#include "settings/Presets.h"
 #include "session/PrintableText.h"
 #include "cli/SettingsReport.h"
 #include "midi/SmfWriter.h"

@@ -155,7 +155,7 @@ private:
     void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
     void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
     // PlayerNotify
-    void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override {
+    void postPlayerMessage(uint32_t message) override {
         host.post({SessionTask::Kind::PlayerMessage, message});
     }
 

@@ -38,7 +38,7 @@ class PlayerMessages final : public PlayerNotify {
 public:
     // Notifies under the lock: a waiter that wakes may destroy this object,
     // and the player's thread must be done with it by then.
-    void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override {
+    void postPlayerMessage(uint32_t message) override {
         std::lock_guard lock(mutex_);
         messages_.push_back(message);
         arrived_.notify_all();
@@ -98,7 +98,7 @@ public:
     }
     void post(const SessionTask& task) override {
         if (task.kind == SessionTask::Kind::PlayerMessage)
-            posted.postPlayerMessage(static_cast<uint32_t>(task.value), nullptr);
+            posted.postPlayerMessage(static_cast<uint32_t>(task.value));
         if (task.kind == SessionTask::Kind::RefreshDevices) ++deviceChanges;
         if (task.kind == SessionTask::Kind::CaptureLost) ++captureLosses;
     }

@@ -31,7 +31,6 @@ struct ControlStates {
     // New, Open and Loop; Save, Play and Pause; Stop; Home and Rewind; Forward and End.
     Flag newOpenLoop, savePlayPause, stop, homeRewind, forwardEnd;
     Flag positionSlider;
-    std::optional<int> movePositionSliderTo;  // also becomes the remembered position
     Flag playOn, pauseOn;
     Flag openSettings;
     Flag volumeSpin, volumeRadios, channelList, instrumentList, instrumentDialog;
