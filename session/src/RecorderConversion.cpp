@@ -19,7 +19,9 @@ TransportPosition RecorderConversion::transport() const {
 }
 
 void RecorderConversion::startRecording() {
-    recorder_.startRecording(transport());
+    // Without its room the recorder takes no notes: the conversion runs
+    // and records nothing.
+    if (!recorder_.startRecording(transport())) return;
     std::lock_guard lock(detector_.mutex());
     detector_.recordLink().recording = 1;
 }

@@ -113,10 +113,11 @@ public:
     // The Auto Record button: arms (the first note starts the take) or disarms.
     void autoRecord();
     // A take without the buttons (the live mode): started now, ended with the
-    // notes as a track of the document.
-    bool startRecording();
-    // Armed: the first detected note starts the take.
-    bool armRecording();
+    // notes as a track of the document. False when the recorder could not
+    // start: nothing records then.
+    [[nodiscard]] bool startRecording();
+    // Armed: the first detected note starts the take; false as above.
+    [[nodiscard]] bool armRecording();
     RecordingResult finishRecording();
     // The reason the document cannot be saved (empty), or null.
     const char* documentRefusal() const;
