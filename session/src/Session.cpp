@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "SessionParts.h"
+#include "audio/AmplitudeScale.h"
 #include "settings/EngineSettings.h"
 #include "settings/RecorderSetup.h"
 #include "settings/SettingsIo.h"
@@ -92,6 +93,8 @@ Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& h
 
 Session::~Session() = default;
 
+bool Session::start() { return start(MainSpectrumHeight); }
+
 bool Session::start(int spectrumHeight) {
     Parts& p = *parts_;
     if (p.player.allocateBuffers() != PlayerResult::Ok) return false;
@@ -113,6 +116,20 @@ bool Session::start(int spectrumHeight) {
     p.player.setLoop(p.window.loop != 0 && !p.recording());
     p.detector.setListener(&p.output);
     return true;
+}
+
+void Session::setDeviceStart(const DeviceStart& devices) {
+    Parts& p = *parts_;
+    p.window.waveInDevice = devices.waveIn;
+    p.window.waveInDeviceId.clear();
+    p.window.midiOutDevice = devices.midiOut;
+    p.window.midiOutDeviceId.clear();
+    p.window.startWaveIn = devices.capture ? 1 : 0;
+    p.window.midiMustPlay = devices.midiOutput ? 1 : 0;
+    p.window.speakerMustPlay = devices.speaker ? 1 : 0;
+    p.midiWanted = devices.midiOutput;
+    p.output.setMidiOutEnabled(p.midiWanted);
+    p.output.setSpeakerEnabled(devices.speaker);
 }
 
 namespace {

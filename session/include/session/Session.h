@@ -57,6 +57,20 @@ public:
     // else is started then), reads the profile's settings and window keys and
     // starts the engine for a spectrum display `spectrumHeight` pixels high.
     bool start(int spectrumHeight);
+    // The same on the analysis' own amplitude scale (the main window's).
+    bool start();
+    // What startDevices opens in place of the profile's device keys (the live
+    // mode's choice): the entries by their names (empty: the mapper), whether
+    // capture starts, and whether the notes go to the MIDI output and the
+    // speaker. Between start and startDevices.
+    struct DeviceStart {
+        std::string waveIn;
+        std::string midiOut;
+        bool capture = true;
+        bool midiOutput = true;
+        bool speaker = false;
+    };
+    void setDeviceStart(const DeviceStart& devices);
     // Fills the MIDI Out list and opens its device, then fills the Wave In
     // list and starts capture when "Start Wave In" says so.
     void startDevices();
