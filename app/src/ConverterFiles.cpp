@@ -21,6 +21,7 @@
 #include "controls/CSpectrumCtrl.h"
 #include "controls/CStateButton.h"
 #include "controls/CTimeCtrl.h"
+#include "session/PrintableText.h"
 #include "session/Session.h"
 #include "settings/Profile.h"
 #include "settings/Presets.h"
@@ -128,7 +129,8 @@ void CConverterDlg::onSaveSettings() {
         browse(SettingsFilesFolder, true, QStringLiteral("Settings File (*.stx)"), QStringLiteral("stx"));
     if (path.isEmpty()) return;
     Profile file(path.toStdString());
-    session_.saveSettingsFile(file);
+    if (const WriteResult saved = session_.saveSettingsFile(file); !saved)
+        showMessage("Can't save settings file " + printable(path.toStdString()), saved.reason);
 }
 
 // --- Equalizer, harmonic model and filter files --------------------------------------------

@@ -21,7 +21,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -216,6 +218,26 @@ TEST_F(ConverterWindow, TheProfileRestoresEveryControlAndClosingWritesItBack) {
     EXPECT_EQ(window.midiMustPlay, 0);
     EXPECT_EQ(window.speakerMustPlay, 1);
     EXPECT_EQ(window.loop, 1);
+}
+
+// A profile that cannot be written on close is said, with the file and the
+// system's reason; the window closes all the same.
+TEST_F(ConverterWindow, AProfileThatCannotBeSavedOnCloseIsSaid) {
+    CConverterDlg& w = open();
+    fs::remove(profilePath());
+    fs::create_directory(profilePath());
+    QStringList texts;
+    QStringList causes;
+    QTimer::singleShot(20, [&] {
+        answerNextMessage(QMessageBox::Ok, &texts);
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(shown); box != nullptr && box->isVisible())
+                causes << box->informativeText();
+    });
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Can't save the settings in ") +
+                                 QString::fromStdString(profilePath().string())});
+    EXPECT_EQ(causes, QStringList{QString::fromLocal8Bit(std::strerror(EISDIR))});
 }
 
 // "Align Onsets" is in the context menu of the buttons that record; the

@@ -194,7 +194,7 @@ void Session::endTakes() {
     parts_->changed();
 }
 
-bool Session::close() {
+WriteResult Session::close() {
     Parts& p = *parts_;
     p.player.stop();
     p.player.finishStream();
@@ -203,7 +203,7 @@ bool Session::close() {
     return saveProfile();
 }
 
-bool Session::saveProfile() {
+WriteResult Session::saveProfile() {
     Parts& p = *parts_;
     // The user's choices, not what stood in for them while a device was
     // missing or the program had to switch the output off.
@@ -355,7 +355,7 @@ void Session::openSettingsFile(const Profile& file) {
     p.changed();
 }
 
-bool Session::saveSettingsFile(Profile& file) {
+WriteResult Session::saveSettingsFile(Profile& file) {
     Parts& p = *parts_;
     collectEngineSettings(p.detector, p.settings);
     return saveSettings(file, p.settings);

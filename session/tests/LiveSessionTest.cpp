@@ -28,9 +28,9 @@ TEST(LiveSession, AMelodyPlayedIntoTheServerIsHeardRecordedAndSaved) {
     const fs::path folder = server.folder();
     {
         Profile stored((folder / "Revivaruvivodi.cfg").string());
-        saveSettings(stored, SettingsModel{});
-        stored.writeString("Default", "WaveIn Device", test::PulseTestServer::MonitorDescription);
-        stored.writeInt("Default", "Start Wave In", 1);
+        EXPECT_TRUE(saveSettings(stored, SettingsModel{}));
+        EXPECT_TRUE(stored.writeString("Default", "WaveIn Device", test::PulseTestServer::MonitorDescription));
+        EXPECT_TRUE(stored.writeInt("Default", "Start Wave In", 1));
     }
     Profile profile((folder / "Revivaruvivodi.cfg").string());
     PulseWaveInSystem waveIn;

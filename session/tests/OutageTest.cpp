@@ -90,7 +90,7 @@ TEST_F(Outage, TheOutputComesBackAsTheUserLeftIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(path_);
-        profile_->writeInt("Default", "Start Wave In", 0);
+        EXPECT_TRUE(profile_->writeInt("Default", "Start Wave In", 0));
         ProgramRun run(*profile_);
         run.serverGone();
         ASSERT_TRUE(run.session->start(100));
@@ -135,7 +135,7 @@ TEST_F(Outage, TheOutputComesBackAsTheUserLeftIt) {
 
 // Playing a file while the server is down: both messages say why.
 TEST_F(Outage, EveryOutputMessageSaysWhy) {
-    profile_->writeInt("Default", "Start Wave In", 0);
+    EXPECT_TRUE(profile_->writeInt("Default", "Start Wave In", 0));
     ProgramRun run(*profile_);
     ASSERT_TRUE(run.session->start(100));
     run.session->startDevices();
@@ -178,9 +178,9 @@ TEST_F(Outage, TheChosenInputSurvivesAnOutage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(path_);
-        profile_->writeString("Default", "WaveIn Device", mic.name);
-        profile_->writeString("Default", "WaveIn Device Id", mic.key);
-        profile_->writeInt("Default", "Start Wave In", 1);
+        EXPECT_TRUE(profile_->writeString("Default", "WaveIn Device", mic.name));
+        EXPECT_TRUE(profile_->writeString("Default", "WaveIn Device Id", mic.key));
+        EXPECT_TRUE(profile_->writeInt("Default", "Start Wave In", 1));
         const std::string before = fileText(path_);
 
         ProgramRun run(*profile_);
@@ -241,8 +241,8 @@ TEST_F(Outage, TheChosenInputSurvivesAnOutage) {
 // back to it when it is plugged in again.
 TEST_F(Outage, CaptureMovesBackToTheChosenDeviceWhenItReturns) {
     const WaveInDeviceInfo mic{1, "USB Microphone", "alsa_input.usb"};
-    profile_->writeString("Default", "WaveIn Device", mic.name);
-    profile_->writeInt("Default", "Start Wave In", 1);
+    EXPECT_TRUE(profile_->writeString("Default", "WaveIn Device", mic.name));
+    EXPECT_TRUE(profile_->writeInt("Default", "Start Wave In", 1));
     ProgramRun run(*profile_, {{0, "Built-in Microphone", "alsa_input.pci"}});
     ASSERT_TRUE(run.session->start(100));
     run.session->startDevices();

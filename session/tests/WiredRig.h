@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,9 +133,9 @@ public:
 
     explicit WiredRig(const SettingsModel& settings) {
         Profile stored(profile_.path());
-        saveSettings(stored, settings);
-        stored.writeString("Default", "MidiOut Device", PortName);
-        stored.writeInt("Default", "Start Wave In", 0);
+        if (!saveSettings(stored, settings) || !stored.writeString("Default", "MidiOut Device", PortName) ||
+            !stored.writeInt("Default", "Start Wave In", 0))
+            throw std::runtime_error("the rig's profile cannot be written in " + profile_.path().string());
         session.start(100);
         session.startDevices();
     }

@@ -24,6 +24,7 @@
 #include "session/SessionState.h"
 #include "settings/ParameterFiles.h"
 #include "settings/SettingsModel.h"
+#include "settings/WriteResult.h"
 
 namespace reviv {
 
@@ -82,9 +83,9 @@ public:
     void endTakes();
     // The document's side of closing: playback stopped and the file closed,
     // then the profile written.
-    bool close();
+    WriteResult close();
     // Writes the window keys and the settings into the profile.
-    bool saveProfile();
+    WriteResult saveProfile();
     // Stops capture, silences every note and closes the output: the device
     // side of closing.
     void shutDown();
@@ -215,7 +216,7 @@ public:
     // Opens a settings file and applies it in the settings-file order.
     void openSettingsFile(const Profile& file);
     // Collects what the engine changed on its own and writes the settings keys.
-    bool saveSettingsFile(Profile& file);
+    WriteResult saveSettingsFile(Profile& file);
     // An equalizer, harmonic model or filter file read and applied, or
     // written from the analysis; false when the file could not be.
     bool readParameterFile(ParameterFile kind, const std::filesystem::path& path);
