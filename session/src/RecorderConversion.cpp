@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "session/SessionState.h"
+
 namespace reviv {
 
 RecorderConversion::RecorderConversion(MidiRecorder& recorder, NoteDetector& detector,
@@ -13,7 +15,7 @@ TransportPosition RecorderConversion::transport() const {
     TransportPosition t;
     t.fileConverting = true;  // a conversion records from clock 0 and ends with the slider at its end
     t.sliderPosition = 0;
-    t.sliderMaximum = 1000;
+    t.sliderMaximum = SliderMaximum;
     t.loopPressed = loopPressed_.load();
     return t;
 }

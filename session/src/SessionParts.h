@@ -72,6 +72,8 @@ struct Session::Parts final : private CaptureHost,
     DeviceChoice waveIn{WaveMapperId, "Wave Mapper"};
     DeviceChoice midiOut{MidiMapperId, "MIDI Mapper"};
     SettingsModel settings;
+    // The window keys as read at start (or the live mode's choice): what
+    // startDevices opens. Their values live in the parts after that.
     WindowSettings window;
     int spectrumHeight = 100;
     // The "MIDI Device" box as the user set it: the output may be off for
@@ -86,6 +88,8 @@ struct Session::Parts final : private CaptureHost,
     // saved to); empty for a new one.
     std::string documentFolder;
     int untitledCount = 1;
+    // A file played as Open was pressed: the one opened plays too.
+    bool playAfterOpen = false;
 
     NoteDetector detector;
     DetectorNoteBank bank{detector};

@@ -124,7 +124,17 @@ void Session::conversionEnded() {
     parts_->changed();
 }
 
-ConversionOutcome Session::conversionOutcome() const { return parts_->reader.outcome(); }
+ConversionResult Session::conversionResult() const {
+    switch (parts_->reader.outcome()) {
+        case ConversionOutcome::None: return ConversionResult::None;
+        case ConversionOutcome::Completed: return ConversionResult::Completed;
+        case ConversionOutcome::Aborted: return ConversionResult::Aborted;
+        case ConversionOutcome::ReadFailed: return ConversionResult::ReadFailed;
+        case ConversionOutcome::BadFormat: return ConversionResult::BadFormat;
+        case ConversionOutcome::DecodeFailed: return ConversionResult::Incomplete;
+    }
+    return ConversionResult::None;
+}
 
 Session::Progress Session::conversionProgress() const {
     return {parts_->recordClockMs(), parts_->fileLengthMs.load()};

@@ -88,7 +88,7 @@ TEST(LiveSession, AServerOutageEndsWithSoundTheChosenDevicesAndTheProfileAsItWas
     // The server exits: capture is lost, and a file's Play cannot open the synthesizer.
     server.stop();
     ASSERT_TRUE(serveUntil(session, host, refreshes, losses, [&] { return !session.inputActive(); }));
-    ASSERT_TRUE(session.openDocument(song, false));
+    ASSERT_TRUE(session.openDocument(song));
     session.play();
     EXPECT_FALSE(session.state().midiDeviceOn) << "switched off while its device is gone";
     const auto shown = host.shown();

@@ -104,8 +104,8 @@ TEST_F(Outage, TheOutputComesBackAsTheUserLeftIt) {
         EXPECT_EQ(shown[0].text, "midiOutOpen: No MIDI port was found.");
         EXPECT_EQ(shown[0].cause, NoServer);
         if (c.userTurnsItOnAndOff) {
-            run.session->setMidiDeviceBox(true);  // fails again and says so
-            run.session->setMidiDeviceBox(false);
+            run.session->setMidiOutput(true);  // fails again and says so
+            run.session->setMidiOutput(false);
             EXPECT_EQ(run.host.shown().size(), 2u);
         }
         if (c.stillDownAtFirstNotice) {
@@ -147,7 +147,7 @@ TEST_F(Outage, EveryOutputMessageSaysWhy) {
         std::ofstream(song, std::ios::binary)
             .write(reinterpret_cast<const char*>(smf.data()), static_cast<std::streamsize>(smf.size()));
     }
-    ASSERT_TRUE(run.session->openDocument(song.string(), false));
+    ASSERT_TRUE(run.session->openDocument(song.string()));
     run.serverGone();
     run.session->play();
     const auto shown = run.host.shown();

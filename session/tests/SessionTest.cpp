@@ -389,7 +389,7 @@ TEST(Session, TheWindowReadsTheDeviceListsAndTheCaptureStatusFromTheSession) {
     EXPECT_STREQ(rig.session.state().captureStatus, "waveIn: Stopped");
     for (const Step& s : steps) {
         if (s.openFails) rig.waveIn.scriptOpenResults({WaveInResult::DeviceBusy, WaveInResult::DeviceBusy});
-        rig.session.toggleWaveIn();
+        rig.session.toggleCapture();
         if (s.status == nullptr) {
             EXPECT_EQ(rig.session.state().captureStatus, nullptr) << s.name;
         } else {

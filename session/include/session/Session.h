@@ -20,6 +20,7 @@
 #include "engine/NoteSnapshot.h"
 #include "midi/RecordingResult.h"
 #include "midi/SaveResult.h"
+#include "session/ConversionResult.h"
 #include "session/SessionHost.h"
 #include "session/SessionState.h"
 #include "settings/ParameterFiles.h"
@@ -30,7 +31,6 @@ namespace reviv {
 
 class Profile;
 struct SessionDevices;
-enum class ConversionOutcome;
 
 // The equalizer, harmonic model and filter files.
 enum class ParameterFile { Equalizer, HarmonicModel, Filter };
@@ -44,8 +44,6 @@ struct ResponseCurve {
 
 class Session final {
 public:
-    static constexpr int SliderMaximum = 1000;
-
     // `profile` is where the settings and the window keys are read at start
     // and written on close (for the converter: its settings file, if any).
     Session(const SessionDevices& devices, Profile& profile, SessionHost& host);
@@ -109,17 +107,28 @@ public:
     void toggleLoop(); // Loop
     // New: the document closed and a new, untitled one begun.
     bool newDocument();
-    // Open: the MIDI file at `path` becomes the document; `playAfter` plays it.
-    bool openDocument(const std::string& path, bool playAfter);
+    // Open pressed (before its dialog): a file playing now means that the
+    // one chosen plays after it is open.
+    void beginOpen();
+    // Open: the MIDI file at `path` becomes the document; it plays when a
+    // file played as Open was pressed.
+    bool openDocument(const std::string& path);
     // The position slider moved to `slider` (0..SliderMaximum): the player seeks.
     void seek(int slider);
     void home() { seek(0); }
     void end() { seek(SliderMaximum); }
-    // A held Forward (+500) or Rewind (-500): the position moves by `deltaMs`.
+    // The position moves by `deltaMs`.
     void stepPosition(int deltaMs);
-    // The periodic step (every 50 ms): the position follows the record clock
-    // while recording or converting, else the playing file.
-    void followPosition();
+    // The transport buttons held down at a periodic step.
+    struct HeldButtons {
+        bool forward = false;
+        bool rewind = false;
+    };
+    // The periodic step (every 50 ms): a held Forward or Rewind moves the
+    // position by 500 ms; then the position follows the record clock while
+    // recording or converting, else the playing file.
+    void followPosition(HeldButtons held);
+    void followPosition() { followPosition(HeldButtons{}); }
 
     // --- Recording -----------------------------------------------------------
     // The Record button: aborts a conversion, ends a take in progress (the
@@ -154,7 +163,7 @@ public:
     // After ConversionEnded, on the session's thread: the recording is the
     // document now, its position at its end.
     void conversionEnded();
-    ConversionOutcome conversionOutcome() const;
+    ConversionResult conversionResult() const;
     // How far the conversion is: the record clock and the file's length in
     // milliseconds (0 until known). Any thread.
     struct Progress {
@@ -202,7 +211,8 @@ public:
     // The displays' reads and edits (SessionAnalysis.cpp).
     void snapshot(NoteSnapshot& out) const;
     int engineSpectrumHeight() const;
-    int gatePixels() const;
+    // The gate's level on the amplitude scale.
+    int gateLevel() const;
     ResponseCurve responseCurve() const;
     int32_t equalizerPos(int note) const;
     void setEqualizer(int note, int32_t pos);
@@ -225,10 +235,12 @@ public:
     // --- Devices ---------------------------------------------------------------
     void selectMidiOut(int index);
     void selectWaveIn(int index);
-    // The Start/Stop Wave In button.
-    void toggleWaveIn();
-    void setMidiDeviceBox(bool on);
-    void setSpeakerBox(bool on);
+    // Capture wanted or not (Start/Stop Wave In): switched over.
+    void toggleCapture();
+    // The notes go to the MIDI output, or not ("MidiMustPlay").
+    void setMidiOutput(bool on);
+    // The notes sound on the PC speaker, or not ("SpeakerMustPlay").
+    void setSpeakerOutput(bool on);
     // The Wave In list anew, its selection kept, capture restarted if it had failed.
     void refreshDeviceLists();
 
