@@ -170,7 +170,15 @@ void CConverterDlg::closeEvent(QCloseEvent* event) {
     // A take in progress is kept, as the Record and Auto Record buttons keep it.
     session_.endTakes();
     if (!askSaveRecord()) return;
-    session_.close();
+    if (const WriteResult saved = session_.close(); !saved) {
+        // The window goes all the same; the user learns that its settings
+        // were not kept, and why.
+        const WindowMessage shown =
+            windowMessage("Can't save the settings in " + printable(session_.profile().path().string()), saved.reason);
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Title), shown.text, QMessageBox::Ok, this);
+        box.setInformativeText(shown.cause);
+        box.exec();
+    }
     // Messages still open go with the window, so that the program ends.
     closeMessages(std::nullopt);
     event->accept();

@@ -11,7 +11,6 @@ ControlStates controlStates(const ControlInputs& in) {
 
     if (in.recording || in.autoRecordArmed) {
         s.midiOutList = !in.playerHasStream && !in.playerBusy;
-        if (in.playerState == PlayerState::Closed && !in.fileConverting) s.movePositionSliderTo = in.sliderMaximum;
         s.newOpenLoop = s.savePlayPause = s.stop = s.homeRewind = s.forwardEnd = false;
         s.openSettings = false;
         s.positionSlider = false;
@@ -30,15 +29,14 @@ ControlStates controlStates(const ControlInputs& in) {
 
     const bool aboveStart = in.sliderPosition > 0;
     const bool belowEnd = in.sliderPosition < in.sliderMaximum;
-    switch (in.playerState) {
-        case PlayerState::Closed:
+    switch (in.transport) {
+        case TransportState::NoDocument:
             s.newOpenLoop = true;
             s.savePlayPause = s.stop = s.homeRewind = s.forwardEnd = false;
-            s.movePositionSliderTo = 0;
             s.positionSlider = false;
             s.playOn = s.pauseOn = false;
             break;
-        case PlayerState::Loaded:
+        case TransportState::Stopped:
             s.newOpenLoop = s.savePlayPause = true;
             s.stop = false;
             s.homeRewind = aboveStart;
@@ -46,20 +44,20 @@ ControlStates controlStates(const ControlInputs& in) {
             s.positionSlider = true;
             s.playOn = s.pauseOn = false;
             break;
-        case PlayerState::Playing:
+        case TransportState::Playing:
             s.newOpenLoop = s.savePlayPause = s.stop = s.homeRewind = s.forwardEnd = true;
             s.positionSlider = true;
             s.playOn = true;
             s.pauseOn = false;
             break;
-        case PlayerState::Paused:
+        case TransportState::Paused:
             s.newOpenLoop = s.savePlayPause = s.stop = true;
             s.homeRewind = aboveStart;
             s.forwardEnd = belowEnd;
             s.positionSlider = true;
             s.playOn = s.pauseOn = true;
             break;
-        default:
+        case TransportState::Changing:
             break;  // a state in passing changes nothing
     }
     return s;

@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include "app/CConverterDlg.h"
-#include "audio/AudioFileTypes.h"
 #include <QPushButton>
 #include "app/ConverterControls.h"
 #include "controls/CEqualizerCtrl.h"
@@ -21,6 +20,8 @@
 #include "controls/CSpectrumCtrl.h"
 #include "controls/CStateButton.h"
 #include "controls/CTimeCtrl.h"
+#include "session/AudioFiles.h"
+#include "session/PrintableText.h"
 #include "session/Session.h"
 #include "settings/Profile.h"
 #include "settings/Presets.h"
@@ -35,7 +36,7 @@ namespace {
 // so that none is hidden, then the WAV files alone and anything.
 QString waveFileFilters() {
     QStringList patterns;
-    for (const std::string_view ext : AudioFileExtensions)
+    for (const std::string_view ext : audioFileExtensions())
         patterns << QStringLiteral("*.") + QString::fromLatin1(ext.data(), static_cast<int>(ext.size()));
     return QStringLiteral("Audio Files (") + patterns.join(QLatin1Char(' ')) +
            QStringLiteral(");;Wave Files (*.wav);;All Files (*)");
@@ -128,7 +129,8 @@ void CConverterDlg::onSaveSettings() {
         browse(SettingsFilesFolder, true, QStringLiteral("Settings File (*.stx)"), QStringLiteral("stx"));
     if (path.isEmpty()) return;
     Profile file(path.toStdString());
-    session_.saveSettingsFile(file);
+    if (const WriteResult saved = session_.saveSettingsFile(file); !saved)
+        showMessage("Can't save settings file " + printable(path.toStdString()), saved.reason);
 }
 
 // --- Equalizer, harmonic model and filter files --------------------------------------------

@@ -27,12 +27,12 @@ void CConverterDlg::render() {
     in.autoRecordArmed = state.recordingArmed;
     in.fileConverting = state.converting;
     in.inputActive = state.inputActive;
-    in.playerState = state.player;
+    in.transport = state.player;
     in.playerBusy = state.playerBusy;
     in.playerHasStream = state.playerHasStream;
     in.fixedVolume = !state.floatingVolume;
     in.sliderPosition = state.slider;
-    in.sliderMaximum = Session::SliderMaximum;
+    in.sliderMaximum = SliderMaximum;
     const ControlStates s = controlStates(in);
 
     c.record->setState(s.recordOn ? 1 : 0);
@@ -105,10 +105,9 @@ void CConverterDlg::showDeviceLists(const SessionState& state) {
 // --- The timer ----------------------------------------------------------------------
 
 void CConverterDlg::onTimer() {
-    heldButtonsStep();
-    // The position display: the record clock while recording, else the
-    // playing file's position.
-    session_.followPosition();
+    // The position display: moved by a held Forward or Rewind, then the
+    // record clock while recording, else the playing file's position.
+    session_.followPosition({c_->forward->isDown(), c_->rewind->isDown()});
     // The sliders and editors change the settings in many ways: the analysis
     // list looks twice a second whether they are still a preset's.
     if (++analysisTicks_ >= 10) showActiveAnalysis();

@@ -51,20 +51,14 @@ void CConverterDlg::onNew() {
 
 void CConverterDlg::onOpen() {
     if (!askSaveRecord()) return;
-    const bool wasPlaying = session_.state().player == PlayerState::Playing;
+    session_.beginOpen();
     const QString path =
         browse(MidiFilesFolder, false,
                QStringLiteral("MIDI Files (*.mid *.rmi);;MIDI File (*.mid);;RIFF MIDI File (*.rmi);;All Files (*)"),
                QStringLiteral("mid"));
     if (path.isEmpty()) return;
     WaitCursor wait;
-    session_.openDocument(path.toStdString(), wasPlaying);
-}
-
-// The timer's step for a held Forward or Rewind: 500 ms per tick.
-void CConverterDlg::heldButtonsStep() {
-    if (c_->forward->isDown()) session_.stepPosition(500);
-    if (c_->rewind->isDown()) session_.stepPosition(-500);
+    session_.openDocument(path.toStdString());
 }
 
 }  // namespace reviv

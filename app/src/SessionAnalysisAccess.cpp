@@ -12,7 +12,7 @@ void SessionAnalysisAccess::snapshot(NoteSnapshot& out) const { session_.snapsho
 
 int SessionAnalysisAccess::spectrumHeight() const { return session_.engineSpectrumHeight(); }
 
-int SessionAnalysisAccess::gatePixels() const { return session_.gatePixels(); }
+int SessionAnalysisAccess::gatePixels() const { return session_.gateLevel(); }
 
 CurveValues SessionAnalysisAccess::curveValues() const {
     const ResponseCurve curve = session_.responseCurve();

@@ -10,7 +10,7 @@ namespace {
 ControlInputs live() {
     ControlInputs in;
     in.inputActive = true;
-    in.playerState = PlayerState::Loaded;
+    in.transport = TransportState::Stopped;
     return in;
 }
 
@@ -68,26 +68,25 @@ TEST(ControlRules, TheVolumeSpinStaysUsableWithFixedVolumeWhileRecording) {
     EXPECT_EQ(controlStates(in).volumeSpin, std::optional<bool>(true));
 }
 
-TEST(ControlRules, ThePlayerStateDecidesTheTransport) {
+TEST(ControlRules, TheTransportStateDecidesTheTransportButtons) {
     struct Case {
         const char* name;
-        PlayerState state;
+        TransportState state;
         int slider;
         std::optional<bool> savePlayPause, stop, homeRewind, forwardEnd, playOn, pauseOn;
-        std::optional<int> sliderMovedTo;
     };
     const Case cases[] = {
-        {"closed", PlayerState::Closed, 300, false, false, false, false, false, false, 0},
-        {"loaded at the start", PlayerState::Loaded, 0, true, false, false, true, false, false, {}},
-        {"loaded at the end", PlayerState::Loaded, 1000, true, false, true, false, false, false, {}},
-        {"playing", PlayerState::Playing, 0, true, true, true, true, true, false, {}},
-        {"paused in the middle", PlayerState::Paused, 500, true, true, true, true, true, true, {}},
-        {"stopping", PlayerState::Stopping, 500, {}, {}, {}, {}, {}, {}, {}},
+        {"closed", TransportState::NoDocument, 300, false, false, false, false, false, false},
+        {"loaded at the start", TransportState::Stopped, 0, true, false, false, true, false, false},
+        {"loaded at the end", TransportState::Stopped, 1000, true, false, true, false, false, false},
+        {"playing", TransportState::Playing, 0, true, true, true, true, true, false},
+        {"paused in the middle", TransportState::Paused, 500, true, true, true, true, true, true},
+        {"stopping", TransportState::Changing, 500, {}, {}, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControlInputs in = live();
-        in.playerState = c.state;
+        in.transport = c.state;
         in.sliderPosition = c.slider;
         const ControlStates s = controlStates(in);
         EXPECT_EQ(s.savePlayPause, c.savePlayPause);
@@ -96,7 +95,6 @@ TEST(ControlRules, ThePlayerStateDecidesTheTransport) {
         EXPECT_EQ(s.forwardEnd, c.forwardEnd);
         EXPECT_EQ(s.playOn, c.playOn);
         EXPECT_EQ(s.pauseOn, c.pauseOn);
-        EXPECT_EQ(s.movePositionSliderTo, c.sliderMovedTo);
     }
 }
 
@@ -113,9 +111,8 @@ TEST(ControlRules, ABusyPlayerChangesNoTransportButtonAndLocksTheOutputList) {
     in.playerHasStream = true;
     EXPECT_EQ(controlStates(in).midiOutList, std::optional<bool>(false));
     in.playerHasStream = false;
-    in.playerState = PlayerState::Closed;
+    in.transport = TransportState::NoDocument;
     EXPECT_EQ(controlStates(in).midiOutList, std::optional<bool>(true));
-    EXPECT_EQ(controlStates(in).movePositionSliderTo, std::optional<int>(1000));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,6 +220,26 @@ TEST_F(ConverterWindow, TheProfileRestoresEveryControlAndClosingWritesItBack) {
     EXPECT_EQ(window.loop, 1);
 }
 
+// A profile that cannot be written on close is said, with the file and the
+// system's reason; the window closes all the same.
+TEST_F(ConverterWindow, AProfileThatCannotBeSavedOnCloseIsSaid) {
+    CConverterDlg& w = open();
+    fs::remove(profilePath());
+    fs::create_directory(profilePath());
+    QStringList texts;
+    QStringList causes;
+    QTimer::singleShot(20, [&] {
+        answerNextMessage(QMessageBox::Ok, &texts);
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(shown); box != nullptr && box->isVisible())
+                causes << box->informativeText();
+    });
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Can't save the settings in ") +
+                                 QString::fromStdString(profilePath().string())});
+    EXPECT_EQ(causes, QStringList{QString::fromLocal8Bit(std::strerror(EISDIR))});
+}
+
 // "Align Onsets" is in the context menu of the buttons that record; the
 // profile key of that name turns it on at start-up and closing writes it back.
 TEST_F(ConverterWindow, AlignOnsetsFollowsTheProfileAndTheMenu) {
@@ -394,7 +416,7 @@ TEST_F(ConverterWindow, AfterATakeThePositionLiesWithinTheLength) {
     w.controls().record->click();
     ASSERT_FALSE(s.recording());
 
-    ASSERT_NE(s.state().player, PlayerState::Closed) << "the take became the document";
+    ASSERT_NE(s.state().player, TransportState::NoDocument) << "the take became the document";
     const uint32_t length = s.state().lengthMs;
     EXPECT_GT(length, 1000u);
     EXPECT_LT(length, 3000u);
@@ -441,7 +463,7 @@ TEST_F(ConverterWindow, TheMixerAndMidiEditorButtonsLeadToTheDesktopsPrograms) {
     }()});
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()),
                                                 static_cast<std::streamsize>(smf.size()));
-    ASSERT_TRUE(s.openDocument(file, false));
+    ASSERT_TRUE(s.openDocument(file));
     w.controls().midiEditor->click();
     ASSERT_TRUE(waitUntil([&] { return fs::exists(folder_ / "opened.mid") && fs::file_size(folder_ / "opened.mid") > 0; }));
     std::ifstream opened(folder_ / "opened.mid", std::ios::binary);
@@ -748,11 +770,11 @@ TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
     const test::Bytes smf = test::smfFile(0, 96, {track});
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()),
                                                 static_cast<std::streamsize>(smf.size()));
-    ASSERT_TRUE(s.openDocument(file, false));
+    ASSERT_TRUE(s.openDocument(file));
     QComboBox* outputs = w.controls().midiOutList;
     outputs->setCurrentIndex(outputs->findText("Port A"));
     w.controls().play->click();
-    ASSERT_EQ(s.state().player, PlayerState::Playing);
+    ASSERT_EQ(s.state().player, TransportState::Playing);
 
     outs_.failOpen(1, MidiOutResult::NoSuchDevice);
     // The note output's message for the port it cannot open and the move's;
@@ -764,7 +786,7 @@ TEST_F(ConverterWindow, PlaybackMovedToAFailingOutputStopsWithItsMessage) {
     shown.sort();
     EXPECT_EQ(shown[0].toStdString(), "Preroll of MIDI file failed");
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral("midiOutOpen: "))) << shown[1].toStdString();
-    EXPECT_EQ(s.state().player, PlayerState::Loaded);
+    EXPECT_EQ(s.state().player, TransportState::Stopped);
     EXPECT_FALSE(w.controls().stop->isEnabled());
 }
 
@@ -828,13 +850,13 @@ TEST_F(ConverterWindow, TheWaveFileButtonTakesAnyAudioFile) {
               "Bad wave file format. Supported formats: WAV of any encoding, FLAC, Ogg Vorbis, Opus, MP3 and AIFF.");
     EXPECT_TRUE(informative.startsWith(QString::fromStdString(letter + ": "))) << informative.toStdString();
     EXPECT_FALSE(informative.contains(QStringLiteral("FLAC"))) << informative.toStdString();
-    EXPECT_EQ(s.state().player, PlayerState::Closed) << "nothing recorded, no document";
+    EXPECT_EQ(s.state().player, TransportState::NoDocument) << "nothing recorded, no document";
 
     choice = flac;
     w.controls().waveFile->click();
     waitForTheEnd();
     ASSERT_FALSE(s.converting());
-    EXPECT_NE(s.state().player, PlayerState::Closed) << "the recording became the document";
+    EXPECT_NE(s.state().player, TransportState::NoDocument) << "the recording became the document";
     EXPECT_EQ(w.controls().position->value(), w.controls().position->maximum());
 
     // Its save proposes the audio file's name beside it, not one of an
@@ -890,7 +912,7 @@ TEST_F(ConverterWindow, TheRecordIsNotSavedOverAFileThatIsNoMidiFile) {
     choice = flac;
     w.controls().waveFile->click();
     ASSERT_TRUE(waitUntil([&] { return w.controls().waveFile->state() == 0 && !s.converting(); }));
-    ASSERT_NE(s.state().player, PlayerState::Closed) << "the recording became the document";
+    ASSERT_NE(s.state().player, TransportState::NoDocument) << "the recording became the document";
 
     const auto bytesOf = [](const std::string& file) {
         std::ifstream in(file, std::ios::binary);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "audio/AudioFileTypes.h"
+#include "session/AudioFiles.h"
 #include "session/PrintableText.h"
 
 namespace reviv::cli {
@@ -70,7 +70,8 @@ bool isAudioFileName(const std::string& name) {
     const std::string ext = lower(fs::path(name).extension().string());
     if (ext.size() < 2) return false;
     const std::string_view bare = std::string_view(ext).substr(1);
-    return std::find(AudioFileExtensions.begin(), AudioFileExtensions.end(), bare) != AudioFileExtensions.end();
+    const auto extensions = audioFileExtensions();
+    return std::find(extensions.begin(), extensions.end(), bare) != extensions.end();
 }
 
 BatchPlan planBatch(const Options& options) {

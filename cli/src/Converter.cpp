@@ -6,14 +6,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "audio/AmplitudeScale.h"
-#include "audio/WaveFileReader.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Interruption.h"
-#include "cli/Presets.h"
+#include "settings/Presets.h"
 #include "session/PrintableText.h"
 #include "cli/SettingsReport.h"
-#include "midi/SmfWriter.h"
 #include "platform/NoDevices.h"
 #include "session/Session.h"
 #include "session/SessionDevices.h"
@@ -89,7 +86,7 @@ JobResult convertOne(const Options& options, const std::string& input, const std
     Session session({devices.waveIn, devices.midiOut, devices.streams, devices.speaker}, settingsFile, host);
     host.attach(&session);
     host.reportProgressTo(perMille);
-    if (!session.start(options.spectrumHeight.value_or(MainSpectrumHeight))) {
+    if (!(options.spectrumHeight ? session.start(*options.spectrumHeight) : session.start())) {
         host.message("Error for allocating buffers.");
         return JobResult::Failed;
     }
@@ -102,14 +99,14 @@ JobResult convertOne(const Options& options, const std::string& input, const std
         const Interruption::Registration stop([&session] { session.abortConversion(); });
         session.waitForConversion();
     }
-    if (Interruption::interrupted() || session.conversionOutcome() == ConversionOutcome::Aborted) {
+    if (Interruption::interrupted() || session.conversionResult() == ConversionResult::Aborted) {
         host.message(printable(input) + ": interrupted; nothing was written");
         return JobResult::Interrupted;
     }
 
     // A file that could not be read to its end gives no file: its notes are
     // incomplete.
-    if (session.conversionOutcome() == ConversionOutcome::DecodeFailed) {
+    if (session.conversionResult() == ConversionResult::Incomplete) {
         host.message("Nothing was written: the audio is incomplete or damaged.");
         return JobResult::Failed;
     }

@@ -3,17 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "audio/AmplitudeScale.h"
 #include "cli/Converter.h"
 #include "cli/LiveHost.h"
 #include "session/OutputGuard.h"
@@ -22,45 +15,10 @@
 #include "session/Session.h"
 #include "session/SystemDevices.h"
 #include "settings/Profile.h"
-#include "settings/SettingsIo.h"
 
 namespace reviv::cli {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// The session's profile for one run: the chosen settings and the devices,
-// in a private file that is removed afterwards; the user's own profile and
-// settings files are never written.
-class RunProfile {
-public:
-    bool create(const std::string& settingsPath, std::FILE* err) {
-        std::string pattern = (fs::temp_directory_path() / "revivaruvivodi-live-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            std::fprintf(err, "revivaruvivodi-convert: cannot create a temporary file: %s\n", std::strerror(errno));
-            return false;
-        }
-        ::close(fd);
-        path_ = pattern;
-        if (settingsPath.empty()) return true;
-        std::ifstream in(settingsPath, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::ofstream(path_, std::ios::binary) << text.str();
-        return static_cast<bool>(in);
-    }
-    ~RunProfile() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        fs::remove(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The devices of the program, with the notes sent on them kept for printing.
 struct LiveDevices {
@@ -119,19 +77,17 @@ int indexOf(const DeviceList& list, const std::string& name) {
 }  // namespace
 
 int listLiveEntries(std::FILE* out, std::FILE* err) {
-    RunProfile profile;
-    if (!profile.create({}, err)) return ExitFailed;
-    {
-        Profile keys(profile.path());
-        keys.writeInt("Default", "Start Wave In", 0);
-        keys.writeInt("Default", "MidiMustPlay", 0);
-        keys.writeInt("Default", "SpeakerMustPlay", 0);
-    }
-    Profile stored(profile.path());
+    // No settings: an empty path reads as an empty file, and the live mode
+    // never writes its profile.
+    Profile none(std::string{});
     LiveDevices devices;
     LiveHost host(err);
-    Session session(devices.session(), stored, host);
-    if (!session.start(MainSpectrumHeight)) return ExitFailed;
+    Session session(devices.session(), none, host);
+    if (!session.start()) return ExitFailed;
+    Session::DeviceStart nothingOpened;
+    nothingOpened.capture = false;
+    nothingOpened.midiOutput = false;
+    session.setDeviceStart(nothingOpened);
     session.startDevices();
     const SessionState state = session.state();
     for (const std::string& name : state.waveIn.names) std::fprintf(out, "input\t%s\n", name.c_str());
@@ -162,20 +118,6 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
             return ExitFailed;
         }
     }
-    RunProfile profile;
-    if (!profile.create(options.settingsPath, err)) return ExitFailed;
-    {
-        Profile keys(profile.path());
-        keys.writeString("Default", "WaveIn Device", options.liveInput);
-        keys.writeString("Default", "MidiOut Device", options.liveMidiOut);
-        keys.writeInt("Default", "Start Wave In", 1);
-        keys.writeInt("Default", "MidiMustPlay", 1);
-        keys.writeInt("Default", "SpeakerMustPlay", 0);
-        keys.writeInt("Default", "Align Onsets", options.alignOnsets ? 1 : 0);
-        if (options.lowLatency) keys.writeInt("Default", LowLatencyKey, 1);
-        if (options.pitchBend) keys.writeInt("Default", PitchBendKey, 1);
-    }
-
     // SIGINT, SIGTERM and SIGHUP (a closed terminal) end the run and save
     // the take: blocked before any thread starts, so that only this thread
     // takes them, between two looks at the notes.
@@ -186,14 +128,23 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
     sigaddset(&ending, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
-    Profile stored(profile.path());
+    // The settings file, read and never written (without one, every setting
+    // takes its fallback); the devices and options are the command line's.
+    Profile settings(options.settingsPath);
     LiveDevices devices;
     LiveHost host(err);
-    Session session(devices.session(), stored, host);
-    if (!session.start(MainSpectrumHeight)) {
+    Session session(devices.session(), settings, host);
+    if (!session.start()) {
         std::fputs("Error for allocating buffers.\n", err);
         return ExitFailed;
     }
+    Session::DeviceStart chosen;
+    chosen.waveIn = options.liveInput;
+    chosen.midiOut = options.liveMidiOut;
+    session.setDeviceStart(chosen);
+    session.setAlignOnsets(options.alignOnsets);
+    if (options.lowLatency) session.setLowLatency(true);
+    if (options.pitchBend) session.setPitchBend(true);
     session.startDevices();
     const SessionState started = session.state();
     const DeviceList& inputs = started.waveIn;

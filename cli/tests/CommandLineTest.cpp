@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "cli/Presets.h"
+#include "settings/Presets.h"
 #include "cli/ProgressBar.h"
 
 namespace reviv::cli {

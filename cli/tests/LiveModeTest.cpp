@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ConvertProgram.h"
+#include "testsupport/Eventually.h"
 #include "testsupport/JackTestServer.h"
 #include "testsupport/PulseTestServer.h"
 #include "testsupport/Melody.h"
@@ -187,7 +188,15 @@ TEST_F(LiveMode, AJackClientOnTheProgramsOwnPortReceivesTheNotes) {
     test::JackMidiListener listener;
     ASSERT_TRUE(listener.connect("Revivaruvivodi:Revivaruvivodi Converter")) << listener.why();
     ASSERT_TRUE(server_.playWhole(wav));
-    std::this_thread::sleep_for(200ms);
+    // Ended once the last note has been switched off.
+    const auto lastNoteEnded = [&] {
+        for (const std::vector<uint8_t>& m : listener.messages()) {
+            const bool off = m.size() == 3 && ((m[0] & 0xF0) == 0x80 || ((m[0] & 0xF0) == 0x90 && m[2] == 0));
+            if (off && m[1] == 72) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(test::eventually(lastNoteEnded)) << "the last note was not switched off";
     ASSERT_EQ(kill(live, SIGINT), 0);
     ASSERT_EQ(exitStatus(live), 0) << readText(path("live.err"));
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <mutex>
+#include <new>
 #include <random>
 
 #include "engine/NoteFilter.h"
@@ -53,7 +54,7 @@ struct Setup {
     // drawn from two octaves as a singer or a player would.
     void record(int64_t count, int voices) {
         std::mt19937 random(7);
-        recorder.startRecording(TransportPosition{true, 0, 1000, false});
+        if (!recorder.startRecording(TransportPosition{true, 0, 1000, false})) throw std::bad_alloc();
         std::lock_guard<std::mutex> guard(mutex);
         link.recording = 1;
         for (int64_t n = 0; n < count; n += voices) {
@@ -95,7 +96,10 @@ BENCHMARK(BM_FinishChords)->Arg(999)->Arg(9999)->Arg(30000)->Unit(benchmark::kMi
 // The detector's side: one note start and end as the note decision calls them.
 void BM_NoteStartAndEnd(benchmark::State& state) {
     Setup setup;
-    setup.recorder.startRecording(TransportPosition{true, 0, 1000, false});
+    if (!setup.recorder.startRecording(TransportPosition{true, 0, 1000, false})) {
+        state.SkipWithError("no room for a recording");
+        return;
+    }
     std::lock_guard<std::mutex> guard(setup.mutex);
     setup.link.recording = 1;
     int note = 30;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "platform/MulDiv.h"
 #include "midi/BendPlacement.h"
@@ -37,7 +38,7 @@ bool after(uint32_t a, uint32_t b) noexcept { return static_cast<int32_t>(a - b)
 bool sameKey(uint32_t a, uint32_t b) noexcept { return (a & 0xFFFFu) == (b & 0xFFFFu); }
 
 uint32_t minimalSamplesFor(int32_t ms) noexcept {
-    const int32_t samples = mulDiv(EngineSampleRate, ms, 1000);
+    const int32_t samples = mulDiv(EngineSampleRate, ms, 1000).value_or(0);
     return samples > 0 ? static_cast<uint32_t>(samples) : 0u;
 }
 
@@ -65,11 +66,11 @@ bool MidiRecorder::startRecording(const TransportPosition& transport) {
         // Start at the document's position: the player's own, else the
         // slider's, which has only a thousand steps over the document.
         const int32_t lengthMs = lengthMsOf(document_);
-        const int32_t positionMs =
+        const std::optional<int32_t> positionMs =
             transport.positionMs >= 0
                 ? static_cast<int32_t>(std::min<int64_t>(transport.positionMs, lengthMs))
                 : mulDiv(transport.sliderPosition, lengthMs, transport.sliderMaximum);
-        const int32_t samples = mulDiv(positionMs, EngineSampleRate, 1000);
+        const int32_t samples = positionMs ? mulDiv(*positionMs, EngineSampleRate, 1000).value_or(0) : 0;
         clock = samples > 0 ? static_cast<uint32_t>(samples) : 0u;  // no slider range: the start
     }
 
@@ -334,7 +335,7 @@ RecordingResult MidiRecorder::timeDisplay(const TransportPosition& transport) co
         r.positionMs = r.lengthMs;
     } else {
         r.sliderPosition = transport.sliderPosition;
-        r.positionMs = mulDiv(transport.sliderPosition, r.lengthMs, transport.sliderMaximum);
+        r.positionMs = mulDiv(transport.sliderPosition, r.lengthMs, transport.sliderMaximum).value_or(0);
     }
     return r;
 }

@@ -8,6 +8,15 @@
 
 namespace reviv::test {
 
+namespace {
+
+// A tempo map's scaling; a result beyond the range saturates.
+uint32_t scaled(int32_t a, int32_t b, int32_t c) {
+    return static_cast<uint32_t>(mulDiv(a, b, c).value_or(-1));
+}
+
+}  // namespace
+
 bool FakeDocument::index(const std::vector<uint8_t>& bytes) {
     const ParsedFile f = parseSmf(bytes);
     if (!f.ok || (f.division & 0x8000) != 0 || f.division == 0) return false;
@@ -26,10 +35,9 @@ bool FakeDocument::index(const std::vector<uint8_t>& bytes) {
     if (changes.empty() || changes.front().first != 0) map.push_back({0, 0, 500000});
     for (const auto& [tick, tempo] : changes) {
         const uint32_t ms = map.empty() ? 0
-                                        : map.back().ms + static_cast<uint32_t>(mulDiv(
-                                                              static_cast<int32_t>(tick - map.back().tick),
-                                                              static_cast<int32_t>(map.back().tempo),
-                                                              f.division * 1000));
+                                        : map.back().ms + scaled(static_cast<int32_t>(tick - map.back().tick),
+                                                                static_cast<int32_t>(map.back().tempo),
+                                                                f.division * 1000);
         map.push_back({tick, ms, tempo});
     }
     bytes_ = bytes;
@@ -67,16 +75,14 @@ uint32_t FakeDocument::ticksToMs(uint32_t ticks) const {
     size_t k = 0;
     while (k + 1 < tempoMap_.size() && ticks >= tempoMap_[k + 1].tick) ++k;
     const Tempo& t = tempoMap_[k];
-    return t.ms + static_cast<uint32_t>(mulDiv(static_cast<int32_t>(ticks - t.tick), static_cast<int32_t>(t.tempo),
-                                              division_ * 1000));
+    return t.ms + scaled(static_cast<int32_t>(ticks - t.tick), static_cast<int32_t>(t.tempo), division_ * 1000);
 }
 
 uint32_t FakeDocument::msToTicksUnlimited(uint32_t ms) const {
     size_t k = 0;
     while (k + 1 < tempoMap_.size() && ms >= tempoMap_[k + 1].ms) ++k;
     const Tempo& t = tempoMap_[k];
-    return t.tick + static_cast<uint32_t>(mulDiv(static_cast<int32_t>(ms - t.ms), division_ * 1000,
-                                                 static_cast<int32_t>(t.tempo)));
+    return t.tick + scaled(static_cast<int32_t>(ms - t.ms), division_ * 1000, static_cast<int32_t>(t.tempo));
 }
 
 }  // namespace reviv::test

@@ -15,11 +15,26 @@ namespace {
 
 using Parts = std::initializer_list<std::string_view>;
 
+// Keeps errno through the clean-up after a failure, so that it still tells
+// why the save failed.
+struct KeepErrno {
+    int saved = errno;
+    ~KeepErrno() { errno = saved; }
+};
+
+// A write or read that moves no byte and sets no errno (a full device, a
+// file shorter than it said).
+bool movedNothing() {
+    errno = EIO;
+    return false;
+}
+
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return false;
+        if (n == 0) return movedNothing();
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
@@ -29,7 +44,8 @@ bool writeAllAt(int fd, std::string_view data, off_t offset) {
     while (!data.empty()) {
         const ssize_t n = ::pwrite(fd, data.data(), data.size(), offset);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return false;
+        if (n == 0) return movedNothing();
         data.remove_prefix(static_cast<size_t>(n));
         offset += n;
     }
@@ -56,7 +72,8 @@ bool readAll(int fd, std::string& content, size_t size) {
     while (done < size) {
         const ssize_t n = ::pread(fd, content.data() + done, size - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return false;
+        if (n == 0) return movedNothing();  // shorter than it said
         done += static_cast<size_t>(n);
     }
     return true;
@@ -108,9 +125,12 @@ void syncFolder(const std::filesystem::path& folder) {
 SaveStatus writeIntoSpecialFile(const std::filesystem::path& file, Parts parts) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return SaveStatus::CannotOpen;
-    bool ok = writeParts(fd, parts);
-    ok = (::close(fd) == 0) && ok;
-    return ok ? SaveStatus::Saved : SaveStatus::WriteFailed;
+    if (!writeParts(fd, parts)) {
+        const KeepErrno keep;
+        ::close(fd);
+        return SaveStatus::WriteFailed;
+    }
+    return ::close(fd) == 0 ? SaveStatus::Saved : SaveStatus::WriteFailed;
 }
 
 // Overwrites a plain file in place. The file first gets room for the new
@@ -122,15 +142,20 @@ SaveStatus writeIntoPlainFile(const std::filesystem::path& file, Parts parts) {
     struct stat st {};
     std::string old;
     if (::fstat(fd, &st) != 0 || !readAll(fd, old, static_cast<size_t>(st.st_size))) {
+        const KeepErrno keep;
         ::close(fd);
         return SaveStatus::CannotOpen;
     }
     const off_t size = totalSize(parts);
     const off_t oldSize = static_cast<off_t>(old.size());
-    if (size > oldSize && ::posix_fallocate(fd, 0, size) != 0) {
-        ::ftruncate(fd, oldSize);  // the room may have been given in part
-        ::close(fd);
-        return SaveStatus::WriteFailed;
+    if (size > oldSize) {
+        if (const int error = ::posix_fallocate(fd, 0, size); error != 0) {
+            errno = error;
+            const KeepErrno keep;
+            ::ftruncate(fd, oldSize);  // the room may have been given in part
+            ::close(fd);
+            return SaveStatus::WriteFailed;
+        }
     }
     bool ok = true;
     off_t at = 0;
@@ -140,24 +165,33 @@ SaveStatus writeIntoPlainFile(const std::filesystem::path& file, Parts parts) {
     }
     ok = ok && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
     if (!ok) {
+        const KeepErrno keep;
         writeAllAt(fd, old, 0);
         ::ftruncate(fd, oldSize);
         ::fsync(fd);
+        ::close(fd);
+        return SaveStatus::WriteFailed;
     }
-    ok = (::close(fd) == 0) && ok;
-    return ok ? SaveStatus::Saved : SaveStatus::WriteFailed;
+    return ::close(fd) == 0 ? SaveStatus::Saved : SaveStatus::WriteFailed;
 }
 
 }  // namespace
 
 SaveStatus saveWholeFile(const std::filesystem::path& target, Parts parts) {
-    if (target.empty()) return SaveStatus::CannotOpen;
+    if (target.empty()) {
+        errno = ENOENT;
+        return SaveStatus::CannotOpen;
+    }
     const std::filesystem::path file = resolvedTarget(target);
     struct stat old {};
     const bool exists = ::stat(file.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) return SaveStatus::CannotOpen;  // a name too long, a file as a folder, ...
     if (exists) {
-        if (S_ISDIR(old.st_mode) || ::access(file.c_str(), W_OK) != 0) return SaveStatus::CannotOpen;
+        if (S_ISDIR(old.st_mode)) {
+            errno = EISDIR;
+            return SaveStatus::CannotOpen;
+        }
+        if (::access(file.c_str(), W_OK) != 0) return SaveStatus::CannotOpen;
         // A replacement would turn a FIFO or a device into a plain file, or
         // split a hard-linked file from its other names.
         if (!S_ISREG(old.st_mode)) return writeIntoSpecialFile(file, parts);
@@ -175,14 +209,18 @@ SaveStatus saveWholeFile(const std::filesystem::path& target, Parts parts) {
         ::unlink(temp.c_str());
         return writeIntoPlainFile(file, parts);
     }
-    bool ok = !exists || ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && writeParts(fd, parts) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    const bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeParts(fd, parts) && ::fsync(fd) == 0;
     if (!ok) {
+        const KeepErrno keep;
+        ::close(fd);
+    }
+    if (!ok || ::close(fd) != 0) {
+        const KeepErrno keep;
         ::unlink(temp.c_str());
         return SaveStatus::WriteFailed;
     }
     if (::rename(temp.c_str(), file.c_str()) != 0) {
+        const KeepErrno keep;
         ::unlink(temp.c_str());
         return SaveStatus::CannotOpen;
     }
@@ -192,6 +230,15 @@ SaveStatus saveWholeFile(const std::filesystem::path& target, Parts parts) {
 
 bool saveWholeFile(const std::filesystem::path& target, std::string_view content) {
     return saveWholeFile(target, {content}) == SaveStatus::Saved;
+}
+
+SaveStatus saveWholeFile(const std::filesystem::path& target, std::initializer_list<std::string_view> parts,
+                         std::error_code& reason) {
+    errno = 0;
+    const SaveStatus status = saveWholeFile(target, parts);
+    reason = status == SaveStatus::Saved ? std::error_code{}
+                                         : std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    return status;
 }
 
 ReadStatus readFileContent(const std::filesystem::path& path, std::string& content, uint64_t maxBytes) {

@@ -174,7 +174,19 @@ TEST_F(PulseWaveIn, DevicesComingAndGoingAreAnnounced) {
             if (device.name == name) return true;
         return false;
     };
-    std::this_thread::sleep_for(200ms);  // the watch is connected
+    // The watch is connected once it hears a source come: a probe source
+    // comes and goes until one is heard, and its going too.
+    ASSERT_TRUE(eventually(
+        [&] {
+            const int seen = notices;
+            if (!server.pactl({"load-module", "module-null-source", "source_name=probe"})) return false;
+            const bool heard = eventually([&] { return notices > seen; }, 500ms);
+            const int came = notices;
+            server.pactl({"unload-module", "module-null-source"});
+            return heard && eventually([&] { return notices > came; });
+        },
+        30000ms))
+        << "the watch never heard a source come";
     const int before = notices;
     ASSERT_TRUE(server.pactl({"load-module", "module-null-sink", "sink_name=plugged",
                               "sink_properties=device.description=Plugged"}));

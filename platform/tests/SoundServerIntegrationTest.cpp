@@ -37,26 +37,37 @@ bool waitFor(Ready ready, std::chrono::milliseconds timeout) {
     return true;
 }
 
+// The monitor hears what was started, or has fallen silent after it ended:
+// short looks at it until it does.
+bool heard(MonitorRecorder& recorder) {
+    return waitFor([&] { return test::rms(recorder.record(0.05)) > 1000; }, 10s);
+}
+bool silent(MonitorRecorder& recorder) {
+    return waitFor(
+        [&] {
+            const auto sound = recorder.record(0.1);
+            return !sound.empty() && test::rms(sound) < 50;
+        },
+        10s);
+}
+
 TEST_F(SoundServer, SpeakerPlaysTheSquareWaveThenFallsSilent) {
     PulseSquareSpeaker speaker;
     ASSERT_TRUE(waitFor([&] { return speaker.streaming(); }, 5s)) << "speaker stream did not start";
     speaker.tone(440);
-    std::this_thread::sleep_for(300ms);
     {
         MonitorRecorder recorder;
         ASSERT_TRUE(recorder.ok());
+        ASSERT_TRUE(heard(recorder)) << "the tone did not reach the sink";
         const auto sound = recorder.record(1.0);
         ASSERT_FALSE(sound.empty());
         EXPECT_GT(test::rms(sound), 1000);
         EXPECT_NEAR(test::dominantFrequency(sound, MonitorRecorder::Rate, 200, 1000), 440.13, 1.0);
     }
     speaker.off();
-    std::this_thread::sleep_for(500ms);
     MonitorRecorder recorder;
     ASSERT_TRUE(recorder.ok());
-    const auto quiet = recorder.record(0.3);
-    ASSERT_FALSE(quiet.empty());
-    EXPECT_LT(test::rms(quiet), 50);
+    EXPECT_TRUE(silent(recorder)) << "the speaker still sounds";
 }
 
 TEST_F(SoundServer, SynthesizerPlaysTheNoteSentToTheMapper) {
@@ -119,7 +130,7 @@ TEST_F(SoundServer, SynthesizerIsLoudWithoutClippingAChord) {
             EXPECT_LT(p, 0.7f) << "louder than -3 dBFS";
         }
         EXPECT_LT(p, 0.95f) << "the chord reaches full scale";
-        std::this_thread::sleep_for(1s);  // the notes die away
+        EXPECT_TRUE(silent(recorder)) << "the notes did not die away";
     }
     port->reset();
 }
@@ -149,10 +160,10 @@ TEST_F(SoundServer, OutputsSoundAgainAfterTheServerComesBack) {
     ASSERT_TRUE(server_.start());
     ASSERT_TRUE(waitFor([&] { return speaker.streaming(); }, 10s)) << "the speaker did not reconnect";
     speaker.tone(880);
-    std::this_thread::sleep_for(300ms);
     {
         MonitorRecorder recorder;
         ASSERT_TRUE(recorder.ok());
+        ASSERT_TRUE(heard(recorder)) << "the tone did not reach the sink";
         const auto sound = recorder.record(1.0);
         EXPECT_NEAR(test::dominantFrequency(sound, MonitorRecorder::Rate, 600, 1200), 880.58, 2.0);
     }

@@ -213,7 +213,7 @@ void MidiStreamPlayer::post(uint32_t message) {
         Lock lk(opLock_);
         target = notifyWindow_;
     }
-    if (target != nullptr) target->postPlayerMessage(message, this);
+    if (target != nullptr) target->postPlayerMessage(message);
 }
 
 }  // namespace reviv

@@ -193,7 +193,10 @@ PlayerResult MidiStreamPlayer::stop() {
         }
     }
     if (message != 0) post(message);
-    while (state_.load() != PlayerState::Loaded) std::this_thread::yield();
+    // The completion thread sets Loaded inside its end-of-stream work: the
+    // stop is done once that work is, so that nothing reads the player as
+    // busy after it.
+    while (state_.load() != PlayerState::Loaded || busy_.test()) std::this_thread::yield();
     return PlayerResult::Ok;
 }
 

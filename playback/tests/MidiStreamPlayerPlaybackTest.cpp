@@ -25,7 +25,6 @@ TEST_F(PlayerTest, FileShorterThanOneBufferGoesOutAtOnceAndPostsTheEnd) {
     EXPECT_TRUE(posted.messages().empty());
     ASSERT_EQ(streams.playNext(), true);
     EXPECT_EQ(posted.messages(), std::vector<uint32_t>{PlayerEndMessage});
-    EXPECT_EQ(posted.players(), std::vector<MidiStreamPlayer*>{&player});
     EXPECT_EQ(player.state(), PlayerState::Loaded);
     EXPECT_FALSE(streams.isOpen());
     EXPECT_FALSE(player.hasStream());

@@ -18,12 +18,11 @@ namespace reviv {
 
 class PostedMessages final : public PlayerNotify {
 public:
-    void postPlayerMessage(uint32_t message, MidiStreamPlayer* player) override {
+    void postPlayerMessage(uint32_t message) override {
         // Notified under the lock: a waiter that returns may destroy this
         // receiver at once, while the player's thread is still in here.
         std::lock_guard lk(lock_);
         messages_.push_back(message);
-        players_.push_back(player);
         arrived_.notify_all();
     }
     // Waits up to ten seconds until `count` messages arrived.
@@ -35,16 +34,11 @@ public:
         std::lock_guard lk(lock_);
         return messages_;
     }
-    std::vector<MidiStreamPlayer*> players() const {
-        std::lock_guard lk(lock_);
-        return players_;
-    }
 
 private:
     mutable std::mutex lock_;
     mutable std::condition_variable arrived_;
     std::vector<uint32_t> messages_;
-    std::vector<MidiStreamPlayer*> players_;
 };
 
 class PlayerTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "session/SessionState.h"
+
 namespace reviv {
 
 RecorderConversion::RecorderConversion(MidiRecorder& recorder, NoteDetector& detector,
@@ -13,13 +15,15 @@ TransportPosition RecorderConversion::transport() const {
     TransportPosition t;
     t.fileConverting = true;  // a conversion records from clock 0 and ends with the slider at its end
     t.sliderPosition = 0;
-    t.sliderMaximum = 1000;
+    t.sliderMaximum = SliderMaximum;
     t.loopPressed = loopPressed_.load();
     return t;
 }
 
 void RecorderConversion::startRecording() {
-    recorder_.startRecording(transport());
+    // Without its room the recorder takes no notes: the conversion runs
+    // and records nothing.
+    if (!recorder_.startRecording(transport())) return;
     std::lock_guard lock(detector_.mutex());
     detector_.recordLink().recording = 1;
 }

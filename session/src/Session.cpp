@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "SessionParts.h"
+#include "audio/AmplitudeScale.h"
 #include "settings/EngineSettings.h"
 #include "settings/RecorderSetup.h"
 #include "settings/SettingsIo.h"
@@ -92,6 +93,8 @@ Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& h
 
 Session::~Session() = default;
 
+bool Session::start() { return start(MainSpectrumHeight); }
+
 bool Session::start(int spectrumHeight) {
     Parts& p = *parts_;
     if (p.player.allocateBuffers() != PlayerResult::Ok) return false;
@@ -113,6 +116,20 @@ bool Session::start(int spectrumHeight) {
     p.player.setLoop(p.window.loop != 0 && !p.recording());
     p.detector.setListener(&p.output);
     return true;
+}
+
+void Session::setDeviceStart(const DeviceStart& devices) {
+    Parts& p = *parts_;
+    p.window.waveInDevice = devices.waveIn;
+    p.window.waveInDeviceId.clear();
+    p.window.midiOutDevice = devices.midiOut;
+    p.window.midiOutDeviceId.clear();
+    p.window.startWaveIn = devices.capture ? 1 : 0;
+    p.window.midiMustPlay = devices.midiOutput ? 1 : 0;
+    p.window.speakerMustPlay = devices.speaker ? 1 : 0;
+    p.midiWanted = devices.midiOutput;
+    p.output.setMidiOutEnabled(p.midiWanted);
+    p.output.setSpeakerEnabled(devices.speaker);
 }
 
 namespace {
@@ -177,29 +194,31 @@ void Session::endTakes() {
     parts_->changed();
 }
 
-bool Session::close() {
+WriteResult Session::close() {
     Parts& p = *parts_;
     p.player.stop();
     p.player.finishStream();
     p.player.unloadFile();
-    p.window.loop = p.transport.loop() ? 1 : 0;
     return saveProfile();
 }
 
-bool Session::saveProfile() {
+WriteResult Session::saveProfile() {
     Parts& p = *parts_;
-    // The user's choices, not what stood in for them while a device was
-    // missing or the program had to switch the output off.
-    p.window.waveInDevice = p.waveIn.chosen().name;
-    p.window.waveInDeviceId = p.waveIn.chosen().key;
-    p.window.midiOutDevice = p.midiOut.chosen().name;
-    p.window.midiOutDeviceId = p.midiOut.chosen().key;
-    p.window.midiMustPlay = p.midiWanted ? 1 : 0;
-    p.window.speakerMustPlay = p.output.speakerEnabled() ? 1 : 0;
-    p.window.startWaveIn = p.capture.waveInButtonOn() ? 1 : 0;
-    p.window.alignOnsets = p.recorder.alignOnsets() ? 1 : 0;
+    // Each key from the one place its value lives. The devices are the
+    // user's choices, not what stood in for them while a device was missing
+    // or the program had to switch the output off.
+    WindowSettings window;
+    window.waveInDevice = p.waveIn.chosen().name;
+    window.waveInDeviceId = p.waveIn.chosen().key;
+    window.midiOutDevice = p.midiOut.chosen().name;
+    window.midiOutDeviceId = p.midiOut.chosen().key;
+    window.midiMustPlay = p.midiWanted ? 1 : 0;
+    window.speakerMustPlay = p.output.speakerEnabled() ? 1 : 0;
+    window.startWaveIn = p.capture.waveInButtonOn() ? 1 : 0;
+    window.loop = p.transport.loop() ? 1 : 0;
+    window.alignOnsets = p.recorder.alignOnsets() ? 1 : 0;
     collectEngineSettings(p.detector, p.settings);
-    return saveProfileOnClose(p.profile, p.window, p.settings);
+    return saveProfileOnClose(p.profile, window, p.settings);
 }
 
 void Session::shutDown() {
@@ -243,6 +262,16 @@ void Session::run(const SessionTask& task) {
 
 namespace {
 
+TransportState transportStateOf(PlayerState state) {
+    switch (state) {
+        case PlayerState::Closed: return TransportState::NoDocument;
+        case PlayerState::Loaded: return TransportState::Stopped;
+        case PlayerState::Playing: return TransportState::Playing;
+        case PlayerState::Paused: return TransportState::Paused;
+        default: return TransportState::Changing;
+    }
+}
+
 DeviceList listOf(const DeviceChoice& choice) {
     DeviceList list;
     if (choice.unlisted()) return list;
@@ -256,7 +285,7 @@ DeviceList listOf(const DeviceChoice& choice) {
 SessionState Session::state() const {
     const Parts& p = *parts_;
     SessionState s;
-    s.player = p.player.state();
+    s.player = transportStateOf(p.player.state());
     s.playerBusy = p.player.busy();
     s.playerHasStream = p.player.hasStream();
     s.positionMs = p.transport.positionMs();
@@ -271,7 +300,7 @@ SessionState Session::state() const {
     // Without a document the slider rests at the start, or at the end while
     // a take grows one. A conversion's slider follows its file throughout,
     // also while its recording is being made the document.
-    if (s.player == PlayerState::Closed && !s.converting) {
+    if (s.player == TransportState::NoDocument && !s.converting) {
         if (s.recording || s.recordingArmed)
             s.slider = SliderMaximum;
         else if (!s.playerBusy)
@@ -338,7 +367,7 @@ void Session::openSettingsFile(const Profile& file) {
     p.changed();
 }
 
-bool Session::saveSettingsFile(Profile& file) {
+WriteResult Session::saveSettingsFile(Profile& file) {
     Parts& p = *parts_;
     collectEngineSettings(p.detector, p.settings);
     return saveSettings(file, p.settings);

@@ -101,7 +101,7 @@ int Session::engineSpectrumHeight() const {
     return d.spectrumHeight();
 }
 
-int Session::gatePixels() const {
+int Session::gateLevel() const {
     const NoteDetector& d = parts_->detector;
     std::lock_guard lock(d.mutex());
     return d.gatePixels();
@@ -213,14 +213,14 @@ void Session::selectWaveIn(int index) {
     p.captureRecovered();
 }
 
-void Session::toggleWaveIn() {
+void Session::toggleCapture() {
     if (converting()) return;
     // Capture reports the change itself (spectrum and state).
     parts_->capture.waveInButtonClicked();
     parts_->captureRecovered();
 }
 
-void Session::setMidiDeviceBox(bool on) {
+void Session::setMidiOutput(bool on) {
     Parts& p = *parts_;
     p.midiWanted = on;
     p.output.onMidiDeviceBoxToggled(on);
@@ -228,7 +228,7 @@ void Session::setMidiDeviceBox(bool on) {
     p.changed();
 }
 
-void Session::setSpeakerBox(bool on) {
+void Session::setSpeakerOutput(bool on) {
     parts_->output.onSpeakerBoxToggled(on);
     parts_->changed();
 }

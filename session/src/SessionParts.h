@@ -72,6 +72,8 @@ struct Session::Parts final : private CaptureHost,
     DeviceChoice waveIn{WaveMapperId, "Wave Mapper"};
     DeviceChoice midiOut{MidiMapperId, "MIDI Mapper"};
     SettingsModel settings;
+    // The window keys as read at start (or the live mode's choice): what
+    // startDevices opens. Their values live in the parts after that.
     WindowSettings window;
     int spectrumHeight = 100;
     // The "MIDI Device" box as the user set it: the output may be off for
@@ -86,6 +88,8 @@ struct Session::Parts final : private CaptureHost,
     // saved to); empty for a new one.
     std::string documentFolder;
     int untitledCount = 1;
+    // A file played as Open was pressed: the one opened plays too.
+    bool playAfterOpen = false;
 
     NoteDetector detector;
     DetectorNoteBank bank{detector};
@@ -155,7 +159,7 @@ private:
     void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
     void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
     // PlayerNotify
-    void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override {
+    void postPlayerMessage(uint32_t message) override {
         host.post({SessionTask::Kind::PlayerMessage, message});
     }
 

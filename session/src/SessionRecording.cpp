@@ -7,20 +7,27 @@
 
 namespace reviv {
 
+namespace {
+
+// The recorder could not have the room for a take.
+constexpr const char* RecordingRefused = "Not sufficient memory.";
+
+}  // namespace
+
 bool Session::startRecording() {
     Parts& p = *parts_;
-    bool ok = true;
-    if (!p.recordingArmed()) ok = p.recorder.startRecording(p.transport.position(converting()));
+    // A take whose recorder could not start is no take: nothing records.
+    if (!p.recordingArmed() && !p.recorder.startRecording(p.transport.position(converting()))) return false;
     p.setRecording(1, 0);
-    return ok;
+    return true;
 }
 
 bool Session::armRecording() {
     Parts& p = *parts_;
-    const bool ok = p.recorder.startRecording(p.transport.position(converting()));
+    if (!p.recorder.startRecording(p.transport.position(converting()))) return false;
     p.setRecording(0, 1);
     p.changed();
-    return ok;
+    return true;
 }
 
 RecordingResult Session::finishRecording() {
@@ -49,7 +56,10 @@ void Session::record() {
         return;
     }
     if (!inputActive()) return;
-    startRecording();
+    if (!startRecording()) {
+        host_.showMessage(RecordingRefused, {});
+        return;
+    }
     if (p.player.state() == PlayerState::Paused) p.player.resume();
     p.transport.showRecordClock();
     p.changed();
@@ -63,7 +73,7 @@ void Session::autoRecord() {
         return;
     }
     if (p.player.state() == PlayerState::Playing) p.player.pause();
-    armRecording();
+    if (!armRecording()) host_.showMessage(RecordingRefused, {});
 }
 
 const char* Session::documentRefusal() const { return SmfWriter::checkDocument(parts_->document); }
@@ -114,7 +124,17 @@ void Session::conversionEnded() {
     parts_->changed();
 }
 
-ConversionOutcome Session::conversionOutcome() const { return parts_->reader.outcome(); }
+ConversionResult Session::conversionResult() const {
+    switch (parts_->reader.outcome()) {
+        case ConversionOutcome::None: return ConversionResult::None;
+        case ConversionOutcome::Completed: return ConversionResult::Completed;
+        case ConversionOutcome::Aborted: return ConversionResult::Aborted;
+        case ConversionOutcome::ReadFailed: return ConversionResult::ReadFailed;
+        case ConversionOutcome::BadFormat: return ConversionResult::BadFormat;
+        case ConversionOutcome::DecodeFailed: return ConversionResult::Incomplete;
+    }
+    return ConversionResult::None;
+}
 
 Session::Progress Session::conversionProgress() const {
     return {parts_->recordClockMs(), parts_->fileLengthMs.load()};

@@ -1,9 +1,18 @@
 // The session's transport commands: the document's buttons, the position
 // slider and the time display's periodic step.
+#include <utility>
+
 #include "SessionParts.h"
 #include "session/Session.h"
 
 namespace reviv {
+
+namespace {
+
+// What a held Forward or Rewind moves at each periodic step.
+constexpr int HeldStepMs = 500;
+
+}  // namespace
 
 void Session::play() {
     parts_->transport.play();
@@ -42,8 +51,11 @@ bool Session::newDocument() {
     return closed;
 }
 
-bool Session::openDocument(const std::string& path, bool playAfter) {
+void Session::beginOpen() { parts_->playAfterOpen = parts_->player.state() == PlayerState::Playing; }
+
+bool Session::openDocument(const std::string& path) {
     Parts& p = *parts_;
+    const bool playAfter = std::exchange(p.playAfterOpen, false);
     if (!p.transport.stopAndClose()) {
         p.changed();
         return false;
@@ -77,8 +89,11 @@ void Session::stepPosition(int deltaMs) {
     if (parts_->transport.positionMs() != before || parts_->transport.slider() != slider) parts_->changed();
 }
 
-void Session::followPosition() {
+void Session::followPosition(HeldButtons held) {
     Parts& p = *parts_;
+    // A held button moves on by half a second a step.
+    if (held.forward) stepPosition(HeldStepMs);
+    if (held.rewind) stepPosition(-HeldStepMs);
     // A conversion's position waits for the file's length: the record clock
     // alone would first take the slider to the end.
     if (converting() && !p.conversionLengthKnown) return;

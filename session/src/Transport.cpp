@@ -14,11 +14,13 @@ namespace {
 
 // Milliseconds at a slider position, and the slider position of a time.
 uint32_t msAtSlider(int slider, uint32_t lengthMs) {
-    const int32_t ms = mulDiv(slider, static_cast<int32_t>(lengthMs), Transport::SliderMaximum);
+    const int32_t ms = mulDiv(slider, static_cast<int32_t>(lengthMs), SliderMaximum).value_or(0);
     return ms < 0 ? 0 : static_cast<uint32_t>(ms);
 }
+// Only called with a length: a time too far past it is the slider's end.
 int sliderAt(uint32_t ms, uint32_t lengthMs) {
-    return mulDiv(Transport::SliderMaximum, static_cast<int32_t>(ms), static_cast<int32_t>(lengthMs));
+    return mulDiv(SliderMaximum, static_cast<int32_t>(ms), static_cast<int32_t>(lengthMs))
+        .value_or(SliderMaximum);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "DeviceChoice.h"
 #include "midi/MidiRecorder.h"
+#include "session/SessionState.h"
 
 namespace reviv {
 
@@ -17,7 +18,6 @@ class NoteOutput;
 
 class Transport {
 public:
-    static constexpr int SliderMaximum = 1000;
     // `report` shows a message to the user; `aboutDevice` when the output
     // device is why (it could not be opened or failed while playing).
     using Report = std::function<void(const std::string& text, bool aboutDevice)>;

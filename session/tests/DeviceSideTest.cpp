@@ -300,7 +300,7 @@ TEST(DeviceSide, TransposeAndChannelChangesWhileANoteSounds) {
     ASSERT_EQ(f.tracks.size(), 2u);
     const auto ons = noteOnsOf(f.tracks[1]);
     ASSERT_EQ(ons.size(), 3u);
-    const auto tickOf = [&](uint32_t clock) { return rig.player.msToTicksUnlimited(mulDiv(clock, 1000, 11025)); };
+    const auto tickOf = [&](uint32_t clock) { return rig.player.msToTicksUnlimited(mulDiv(clock, 1000, 11025).value()); };
     EXPECT_EQ(ons[0].key, 69);
     EXPECT_EQ(ons[1].key, 71);
     EXPECT_EQ(ons[1].channel, 0);

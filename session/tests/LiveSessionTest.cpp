@@ -11,6 +11,7 @@
 #include "TimestampingPort.h"
 #include "WiredRig.h"
 #include "platform/PulseWaveInSystem.h"
+#include "testsupport/Eventually.h"
 #include "testsupport/FileBytes.h"
 #include "testsupport/Melody.h"
 #include "testsupport/WaveFiles.h"
@@ -28,9 +29,9 @@ TEST(LiveSession, AMelodyPlayedIntoTheServerIsHeardRecordedAndSaved) {
     const fs::path folder = server.folder();
     {
         Profile stored((folder / "Revivaruvivodi.cfg").string());
-        saveSettings(stored, SettingsModel{});
-        stored.writeString("Default", "WaveIn Device", test::PulseTestServer::MonitorDescription);
-        stored.writeInt("Default", "Start Wave In", 1);
+        EXPECT_TRUE(saveSettings(stored, SettingsModel{}));
+        EXPECT_TRUE(stored.writeString("Default", "WaveIn Device", test::PulseTestServer::MonitorDescription));
+        EXPECT_TRUE(stored.writeInt("Default", "Start Wave In", 1));
     }
     Profile profile((folder / "Revivaruvivodi.cfg").string());
     PulseWaveInSystem waveIn;
@@ -51,7 +52,15 @@ TEST(LiveSession, AMelodyPlayedIntoTheServerIsHeardRecordedAndSaved) {
     // Played from the server's own memory: a client stream may fall behind on
     // a busy machine and split a note in two.
     ASSERT_TRUE(server.playWhole(wav));
-    std::this_thread::sleep_for(100ms);
+    // The take ends once the last note has.
+    const auto lastNoteEnded = [&] {
+        for (const SentMessage& m : outs.log->snapshot()) {
+            const bool off = (m.word & 0xF0) == 0x80 || ((m.word & 0xF0) == 0x90 && (m.word >> 16 & 0x7F) == 0);
+            if (m.kind == SentMessage::Short && off && (m.word >> 8 & 0x7F) == 72) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(test::eventually(lastNoteEnded));
     ASSERT_EQ(session.finishRecording().outcome, RecordOutcome::TrackAdded);
     const std::string saved = (folder / "sung.mid").string();
     ASSERT_TRUE(session.saveDocument(saved).ok);

@@ -49,15 +49,15 @@ TEST(LiveSession, AServerOutageEndsWithSoundTheChosenDevicesAndTheProfileAsItWas
     const fs::path profilePath = folder / "Revivaruvivodi.cfg";
     {
         Profile stored(profilePath);
-        saveSettings(stored, SettingsModel{});
-        stored.writeString("Default", "WaveIn Device", test::PulseTestServer::MonitorDescription);
-        stored.writeString("Default", "WaveIn Device Id", test::PulseTestServer::MonitorSource);
-        stored.writeString("Default", "MidiOut Device", "MIDI Mapper");
-        stored.writeString("Default", "MidiOut Device Id", "");
-        stored.writeInt("Default", "MidiMustPlay", 1);
-        stored.writeInt("Default", "SpeakerMustPlay", 0);
-        stored.writeInt("Default", "Start Wave In", 1);
-        stored.writeInt("Default", "Loop", 0);
+        EXPECT_TRUE(saveSettings(stored, SettingsModel{}));
+        EXPECT_TRUE(stored.writeString("Default", "WaveIn Device", test::PulseTestServer::MonitorDescription));
+        EXPECT_TRUE(stored.writeString("Default", "WaveIn Device Id", test::PulseTestServer::MonitorSource));
+        EXPECT_TRUE(stored.writeString("Default", "MidiOut Device", "MIDI Mapper"));
+        EXPECT_TRUE(stored.writeString("Default", "MidiOut Device Id", ""));
+        EXPECT_TRUE(stored.writeInt("Default", "MidiMustPlay", 1));
+        EXPECT_TRUE(stored.writeInt("Default", "SpeakerMustPlay", 0));
+        EXPECT_TRUE(stored.writeInt("Default", "Start Wave In", 1));
+        EXPECT_TRUE(stored.writeInt("Default", "Loop", 0));
     }
     const WindowSettings before = [&] {
         WindowSettings w;
@@ -88,7 +88,7 @@ TEST(LiveSession, AServerOutageEndsWithSoundTheChosenDevicesAndTheProfileAsItWas
     // The server exits: capture is lost, and a file's Play cannot open the synthesizer.
     server.stop();
     ASSERT_TRUE(serveUntil(session, host, refreshes, losses, [&] { return !session.inputActive(); }));
-    ASSERT_TRUE(session.openDocument(song, false));
+    ASSERT_TRUE(session.openDocument(song));
     session.play();
     EXPECT_FALSE(session.state().midiDeviceOn) << "switched off while its device is gone";
     const auto shown = host.shown();

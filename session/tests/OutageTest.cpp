@@ -90,7 +90,7 @@ TEST_F(Outage, TheOutputComesBackAsTheUserLeftIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(path_);
-        profile_->writeInt("Default", "Start Wave In", 0);
+        EXPECT_TRUE(profile_->writeInt("Default", "Start Wave In", 0));
         ProgramRun run(*profile_);
         run.serverGone();
         ASSERT_TRUE(run.session->start(100));
@@ -104,8 +104,8 @@ TEST_F(Outage, TheOutputComesBackAsTheUserLeftIt) {
         EXPECT_EQ(shown[0].text, "midiOutOpen: No MIDI port was found.");
         EXPECT_EQ(shown[0].cause, NoServer);
         if (c.userTurnsItOnAndOff) {
-            run.session->setMidiDeviceBox(true);  // fails again and says so
-            run.session->setMidiDeviceBox(false);
+            run.session->setMidiOutput(true);  // fails again and says so
+            run.session->setMidiOutput(false);
             EXPECT_EQ(run.host.shown().size(), 2u);
         }
         if (c.stillDownAtFirstNotice) {
@@ -135,7 +135,7 @@ TEST_F(Outage, TheOutputComesBackAsTheUserLeftIt) {
 
 // Playing a file while the server is down: both messages say why.
 TEST_F(Outage, EveryOutputMessageSaysWhy) {
-    profile_->writeInt("Default", "Start Wave In", 0);
+    EXPECT_TRUE(profile_->writeInt("Default", "Start Wave In", 0));
     ProgramRun run(*profile_);
     ASSERT_TRUE(run.session->start(100));
     run.session->startDevices();
@@ -147,7 +147,7 @@ TEST_F(Outage, EveryOutputMessageSaysWhy) {
         std::ofstream(song, std::ios::binary)
             .write(reinterpret_cast<const char*>(smf.data()), static_cast<std::streamsize>(smf.size()));
     }
-    ASSERT_TRUE(run.session->openDocument(song.string(), false));
+    ASSERT_TRUE(run.session->openDocument(song.string()));
     run.serverGone();
     run.session->play();
     const auto shown = run.host.shown();
@@ -178,9 +178,9 @@ TEST_F(Outage, TheChosenInputSurvivesAnOutage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(path_);
-        profile_->writeString("Default", "WaveIn Device", mic.name);
-        profile_->writeString("Default", "WaveIn Device Id", mic.key);
-        profile_->writeInt("Default", "Start Wave In", 1);
+        EXPECT_TRUE(profile_->writeString("Default", "WaveIn Device", mic.name));
+        EXPECT_TRUE(profile_->writeString("Default", "WaveIn Device Id", mic.key));
+        EXPECT_TRUE(profile_->writeInt("Default", "Start Wave In", 1));
         const std::string before = fileText(path_);
 
         ProgramRun run(*profile_);
@@ -241,8 +241,8 @@ TEST_F(Outage, TheChosenInputSurvivesAnOutage) {
 // back to it when it is plugged in again.
 TEST_F(Outage, CaptureMovesBackToTheChosenDeviceWhenItReturns) {
     const WaveInDeviceInfo mic{1, "USB Microphone", "alsa_input.usb"};
-    profile_->writeString("Default", "WaveIn Device", mic.name);
-    profile_->writeInt("Default", "Start Wave In", 1);
+    EXPECT_TRUE(profile_->writeString("Default", "WaveIn Device", mic.name));
+    EXPECT_TRUE(profile_->writeInt("Default", "Start Wave In", 1));
     ProgramRun run(*profile_, {{0, "Built-in Microphone", "alsa_input.pci"}});
     ASSERT_TRUE(run.session->start(100));
     run.session->startDevices();

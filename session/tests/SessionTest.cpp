@@ -2,7 +2,9 @@
 // and the operations the window calls, on in-process devices.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -61,6 +63,23 @@ TEST(Session, SavedProfileStartsTheNextSessionTheSameWay) {
     EXPECT_EQ(window.midiOutDevice, WiredRig::PortName);
     EXPECT_EQ(window.speakerMustPlay, 1);
     EXPECT_EQ(window.startWaveIn, 0);
+}
+
+// A save that fails says so with the system's reason: a settings file in a
+// folder that is not there, a profile that has become a folder.
+TEST(Session, AFailedSaveTellsTheSystemsReason) {
+    WiredRig rig{SettingsModel{}};
+    Profile nowhere(rig.profilePath().parent_path() / "gone" / "voice.stx");
+    const WriteResult settings = rig.session.saveSettingsFile(nowhere);
+    EXPECT_FALSE(settings.ok);
+    EXPECT_EQ(settings.reason, std::strerror(ENOENT));
+    EXPECT_FALSE(std::filesystem::exists(nowhere.path()));
+
+    std::filesystem::remove(rig.profilePath());
+    std::filesystem::create_directory(rig.profilePath());
+    const WriteResult closed = rig.session.close();
+    EXPECT_FALSE(closed.ok);
+    EXPECT_EQ(closed.reason, std::strerror(EISDIR));
 }
 
 // The low-latency option reaches the detector and capture, is saved under
@@ -298,7 +317,7 @@ TEST(Session, ANewSessionOpensTheSameDevicesAmongAlikeOnes) {
         std::filesystem::path(::testing::TempDir()) / "reviv-alike-devices.cfg";
     std::filesystem::remove(profilePath);
     Profile profile(profilePath);
-    profile.writeInt("Default", "Start Wave In", 1);
+    EXPECT_TRUE(profile.writeInt("Default", "Start Wave In", 1));
     struct Devices {
         explicit Devices(std::vector<MidiOutDeviceInfo> ports) : outs(std::move(ports)) {}
         FakeMidiOutSystem outs;
@@ -370,7 +389,7 @@ TEST(Session, TheWindowReadsTheDeviceListsAndTheCaptureStatusFromTheSession) {
     EXPECT_STREQ(rig.session.state().captureStatus, "waveIn: Stopped");
     for (const Step& s : steps) {
         if (s.openFails) rig.waveIn.scriptOpenResults({WaveInResult::DeviceBusy, WaveInResult::DeviceBusy});
-        rig.session.toggleWaveIn();
+        rig.session.toggleCapture();
         if (s.status == nullptr) {
             EXPECT_EQ(rig.session.state().captureStatus, nullptr) << s.name;
         } else {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "WiredRig.h"
+#include "testsupport/Eventually.h"
 #include "testsupport/Melody.h"
 #include "testsupport/WaveFiles.h"
 
@@ -30,28 +31,31 @@ protected:
 
 TEST_F(SessionTransport, OpenPlaySeekStopAndNewShowInTheState) {
     const std::string path = writeDocument();
-    ASSERT_TRUE(rig.session.openDocument(path, false));
+    ASSERT_TRUE(rig.session.openDocument(path));
     SessionState s = rig.session.state();
-    EXPECT_EQ(s.player, PlayerState::Loaded);
+    EXPECT_EQ(s.player, TransportState::Stopped);
     EXPECT_EQ(s.lengthMs, 20000u);
     EXPECT_EQ(s.documentTitle, "held");
     EXPECT_EQ(s.slider, 0);
 
     // Half way along the slider, then Play: the player starts there and the
     // window's own port is handed to the stream.
-    rig.session.seek(Session::SliderMaximum / 2);
+    rig.session.seek(SliderMaximum / 2);
     EXPECT_EQ(rig.session.state().positionMs, 10000u);
     rig.session.play();
     s = rig.session.state();
-    EXPECT_EQ(s.player, PlayerState::Playing);
+    EXPECT_EQ(s.player, TransportState::Playing);
     EXPECT_FALSE(rig.output.midiOutIsOpen());
-    std::this_thread::sleep_for(300ms);
-    rig.session.followPosition();
+    // The position follows the playing file once it has moved on.
+    ASSERT_TRUE(test::eventually([&] {
+        rig.session.followPosition();
+        return rig.session.state().positionMs > 10000u;
+    }));
     s = rig.session.state();
     EXPECT_GE(s.positionMs, 10000u);
     EXPECT_LT(s.positionMs, 12000u);
     EXPECT_FALSE(s.positionIsRecordClock);
-    EXPECT_NEAR(s.slider, static_cast<int>(s.positionMs * Session::SliderMaximum / s.lengthMs), 1);
+    EXPECT_NEAR(s.slider, static_cast<int>(s.positionMs * SliderMaximum / s.lengthMs), 1);
 
     // Forward moves on by 500 ms, to the slider's next step; Stop gives the
     // port back.
@@ -59,29 +63,53 @@ TEST_F(SessionTransport, OpenPlaySeekStopAndNewShowInTheState) {
     rig.session.stepPosition(500);
     EXPECT_NEAR(rig.session.state().positionMs, before + 500, 20);
     EXPECT_TRUE(rig.session.stop());
-    EXPECT_EQ(rig.session.state().player, PlayerState::Loaded);
+    EXPECT_EQ(rig.session.state().player, TransportState::Stopped);
     EXPECT_TRUE(rig.output.midiOutIsOpen());
 
     // New: closed, untitled, at the start.
     ASSERT_TRUE(rig.session.newDocument());
     s = rig.session.state();
-    EXPECT_EQ(s.player, PlayerState::Closed);
+    EXPECT_EQ(s.player, TransportState::NoDocument);
     EXPECT_EQ(s.documentTitle, "Untitled2");
     EXPECT_EQ(s.lengthMs, 0u);
     EXPECT_EQ(s.slider, 0);
 }
 
+// A file chosen while another plays plays too; one chosen while none plays
+// waits. A held Forward or Rewind moves half a second a step.
+TEST_F(SessionTransport, OpenPlaysWhatWasPlayingAndHeldButtonsStep) {
+    const std::string path = writeDocument();
+    rig.session.beginOpen();
+    ASSERT_TRUE(rig.session.openDocument(path));
+    EXPECT_EQ(rig.session.state().player, TransportState::Stopped);
+
+    rig.session.seek(SliderMaximum / 2);
+    rig.session.followPosition({true, false});
+    EXPECT_EQ(rig.session.state().positionMs, 10500u);
+    rig.session.followPosition({true, true});
+    EXPECT_EQ(rig.session.state().positionMs, 10500u);
+    rig.session.followPosition({false, true});
+    EXPECT_EQ(rig.session.state().positionMs, 10000u);
+
+    rig.session.play();
+    ASSERT_EQ(rig.session.state().player, TransportState::Playing);
+    rig.session.beginOpen();
+    ASSERT_TRUE(rig.session.openDocument(path));
+    EXPECT_EQ(rig.session.state().player, TransportState::Playing);
+    EXPECT_TRUE(rig.session.stop());
+}
+
 TEST_F(SessionTransport, TheEndOfTheFileAndAFailedOpenAreReported) {
     // A missing file: said, and the document stays closed.
-    ASSERT_FALSE(rig.session.openDocument("/nonexistent/x.mid", false));
+    ASSERT_FALSE(rig.session.openDocument("/nonexistent/x.mid"));
     ASSERT_EQ(rig.host.errors().size(), 1u);
     EXPECT_EQ(rig.host.errors()[0], "Open of MIDI file failed: /nonexistent/x.mid");
-    EXPECT_EQ(rig.session.state().player, PlayerState::Closed);
+    EXPECT_EQ(rig.session.state().player, TransportState::NoDocument);
 
     // Played from near its end, the file ends by itself: the player's message
     // comes back as a task, and the position stands at the end.
-    ASSERT_TRUE(rig.session.openDocument(writeDocument(), false));
-    rig.session.seek(Session::SliderMaximum - 10);
+    ASSERT_TRUE(rig.session.openDocument(writeDocument()));
+    rig.session.seek(SliderMaximum - 10);
     rig.session.play();
     std::vector<uint32_t> messages;
     for (size_t n = 1; n < 5 && (messages.empty() || messages.back() != PlayerEndMessage); ++n) {
@@ -91,7 +119,7 @@ TEST_F(SessionTransport, TheEndOfTheFileAndAFailedOpenAreReported) {
     for (const uint32_t m : messages) rig.session.run({SessionTask::Kind::PlayerMessage, m});
     const SessionState s = rig.session.state();
     EXPECT_EQ(s.positionMs, s.lengthMs);
-    EXPECT_EQ(s.slider, Session::SliderMaximum);
+    EXPECT_EQ(s.slider, SliderMaximum);
     EXPECT_TRUE(rig.output.midiOutIsOpen()) << "live notes have the port again";
 }
 
@@ -123,7 +151,7 @@ TEST_F(SessionTransport, AConversionsSliderStaysWhileItsRecordingBecomesTheDocum
     }
     ASSERT_TRUE(rig.session.converting()) << "the file converted before the slider could be seen moving";
     ASSERT_GT(slider, 0);
-    ASSERT_LT(slider, Session::SliderMaximum);
+    ASSERT_LT(slider, SliderMaximum);
     // The moment the worker has stopped recording but not yet converting.
     NoteDetector& detector = SessionInternals::detector(rig.session);
     {
@@ -132,7 +160,7 @@ TEST_F(SessionTransport, AConversionsSliderStaysWhileItsRecordingBecomesTheDocum
     }
     rig.session.followPosition();
     const SessionState s = rig.session.state();
-    EXPECT_EQ(s.player, PlayerState::Closed);
+    EXPECT_EQ(s.player, TransportState::NoDocument);
     EXPECT_GE(s.slider, slider);
     rig.session.abortConversion();
     rig.session.waitForConversion();

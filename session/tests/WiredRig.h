@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ class PlayerMessages final : public PlayerNotify {
 public:
     // Notifies under the lock: a waiter that wakes may destroy this object,
     // and the player's thread must be done with it by then.
-    void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override {
+    void postPlayerMessage(uint32_t message) override {
         std::lock_guard lock(mutex_);
         messages_.push_back(message);
         arrived_.notify_all();
@@ -98,7 +99,7 @@ public:
     }
     void post(const SessionTask& task) override {
         if (task.kind == SessionTask::Kind::PlayerMessage)
-            posted.postPlayerMessage(static_cast<uint32_t>(task.value), nullptr);
+            posted.postPlayerMessage(static_cast<uint32_t>(task.value));
         if (task.kind == SessionTask::Kind::RefreshDevices) ++deviceChanges;
         if (task.kind == SessionTask::Kind::CaptureLost) ++captureLosses;
     }
@@ -132,9 +133,9 @@ public:
 
     explicit WiredRig(const SettingsModel& settings) {
         Profile stored(profile_.path());
-        saveSettings(stored, settings);
-        stored.writeString("Default", "MidiOut Device", PortName);
-        stored.writeInt("Default", "Start Wave In", 0);
+        if (!saveSettings(stored, settings) || !stored.writeString("Default", "MidiOut Device", PortName) ||
+            !stored.writeInt("Default", "Start Wave In", 0))
+            throw std::runtime_error("the rig's profile cannot be written in " + profile_.path().string());
         session.start(100);
         session.startDevices();
     }

@@ -1,5 +1,9 @@
 #include "settings/Profile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
 #include "platform/AtomicFile.h"
 
 namespace reviv {
@@ -18,24 +22,31 @@ std::string Profile::readString(std::string_view section, std::string_view key, 
     return read().readString(section, key, fallback);
 }
 
-bool Profile::readForWriting(IniDocument& doc) const {
+WriteResult Profile::readForWriting(IniDocument& doc) const {
     std::string text;
+    errno = 0;
     const ReadStatus status = readFileContent(path_, text, MaxProfileFileBytes);
+    const int error = errno;
     doc = status == ReadStatus::Read ? IniDocument::parse(text) : IniDocument{};
     // Only content that could not be read would be lost by writing; a file
     // far larger than a profile is none of ours.
-    return status != ReadStatus::Failed && status != ReadStatus::TooLarge;
+    if (status == ReadStatus::TooLarge) return {false, std::strerror(EFBIG)};
+    if (status == ReadStatus::Failed) return {false, std::strerror(error != 0 ? error : EIO)};
+    return {true, {}};
 }
 
-bool Profile::writeBack(const IniDocument& doc) const {
-    return saveWholeFile(path_, doc.text());
+WriteResult Profile::writeBack(const IniDocument& doc) const {
+    const std::string text = doc.text();
+    std::error_code reason;
+    if (saveWholeFile(path_, {text}, reason) == SaveStatus::Saved) return {true, {}};
+    return {false, reason.message()};
 }
 
-bool Profile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+WriteResult Profile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     return update([&](IniDocument& doc) { return doc.set(section, key, value); });
 }
 
-bool Profile::writeInt(std::string_view section, std::string_view key, int64_t value) {
+WriteResult Profile::writeInt(std::string_view section, std::string_view key, int64_t value) {
     return update([&](IniDocument& doc) { return doc.setInt(section, key, value); });
 }
 

@@ -51,7 +51,7 @@ void writeSettings(IniDocument& doc, const SettingsModel& model) {
         doc.setInt(DefaultSection, PitchBendRangeKey, model.pitchBendRange);
 }
 
-bool saveSettings(Profile& profile, const SettingsModel& model) {
+WriteResult saveSettings(Profile& profile, const SettingsModel& model) {
     return profile.update([&](IniDocument& doc) {
         writeSettings(doc, model);
         return true;
@@ -93,7 +93,7 @@ void writeWindowSettings(IniDocument& doc, const WindowSettings& window) {
         doc.setInt(DefaultSection, "Align Onsets", window.alignOnsets);
 }
 
-bool saveProfileOnClose(Profile& profile, const WindowSettings& window, const SettingsModel& model) {
+WriteResult saveProfileOnClose(Profile& profile, const WindowSettings& window, const SettingsModel& model) {
     return profile.update([&](IniDocument& doc) {
         writeWindowSettings(doc, window);
         writeSettings(doc, model);

@@ -22,7 +22,7 @@ std::filesystem::path WorkingFolders::rememberedFolder(const FolderKey& folder) 
 
 bool WorkingFolders::remember(const FolderKey& folder, const std::filesystem::path& where) {
     if (where.empty()) return false;
-    return profile_.writeString(WorkingDirectorySection, folder.key, where.string());
+    return profile_.writeString(WorkingDirectorySection, folder.key, where.string()).ok;
 }
 
 }  // namespace reviv

@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <system_error>
 #include <thread>
 
 namespace reviv {
@@ -122,6 +124,40 @@ TEST(AtomicFile, WritesIntoWhatCannotBeReplaced) {
 
 // A full disk, as a file-size limit shows it, in the middle of a write in
 // place leaves the old content and no temporary file.
+// A failed save says why in the system's words, whichever way it was
+// writing; a save that worked says nothing.
+TEST(AtomicFile, AFailedSaveTellsTheSystemsReason) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "taken");
+    spill(dir / "plain.cfg", "old\n");
+    spill(dir / "linked.flt", "old\n");
+    std::filesystem::create_hard_link(dir / "linked.flt", dir / "other.flt");
+    const std::string large(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        std::filesystem::path target;
+        std::string content;
+        int error;
+    };
+    const Case cases[] = {
+        {"saved", dir / "new.cfg", "text", 0},
+        {"a folder in the way", dir / "taken", "text", EISDIR},
+        {"a missing folder", dir / "missing" / "file.cfg", "text", ENOENT},
+        {"a full disk, replacing", dir / "plain.cfg", large, EFBIG},
+        {"a full disk, in place", dir / "linked.flt", large, EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code reason = std::make_error_code(std::errc::io_error);
+        FileSizeLimit limit(4096);
+        const SaveStatus status = saveWholeFile(c.target, {c.content}, reason);
+        EXPECT_EQ(status == SaveStatus::Saved, c.error == 0);
+        EXPECT_EQ(reason.value(), c.error) << reason.message();
+    }
+    EXPECT_EQ(slurp(dir / "plain.cfg"), "old\n");
+    EXPECT_EQ(slurp(dir / "linked.flt"), "old\n");
+}
+
 TEST(AtomicFile, AFullDiskKeepsAHardLinkedFileIntact) {
     TempFolder dir;
     const auto file = dir / "linked.flt";

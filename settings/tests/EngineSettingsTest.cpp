@@ -20,7 +20,7 @@ constexpr float tuneSmoothingGain = 20.5496f;
 TEST(EngineSettings, StartUpAppliesEveryLoadedValue) {
     TempFolder dir;
     Profile profile(dir / "Revivaruvivodi.cfg");
-    profile.update([](IniDocument& doc) {
+    const WriteResult written = profile.update([](IniDocument& doc) {
         doc.setInt("Default", "Transpose", 5);
         doc.setInt("Default", "MIDI Channel", 2);
         doc.setInt("Default", "Volume", 90);
@@ -30,6 +30,7 @@ TEST(EngineSettings, StartUpAppliesEveryLoadedValue) {
         doc.setInt("Default", "Sensitivity", 0);
         return true;
     });
+    ASSERT_TRUE(written);
     SettingsModel model;
     loadSettings(profile, model);
     NoteDetector d;

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,26 @@ bool serverSocketExists(const std::string& name) {
     const std::string uid = std::to_string(::getuid());
     return ::access(("/dev/shm/jack-" + uid + "/" + name + "/jack_0").c_str(), F_OK) == 0 ||
            ::access(("/dev/shm/jack_" + name + "_" + uid + "_0").c_str(), F_OK) == 0;
+}
+
+// The server listens on its socket (either server's place for it): a plain
+// connection, which is no JACK client, is taken. The socket file comes a
+// moment before that.
+bool takesConnections(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool taken = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return taken;
+}
+bool serverListens(const std::string& name) {
+    const std::string uid = std::to_string(::getuid());
+    return takesConnections("/dev/shm/jack-" + uid + "/" + name + "/jack_0") ||
+           takesConnections("/dev/shm/jack_" + name + "_" + uid + "_0");
 }
 
 }  // namespace
@@ -88,8 +110,11 @@ bool JackTestServer::start() {
         why_ = "jackd did not start within 5 s; see " + log;
         return false;
     }
-    // The socket comes a moment before the server listens on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 100 && !serverListens(name_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!serverListens(name_)) {
+        why_ = "jackd did not listen within 5 s; see " + log;
+        return false;
+    }
     ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     return true;
 }

@@ -140,7 +140,6 @@ private:
     void onPlay();
     void onNew();
     void onOpen();
-    void heldButtonsStep();
 
     // Files: a conversion, settings files, parameter files.
     void onWaveFile();

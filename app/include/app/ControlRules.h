@@ -4,7 +4,7 @@
 // changes. Plain data in, plain data out: the window applies the result.
 #include <optional>
 
-#include "playback/PlayerState.h"
+#include "session/SessionState.h"
 
 namespace reviv {
 
@@ -13,7 +13,7 @@ struct ControlInputs {
     bool autoRecordArmed = false;
     bool fileConverting = false;
     bool inputActive = false;
-    PlayerState playerState = PlayerState::Closed;
+    TransportState transport = TransportState::NoDocument;
     bool playerBusy = false;
     bool playerHasStream = false;
     bool fixedVolume = false;
@@ -31,7 +31,6 @@ struct ControlStates {
     // New, Open and Loop; Save, Play and Pause; Stop; Home and Rewind; Forward and End.
     Flag newOpenLoop, savePlayPause, stop, homeRewind, forwardEnd;
     Flag positionSlider;
-    std::optional<int> movePositionSliderTo;  // also becomes the remembered position
     Flag playOn, pauseOn;
     Flag openSettings;
     Flag volumeSpin, volumeRadios, channelList, instrumentList, instrumentDialog;

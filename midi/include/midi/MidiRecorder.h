@@ -52,7 +52,7 @@ public:
     // document's loop. False when the slot table could not be allocated: the
     // recording then takes no notes. The caller sets `recording` or
     // `autoRecordArmed` afterwards.
-    bool startRecording(const TransportPosition& transport);
+    [[nodiscard]] bool startRecording(const TransportPosition& transport);
     // Ends the recording (the caller has cleared `recording`): flushes the
     // slots, appends the events as a track, restores the document's loop and
     // says what the time display shows now.

@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace reviv {
 
@@ -33,6 +34,9 @@ enum class SaveStatus {
 
 // Saves the parts, one after the other, as the whole content of `target`.
 SaveStatus saveWholeFile(const std::filesystem::path& target, std::initializer_list<std::string_view> parts);
+// The same, with the system's reason for a failure in `reason` (cleared when saved).
+SaveStatus saveWholeFile(const std::filesystem::path& target, std::initializer_list<std::string_view> parts,
+                         std::error_code& reason);
 // The same for one part; true when saved.
 bool saveWholeFile(const std::filesystem::path& target, std::string_view content);
 

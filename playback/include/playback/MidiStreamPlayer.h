@@ -64,7 +64,8 @@ public:
     PlayerResult play();    // Cued only
     PlayerResult pause();   // Playing only
     PlayerResult resume();  // Paused only
-    // Playing or Paused: stops and returns once the stream is closed (Loaded).
+    // Playing or Paused: stops and returns once the stream is closed (Loaded)
+    // and the end-of-stream work is over (not busy).
     // Stopping (a move or a failed refill winding the stream down): cancels
     // the move and returns once Loaded. DeviceNotReady when the stream
     // refuses to stop (playback goes on). Ok at once otherwise.

@@ -7,8 +7,6 @@
 
 namespace reviv {
 
-class MidiStreamPlayer;
-
 inline constexpr uint32_t PlayerEndMessage = 1;       // played to its end, looping off
 inline constexpr uint32_t PlayerMoveDoneMessage = 2;  // a position move is done
 // Playback stopped on its own: a buffer could not be refilled or sent again.
@@ -19,7 +17,7 @@ inline constexpr uint32_t PlayerMoveFailedMessage = 4;
 class PlayerNotify {
 public:
     virtual ~PlayerNotify() = default;
-    virtual void postPlayerMessage(uint32_t message, MidiStreamPlayer* player) = 0;
+    virtual void postPlayerMessage(uint32_t message) = 0;
 };
 
 }  // namespace reviv

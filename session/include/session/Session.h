@@ -20,16 +20,17 @@
 #include "engine/NoteSnapshot.h"
 #include "midi/RecordingResult.h"
 #include "midi/SaveResult.h"
+#include "session/ConversionResult.h"
 #include "session/SessionHost.h"
 #include "session/SessionState.h"
 #include "settings/ParameterFiles.h"
 #include "settings/SettingsModel.h"
+#include "settings/WriteResult.h"
 
 namespace reviv {
 
 class Profile;
 struct SessionDevices;
-enum class ConversionOutcome;
 
 // The equalizer, harmonic model and filter files.
 enum class ParameterFile { Equalizer, HarmonicModel, Filter };
@@ -43,8 +44,6 @@ struct ResponseCurve {
 
 class Session final {
 public:
-    static constexpr int SliderMaximum = 1000;
-
     // `profile` is where the settings and the window keys are read at start
     // and written on close (for the converter: its settings file, if any).
     Session(const SessionDevices& devices, Profile& profile, SessionHost& host);
@@ -57,6 +56,20 @@ public:
     // else is started then), reads the profile's settings and window keys and
     // starts the engine for a spectrum display `spectrumHeight` pixels high.
     bool start(int spectrumHeight);
+    // The same on the analysis' own amplitude scale (the main window's).
+    bool start();
+    // What startDevices opens in place of the profile's device keys (the live
+    // mode's choice): the entries by their names (empty: the mapper), whether
+    // capture starts, and whether the notes go to the MIDI output and the
+    // speaker. Between start and startDevices.
+    struct DeviceStart {
+        std::string waveIn;
+        std::string midiOut;
+        bool capture = true;
+        bool midiOutput = true;
+        bool speaker = false;
+    };
+    void setDeviceStart(const DeviceStart& devices);
     // Fills the MIDI Out list and opens its device, then fills the Wave In
     // list and starts capture when "Start Wave In" says so.
     void startDevices();
@@ -68,9 +81,9 @@ public:
     void endTakes();
     // The document's side of closing: playback stopped and the file closed,
     // then the profile written.
-    bool close();
+    WriteResult close();
     // Writes the window keys and the settings into the profile.
-    bool saveProfile();
+    WriteResult saveProfile();
     // Stops capture, silences every note and closes the output: the device
     // side of closing.
     void shutDown();
@@ -94,17 +107,28 @@ public:
     void toggleLoop(); // Loop
     // New: the document closed and a new, untitled one begun.
     bool newDocument();
-    // Open: the MIDI file at `path` becomes the document; `playAfter` plays it.
-    bool openDocument(const std::string& path, bool playAfter);
+    // Open pressed (before its dialog): a file playing now means that the
+    // one chosen plays after it is open.
+    void beginOpen();
+    // Open: the MIDI file at `path` becomes the document; it plays when a
+    // file played as Open was pressed.
+    bool openDocument(const std::string& path);
     // The position slider moved to `slider` (0..SliderMaximum): the player seeks.
     void seek(int slider);
     void home() { seek(0); }
     void end() { seek(SliderMaximum); }
-    // A held Forward (+500) or Rewind (-500): the position moves by `deltaMs`.
+    // The position moves by `deltaMs`.
     void stepPosition(int deltaMs);
-    // The periodic step (every 50 ms): the position follows the record clock
-    // while recording or converting, else the playing file.
-    void followPosition();
+    // The transport buttons held down at a periodic step.
+    struct HeldButtons {
+        bool forward = false;
+        bool rewind = false;
+    };
+    // The periodic step (every 50 ms): a held Forward or Rewind moves the
+    // position by 500 ms; then the position follows the record clock while
+    // recording or converting, else the playing file.
+    void followPosition(HeldButtons held);
+    void followPosition() { followPosition(HeldButtons{}); }
 
     // --- Recording -----------------------------------------------------------
     // The Record button: aborts a conversion, ends a take in progress (the
@@ -113,10 +137,11 @@ public:
     // The Auto Record button: arms (the first note starts the take) or disarms.
     void autoRecord();
     // A take without the buttons (the live mode): started now, ended with the
-    // notes as a track of the document.
-    bool startRecording();
-    // Armed: the first detected note starts the take.
-    bool armRecording();
+    // notes as a track of the document. False when the recorder could not
+    // start: nothing records then.
+    [[nodiscard]] bool startRecording();
+    // Armed: the first detected note starts the take; false as above.
+    [[nodiscard]] bool armRecording();
     RecordingResult finishRecording();
     // The reason the document cannot be saved (empty), or null.
     const char* documentRefusal() const;
@@ -138,7 +163,7 @@ public:
     // After ConversionEnded, on the session's thread: the recording is the
     // document now, its position at its end.
     void conversionEnded();
-    ConversionOutcome conversionOutcome() const;
+    ConversionResult conversionResult() const;
     // How far the conversion is: the record clock and the file's length in
     // milliseconds (0 until known). Any thread.
     struct Progress {
@@ -186,7 +211,8 @@ public:
     // The displays' reads and edits (SessionAnalysis.cpp).
     void snapshot(NoteSnapshot& out) const;
     int engineSpectrumHeight() const;
-    int gatePixels() const;
+    // The gate's level on the amplitude scale.
+    int gateLevel() const;
     ResponseCurve responseCurve() const;
     int32_t equalizerPos(int note) const;
     void setEqualizer(int note, int32_t pos);
@@ -200,7 +226,7 @@ public:
     // Opens a settings file and applies it in the settings-file order.
     void openSettingsFile(const Profile& file);
     // Collects what the engine changed on its own and writes the settings keys.
-    bool saveSettingsFile(Profile& file);
+    WriteResult saveSettingsFile(Profile& file);
     // An equalizer, harmonic model or filter file read and applied, or
     // written from the analysis; false when the file could not be.
     bool readParameterFile(ParameterFile kind, const std::filesystem::path& path);
@@ -209,10 +235,12 @@ public:
     // --- Devices ---------------------------------------------------------------
     void selectMidiOut(int index);
     void selectWaveIn(int index);
-    // The Start/Stop Wave In button.
-    void toggleWaveIn();
-    void setMidiDeviceBox(bool on);
-    void setSpeakerBox(bool on);
+    // Capture wanted or not (Start/Stop Wave In): switched over.
+    void toggleCapture();
+    // The notes go to the MIDI output, or not ("MidiMustPlay").
+    void setMidiOutput(bool on);
+    // The notes sound on the PC speaker, or not ("SpeakerMustPlay").
+    void setSpeakerOutput(bool on);
     // The Wave In list anew, its selection kept, capture restarted if it had failed.
     void refreshDeviceLists();
 

@@ -6,14 +6,25 @@
 #include <cstdint>
 #include <string>
 
-#include "playback/PlayerState.h"
 #include "session/DeviceList.h"
 
 namespace reviv {
 
+// The position slider's range: 0..SliderMaximum over the document.
+inline constexpr int SliderMaximum = 1000;
+
+// Where the document's playback stands.
+enum class TransportState {
+    NoDocument,  // nothing loaded
+    Stopped,     // a document, not playing
+    Playing,
+    Paused,
+    Changing,    // on its way from one of these to another
+};
+
 struct SessionState {
     // The transport.
-    PlayerState player = PlayerState::Closed;
+    TransportState player = TransportState::NoDocument;
     bool playerBusy = false;       // a stop, a move or a preroll is under way
     bool playerHasStream = false;  // the player holds its output device
     uint32_t positionMs = 0;       // the time display's position

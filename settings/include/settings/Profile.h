@@ -7,6 +7,7 @@
 // be lost). A FIFO or a device as the target is written a fresh document.
 // Used from the window's thread only.
 #include "settings/IniDocument.h"
+#include "settings/WriteResult.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,22 +32,23 @@ public:
     int32_t readInt(std::string_view section, std::string_view key, int32_t fallback) const;
     std::string readString(std::string_view section, std::string_view key, std::string_view fallback) const;
 
-    bool writeString(std::string_view section, std::string_view key, std::string_view value);
-    bool writeInt(std::string_view section, std::string_view key, int64_t value);
+    WriteResult writeString(std::string_view section, std::string_view key, std::string_view value);
+    WriteResult writeInt(std::string_view section, std::string_view key, int64_t value);
 
     // Several entries in one replacement: `edit` changes the document, which
-    // is then written back. Returns false when nothing was written.
+    // is then written back. Not written: the file could not be read or
+    // written (the system's reason), or `edit` refused.
     template <typename Edit>
-    bool update(Edit&& edit) {
+    WriteResult update(Edit&& edit) {
         IniDocument doc;
-        if (!readForWriting(doc)) return false;
-        if (!edit(doc)) return false;
+        if (WriteResult read = readForWriting(doc); !read) return read;
+        if (!edit(doc)) return WriteResult{false, "the entry cannot be written"};
         return writeBack(doc);
     }
 
 private:
-    bool readForWriting(IniDocument& doc) const;
-    bool writeBack(const IniDocument& doc) const;
+    WriteResult readForWriting(IniDocument& doc) const;
+    WriteResult writeBack(const IniDocument& doc) const;
 
     std::filesystem::path path_;
 };

@@ -50,7 +50,7 @@ void loadSettings(const Profile& profile, SettingsModel& model);
 
 void writeSettings(IniDocument& doc, const SettingsModel& model);
 // One atomic replacement of the file; other sections and keys stay.
-bool saveSettings(Profile& profile, const SettingsModel& model);
+WriteResult saveSettings(Profile& profile, const SettingsModel& model);
 
 // "MidiMustPlay", "SpeakerMustPlay", "Start Wave In", "Loop", "Align Onsets" and the two
 // device names. Without a PC speaker the speaker key is not read and the flag
@@ -60,6 +60,6 @@ void writeWindowSettings(IniDocument& doc, const WindowSettings& window);
 
 // What closing the window writes: the window keys, then the settings keys,
 // as one replacement of the profile.
-bool saveProfileOnClose(Profile& profile, const WindowSettings& window, const SettingsModel& model);
+WriteResult saveProfileOnClose(Profile& profile, const WindowSettings& window, const SettingsModel& model);
 
 }  // namespace reviv

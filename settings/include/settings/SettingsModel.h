@@ -20,8 +20,8 @@ namespace reviv {
 // The largest minimal duration in milliseconds whose sample count at the
 // engine's rate still fits a signed 32-bit integer.
 inline constexpr int32_t MaxMinimalDurationMs = [] {
-    const int32_t ms = mulDiv(std::numeric_limits<int32_t>::max(), 1000, EngineSampleRate);
-    return ms < 0 ? std::numeric_limits<int32_t>::max() : ms;
+    return mulDiv(std::numeric_limits<int32_t>::max(), 1000, EngineSampleRate)
+        .value_or(std::numeric_limits<int32_t>::max());
 }();
 
 inline constexpr int HarmonicCount = 4;
@@ -51,7 +51,9 @@ struct SettingsModel {
     // Engine values derived from the stored positions.
     int32_t sensitivityValue() const { return 1000 - sensitivityPosition; }
     double bandwidth() const { return bandwidthForSelectivity(selectivityPosition); }
-    int32_t minimalDurationSamples() const { return mulDiv(EngineSampleRate, minimalDurationMs, 1000); }
+    int32_t minimalDurationSamples() const {
+        return mulDiv(EngineSampleRate, minimalDurationMs, 1000).value_or(std::numeric_limits<int32_t>::max());
+    }
 
     friend bool operator==(const SettingsModel&, const SettingsModel&) = default;
 
