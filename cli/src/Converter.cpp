@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "audio/AmplitudeScale.h"
 #include "audio/WaveFileReader.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Interruption.h"
@@ -89,7 +88,7 @@ JobResult convertOne(const Options& options, const std::string& input, const std
     Session session({devices.waveIn, devices.midiOut, devices.streams, devices.speaker}, settingsFile, host);
     host.attach(&session);
     host.reportProgressTo(perMille);
-    if (!session.start(options.spectrumHeight.value_or(MainSpectrumHeight))) {
+    if (!(options.spectrumHeight ? session.start(*options.spectrumHeight) : session.start())) {
         host.message("Error for allocating buffers.");
         return JobResult::Failed;
     }

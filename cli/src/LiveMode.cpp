@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "audio/AmplitudeScale.h"
 #include "cli/Converter.h"
 #include "cli/LiveHost.h"
 #include "session/OutputGuard.h"
@@ -131,7 +130,7 @@ int listLiveEntries(std::FILE* out, std::FILE* err) {
     LiveDevices devices;
     LiveHost host(err);
     Session session(devices.session(), stored, host);
-    if (!session.start(MainSpectrumHeight)) return ExitFailed;
+    if (!session.start()) return ExitFailed;
     session.startDevices();
     const SessionState state = session.state();
     for (const std::string& name : state.waveIn.names) std::fprintf(out, "input\t%s\n", name.c_str());
@@ -190,7 +189,7 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
     LiveDevices devices;
     LiveHost host(err);
     Session session(devices.session(), stored, host);
-    if (!session.start(MainSpectrumHeight)) {
+    if (!session.start()) {
         std::fputs("Error for allocating buffers.\n", err);
         return ExitFailed;
     }

@@ -59,6 +59,9 @@ struct Session::Parts final : private CaptureHost,
             host.sessionEvent(SessionEvent::CaptureRecovered);
     }
     PlayerNotify* playerNotify() { return this; }
+    // The settings as they stand: the model with what the engine and the
+    // note output changed since it was filled.
+    void collectSettings(SettingsModel& model) const;
     void setRecording(int32_t recording, int32_t armed);
     bool recording() const;
     bool recordingArmed() const;
@@ -162,8 +165,15 @@ private:
     // What opening a settings file needs of the note output.
     class FileOutputs final : public SettingsFileOutputs {
     public:
-        explicit FileOutputs(NoteOutput& output) : output_(output) {}
-        void allNotesOff() override { output_.allNotesOff(); }  // the detector's lock is held
+        FileOutputs(NoteOutput& output, const SettingsModel& model) : output_(output), model_(model) {}
+        // The detector's lock is held: the notes end with the words they
+        // sounded with, and the output takes the file's controls and note
+        // filter in the same step.
+        void allNotesOff() override {
+            output_.allNotesOff();
+            output_.takeControlsHeld();
+            output_.setNoteFilterHeld(model_.notMuted);
+        }
         void sendProgramChange(int channel, int program) override {
             output_.sendProgramChange(channel, program);
             // The file's pitch bend as if set now: its range goes out, or
@@ -173,10 +183,11 @@ private:
 
     private:
         NoteOutput& output_;
+        const SettingsModel& model_;
     };
 
 public:
-    FileOutputs fileOutputs{output};
+    FileOutputs fileOutputs{output, settings};
 };
 
 }  // namespace reviv

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/AmplitudeScale.h"
 #include "engine/NoteSnapshot.h"
 #include "midi/RecordingResult.h"
 #include "midi/SaveResult.h"
@@ -55,8 +56,9 @@ public:
     // --- Start-up and close ------------------------------------------------
     // Allocates the player's buffers (false when they cannot be had: nothing
     // else is started then), reads the profile's settings and window keys and
-    // starts the engine for a spectrum display `spectrumHeight` pixels high.
-    bool start(int spectrumHeight);
+    // starts the engine on the amplitude scale `amplitudeScale` (the
+    // standard one unless a converter is told otherwise).
+    bool start(int amplitudeScale = StandardAmplitudeScale);
     // Fills the MIDI Out list and opens its device, then fills the Wave In
     // list and starts capture when "Start Wave In" says so.
     void startDevices();
@@ -185,7 +187,7 @@ public:
     void setInstrument(int program);
     // The displays' reads and edits (SessionAnalysis.cpp).
     void snapshot(NoteSnapshot& out) const;
-    int engineSpectrumHeight() const;
+    int amplitudeScale() const;
     int gatePixels() const;
     ResponseCurve responseCurve() const;
     int32_t equalizerPos(int note) const;
