@@ -106,6 +106,8 @@ void CConverterDlg::showDeviceLists(const SessionState& state) {
 
 void CConverterDlg::onTimer() {
     heldButtonsStep();
+    // What the detector reported meanwhile (an armed take started, a tune moved).
+    session_.takeReports();
     // The position display: the record clock while recording, else the
     // playing file's position.
     session_.followPosition();
@@ -126,6 +128,7 @@ void CConverterDlg::drawBarsAndKeys() {
 // While a conversion runs: the latest position, bars and keys, at the
 // window's pace however fast the worker goes.
 void CConverterDlg::conversionDisplayStep() {
+    session_.takeReports();
     session_.followPosition();
     drawBarsAndKeys();
 }

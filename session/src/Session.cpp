@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "SessionParts.h"
 #include "settings/EngineSettings.h"
@@ -247,6 +248,10 @@ void Session::run(const SessionTask& task) {
             host_.sessionEvent(SessionEvent::TuneMoved);
             return;
     }
+}
+
+void Session::takeReports() {
+    while (const std::optional<SessionTask> task = parts_->reports.pop()) run(*task);
 }
 
 // --- What the session shows ---------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DeviceChoice.h"
+#include "SpscQueue.h"
 #include "Transport.h"
 #include "audio/CaptureHost.h"
 #include "audio/ConversionHost.h"
@@ -90,6 +91,12 @@ struct Session::Parts final : private CaptureHost,
     std::string documentFolder;
     int untitledCount = 1;
 
+    // Locks, in the order they may be taken (never the other way round): the
+    // detector's mutex (its records, settings and RecordLink, the note
+    // output's words and flags, the recorder's slots and events), then the
+    // note output's device send lock, then the player's own locks. The
+    // detector's thread holds only the first two and never waits for this
+    // thread: what it reports for the session goes into `reports`.
     NoteDetector detector;
     DetectorNoteBank bank{detector};
     MidiStreamPlayer player;
@@ -103,6 +110,10 @@ struct Session::Parts final : private CaptureHost,
     RecorderConversion conversionRecording;
     WaveFileReader reader;
     Transport transport;
+    // What the detector reports for the session's thread, pushed with the
+    // detector's lock held (one producer at a time) and taken by
+    // Session::takeReports: no allocation and no wait on the audio path.
+    SpscQueue<SessionTask, 256> reports;
     // The length of the file being converted, from the worker; -1 when taken.
     std::atomic<int32_t> conversionLengthMs{-1};
     std::atomic<int32_t> fileLengthMs{0};  // kept for the progress
@@ -155,8 +166,8 @@ private:
         if (!quietOutput) reportOutput(text);
     }
     void outputChanged() override { changed(); }
-    void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
-    void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
+    void armedRecordingStarted() override { reports.push({SessionTask::Kind::ArmedRecordingStarted}); }
+    void autoTuneProposed(int target) override { reports.push({SessionTask::Kind::TuneMoved, target}); }
     // PlayerNotify
     void postPlayerMessage(uint32_t message, MidiStreamPlayer*) override {
         host.post({SessionTask::Kind::PlayerMessage, message});

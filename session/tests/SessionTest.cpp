@@ -233,6 +233,11 @@ TEST(Session, AnArmedRecordingStartsAtTheFirstNoteOrEndsEmptyWhenDisarmed) {
     rig.feed(signal);
     EXPECT_TRUE(rig.session.recording());
     EXPECT_FALSE(rig.session.recordingArmed());
+    // The detector's thread only queued its report; the session's thread
+    // takes it and the position display follows the take's clock.
+    EXPECT_FALSE(rig.session.state().positionIsRecordClock);
+    rig.session.takeReports();
+    EXPECT_TRUE(rig.session.state().positionIsRecordClock);
     EXPECT_EQ(rig.session.finishRecording().outcome, RecordOutcome::TrackAdded);
 }
 

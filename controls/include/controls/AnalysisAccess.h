@@ -34,7 +34,8 @@ public:
 
     // --- Display values ---
     // Amplitude, energy, equalizer gain and position, the detected flag and
-    // the keyboard and filter flags of all 88 notes, copied in one piece. GUI thread.
+    // the keyboard and filter flags of all 88 notes, copied in one piece (one
+    // lock, not one per note). GUI thread.
     virtual void snapshot(NoteSnapshot& out) const = 0;
     // The analysis's amplitude scale: the amplitude that fills a display's
     // height. GUI thread.

@@ -78,6 +78,11 @@ public:
     void shutDown();
     // Work another thread handed over through SessionHost::post.
     void run(const SessionTask& task);
+    // What the note detector reported since the last call (an armed
+    // recording that started, a tune Auto Tune moved), acted on here. The
+    // detector's thread only queues these; the window's timer (also during
+    // a conversion) and the live mode's loop take them.
+    void takeReports();
 
     // --- What the session shows ----------------------------------------------
     SessionState state() const;
