@@ -80,7 +80,7 @@ bool CConverterDlg::initDialog() {
     } started{starting_};
     // The player and the settings: the session starts the engine with the
     // spectrum display's client height as its amplitude scale.
-    if (!session_.start(spectrumClientHeight())) {
+    if (!session_.start()) {
         starting_ = false;  // no window will follow
         showMessage("Error for allocating buffers.", {});
         return false;

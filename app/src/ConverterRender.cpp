@@ -105,6 +105,8 @@ void CConverterDlg::showDeviceLists(const SessionState& state) {
 // --- The timer ----------------------------------------------------------------------
 
 void CConverterDlg::onTimer() {
+    // What the detector reported meanwhile (an armed take started, a tune moved).
+    session_.takeReports();
     // The position display: moved by a held Forward or Rewind, then the
     // record clock while recording, else the playing file's position.
     session_.followPosition({c_->forward->isDown(), c_->rewind->isDown()});
@@ -125,6 +127,7 @@ void CConverterDlg::drawBarsAndKeys() {
 // While a conversion runs: the latest position, bars and keys, at the
 // window's pace however fast the worker goes.
 void CConverterDlg::conversionDisplayStep() {
+    session_.takeReports();
     session_.followPosition();
     drawBarsAndKeys();
 }

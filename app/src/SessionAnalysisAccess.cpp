@@ -10,7 +10,7 @@ bool SessionAnalysisAccess::captureWanted() const { return session_.state().wave
 
 void SessionAnalysisAccess::snapshot(NoteSnapshot& out) const { session_.snapshot(out); }
 
-int SessionAnalysisAccess::spectrumHeight() const { return session_.engineSpectrumHeight(); }
+int SessionAnalysisAccess::amplitudeScale() const { return session_.amplitudeScale(); }
 
 int SessionAnalysisAccess::gatePixels() const { return session_.gateLevel(); }
 

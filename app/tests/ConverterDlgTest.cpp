@@ -31,7 +31,7 @@
 #include "app/CConverterDlg.h"
 #include "app/ConverterControls.h"
 #include "session/SessionDevices.h"
-#include "audio/AmplitudeScale.h"
+#include "engine/AmplitudeScale.h"
 #include "controls/CHighlightSlider.h"
 #include "controls/CSpectrumCtrl.h"
 #include "controls/CStateButton.h"
@@ -139,8 +139,8 @@ TEST_F(ConverterWindow, HasItsTitleSizeAndTheConvertersAmplitudeScale) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Revivaruvivodi Converter"));
     EXPECT_EQ(w.size(), QSize(632, 479));  // the dialog's 632 x 453 and the analysis strip
     // Window and converter start the engine on the same scale, so they make the same files.
-    EXPECT_EQ(w.spectrumClientHeight(), MainSpectrumHeight);
-    EXPECT_EQ(w.session().engineSpectrumHeight(), MainSpectrumHeight);
+    EXPECT_EQ(w.spectrumClientHeight(), StandardAmplitudeScale);
+    EXPECT_EQ(w.session().amplitudeScale(), StandardAmplitudeScale);
     EXPECT_EQ(w.controls().instrumentList->count(), 128);
     EXPECT_EQ(w.controls().channelList->itemText(0), QStringLiteral("01"));
     EXPECT_EQ(w.controls().channelList->itemText(15), QStringLiteral("16"));

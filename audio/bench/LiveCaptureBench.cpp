@@ -28,7 +28,7 @@
 
 #include "audio/CaptureHost.h"
 #include "audio/DetectorSink.h"
-#include "audio/AmplitudeScale.h"
+#include "engine/AmplitudeScale.h"
 #include "audio/WaveCapture.h"
 #include "engine/NoteDetector.h"
 #include "engine/NoteListener.h"
@@ -73,12 +73,12 @@ public:
 
     explicit TimingListener(size_t room) { onTimes_.reserve(room); }
     void setFragment(size_t fragment) { fragment_ = fragment; }
-    void noteOn(int) override {
+    void noteOn(const NoteEvent&) override {
         const Clock::time_point now = Clock::now();
         if (onTimes_.size() < onTimes_.capacity()) onTimes_.push_back({now, fragment_});
         ++ons_;
     }
-    void noteOff(int) override { ++offs_; }
+    void noteOff(const NoteEvent&) override { ++offs_; }
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override { ++proposals_; }
 
@@ -156,7 +156,7 @@ struct LiveRig {
         }
         model.lowLatency = lowLatency(mode) ? 1 : 0;
         capture.setLowLatency(lowLatency(mode));
-        startEngine(detector, MainSpectrumHeight, model);
+        startEngine(detector, StandardAmplitudeScale, model);
         detector.setListener(&listener);
         capture.setWaveInButton(true);
         capture.startCapture();
@@ -287,7 +287,7 @@ int run(int argc, char** argv) {
     std::printf("Live capture: fake wave-in device, %zu-byte fragments, %d samples/s, note detector started\n"
                 "with the fallback settings and spectrum height %d; melody of %zu tones (harmonics 1, 0.956,\n"
                 "0.556, 0.222; noise 30 dB down), %.0f s of audio per run, %d runs; %s kernels.\n\n",
-                FragmentBytes, Rate, MainSpectrumHeight, toneCount, audioSeconds, runs, NoteDetector().kernelName());
+                FragmentBytes, Rate, StandardAmplitudeScale, toneCount, audioSeconds, runs, NoteDetector().kernelName());
 
     bool ok = true;
     std::printf("CPU of capture + engine, %% of one core (target below %.1f %%)\n", CpuTargetPercent);

@@ -140,12 +140,13 @@ private:
 struct NoteOns : NoteListener {
     std::mutex mutex;
     std::vector<std::pair<int, Clock::time_point>> ons;
-    void noteOn(int note) override {
+    void noteOn(const NoteEvent& e) override {
+        const int note = e.note;
         const auto now = Clock::now();
         std::lock_guard lock(mutex);
         ons.emplace_back(note + NoteOffset, now);
     }
-    void noteOff(int) override {}
+    void noteOff(const NoteEvent&) override {}
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
 };
@@ -154,8 +155,8 @@ struct NoteOns : NoteListener {
 struct CountingListener : NoteListener {
     uint64_t at = 0;
     std::vector<std::pair<int, uint64_t>> ons;
-    void noteOn(int note) override { ons.emplace_back(note + NoteOffset, at); }
-    void noteOff(int) override {}
+    void noteOn(const NoteEvent& e) override { ons.emplace_back(e.note + NoteOffset, at); }
+    void noteOff(const NoteEvent&) override {}
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
 };

@@ -108,8 +108,8 @@ private:
 
 struct NoteOns final : NoteListener {
     explicit NoteOns(const CountingSink& clock) : clock_(clock) {}
-    void noteOn(int note) override { ons.emplace_back(note + 22, clock_.fedEnd); }
-    void noteOff(int) override {}
+    void noteOn(const NoteEvent& e) override { ons.emplace_back(e.note + 22, clock_.fedEnd); }
+    void noteOff(const NoteEvent&) override {}
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
     std::vector<std::pair<int, size_t>> ons;  // MIDI key, samples fed

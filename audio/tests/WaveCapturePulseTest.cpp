@@ -98,11 +98,12 @@ TEST_F(WaveCapturePulse, HearsAMelodyPlayedIntoTheSink) {
 struct NoteLog : NoteListener {
     std::mutex mutex;
     std::vector<int> ons;
-    void noteOn(int note) override {
+    void noteOn(const NoteEvent& e) override {
+        const int note = e.note;
         std::lock_guard lock(mutex);
         ons.push_back(note);
     }
-    void noteOff(int) override {}
+    void noteOff(const NoteEvent&) override {}
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
 };

@@ -184,6 +184,7 @@ int runLive(const Options& given, std::FILE* out, std::FILE* err) {
         printer.drain(*devices.notes);
         if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) break;
         host.runPosted(session);
+        session.takeReports();
     }
 
     int status = 0;

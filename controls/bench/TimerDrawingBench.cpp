@@ -20,8 +20,11 @@ using namespace reviv;
 struct FixedAccess final : AnalysisAccess {
     bool inputActive() const override { return true; }
     bool captureWanted() const override { return true; }
-    void snapshot(NoteSnapshot& out) const override { out = {}; }
-    int spectrumHeight() const override { return 144; }
+    void snapshot(NoteSnapshot& out) const override {
+        out = {};
+        for (NoteView& v : out) v.equalizerPos = 970;
+    }
+    int amplitudeScale() const override { return 144; }
     int gatePixels() const override { return 20; }
     CurveValues curveValues() const override { return {}; }
     int32_t equalizerPos(int) const override { return 970; }

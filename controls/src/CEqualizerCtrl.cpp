@@ -12,13 +12,19 @@ void CEqualizerCtrl::render(QImage& canvas) {
     canvas.fill(Gray);
     const equalizer::Geometry g = equalizer::geometry(canvas.height());
     canvas::line(canvas, {0, g.middleRow}, {canvas.width(), g.middleRow}, Yellow);
-    for (int i = 0; i < NoteCount; ++i) paintNote(canvas, i);
+    paintAll(canvas);
 }
 
-void CEqualizerCtrl::paintNote(QImage& canvas, int note) {
+void CEqualizerCtrl::paintAll(QImage& canvas) {
+    NoteSnapshot notes;
+    access_.snapshot(notes);
+    for (int i = 0; i < NoteCount; ++i) paintNote(canvas, i, notes[static_cast<size_t>(i)].equalizerPos);
+}
+
+void CEqualizerCtrl::paintNote(QImage& canvas, int note, int32_t pos) {
     const equalizer::Geometry g = equalizer::geometry(canvas.height());
     const int x0 = 4 * note + 2;
-    const int y = equalizer::markerRow(g, access_.equalizerPos(note));
+    const int y = equalizer::markerRow(g, pos);
     const int h = g.h;
     // The side columns: gray above and below the marker.
     for (int x : {x0 - 1, x0 + 1}) {
@@ -38,13 +44,12 @@ void CEqualizerCtrl::paintNote(QImage& canvas, int note) {
 
 void CEqualizerCtrl::drawNote(int note) {
     if (!columns::validNote(note)) return;
-    paintNote(canvas(), note);
+    paintNote(canvas(), note, access_.equalizerPos(note));
     update();
 }
 
 void CEqualizerCtrl::redrawAll() {
-    QImage& image = canvas();
-    for (int i = 0; i < NoteCount; ++i) paintNote(image, i);
+    paintAll(canvas());
     update();
 }
 
@@ -59,8 +64,10 @@ void CEqualizerCtrl::reset() {
 }
 
 void CEqualizerCtrl::smooth() {
+    NoteSnapshot notes;
+    access_.snapshot(notes);
     std::array<int32_t, NoteCount> values{};
-    for (int i = 0; i < NoteCount; ++i) values[static_cast<size_t>(i)] = access_.equalizerPos(i);
+    for (int i = 0; i < NoteCount; ++i) values[static_cast<size_t>(i)] = notes[static_cast<size_t>(i)].equalizerPos;
     const std::array<int32_t, NoteCount> result = equalizer::smoothed(values);
     for (int i = 0; i < NoteCount; ++i) setNoteValue(i, result[static_cast<size_t>(i)]);
 }

@@ -12,13 +12,18 @@ CFilterCtrl::CFilterCtrl(AnalysisAccess& access, QWidget* parent) : ImageControl
 void CFilterCtrl::render(QImage& canvas) {
     // The lamps lie on the window's own background.
     canvas.fill(palette().color(QPalette::Window).rgb());
-    for (int i = 0; i < NoteCount; ++i) paintNote(canvas, i);
+    paintAll(canvas);
 }
 
-void CFilterCtrl::paintNote(QImage& canvas, int note) {
+void CFilterCtrl::paintAll(QImage& canvas) {
+    NoteSnapshot notes;
+    access_.snapshot(notes);
+    for (int i = 0; i < NoteCount; ++i) paintNote(canvas, i, notes[static_cast<size_t>(i)].notMuted != 0);
+}
+
+void CFilterCtrl::paintNote(QImage& canvas, int note, bool on) {
     const QPoint o = lampOrigin(note, canvas.height());
     const int x0 = o.x(), y0 = o.y();
-    const bool on = access_.notMuted(note);
     const QRgb first = on ? Orange : Gray;
     const QRgb second = on ? Magenta : Black;
     canvas::setPixel(canvas, x0 - 1, y0, White);
@@ -36,13 +41,12 @@ void CFilterCtrl::paintNote(QImage& canvas, int note) {
 
 void CFilterCtrl::drawNote(int note) {
     if (!columns::validNote(note)) return;
-    paintNote(canvas(), note);
+    paintNote(canvas(), note, access_.notMuted(note));
     update();
 }
 
 void CFilterCtrl::redrawAll() {
-    QImage& image = canvas();
-    for (int i = 0; i < NoteCount; ++i) paintNote(image, i);
+    paintAll(canvas());
     update();
 }
 

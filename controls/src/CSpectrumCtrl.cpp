@@ -37,7 +37,7 @@ void CSpectrumCtrl::drawGateLine() {
     if (!access_.inputActive()) return;
     QImage& image = canvas();
     const int h = image.height(), w = image.width();
-    const int y = spectrum::gateLineRow(access_.gatePixels(), h, access_.spectrumHeight());
+    const int y = spectrum::gateLineRow(access_.gatePixels(), h, access_.amplitudeScale());
     if (y != gateLineY_) {
         if (gateLineY_ >= 0 && gateLineY_ < h) canvas::line(image, {0, gateLineY_}, {w, gateLineY_}, Background);
         gateLineY_ = y;
@@ -58,11 +58,14 @@ void CSpectrumCtrl::drawLevelBars(const NoteSnapshot& notes) {
 }
 
 void CSpectrumCtrl::drawBarColumns(QImage& image, const NoteSnapshot& notes, bool fromEnergy) {
-    const int height = access_.spectrumHeight();
+    // The display's own height; the amplitude scale's full amplitude fills it.
+    const int height = image.height();
+    const int scale = access_.amplitudeScale();
     for (int i = 0; i < NoteCount; ++i) {
         const NoteView& note = notes[static_cast<size_t>(i)];
         const int x = spectrum::barX(i);
-        const int y = spectrum::barTop(fromEnergy ? spectrum::energyValue(note) : spectrum::levelValue(note), height);
+        const float value = fromEnergy ? spectrum::energyValue(note) : spectrum::levelValue(note);
+        const int y = spectrum::barTop(spectrum::toPixels(value, scale, height), height);
         // Black above the top, bar colour from the top down.
         canvas::line(image, {x, 0}, {x, y}, Background);
         canvas::line(image, {x, y}, {x, height}, BarColour);

@@ -4,7 +4,7 @@
 
 namespace reviv::test {
 
-DetectorAccess::DetectorAccess(int spectrumHeight) { detector.startUp(spectrumHeight, AnalysisSettings{}); }
+DetectorAccess::DetectorAccess(int amplitudeScale) { detector.startUp(amplitudeScale, AnalysisSettings{}); }
 
 void DetectorAccess::setDetected(int note, bool on) {
     std::lock_guard lock(detector.mutex());
@@ -26,30 +26,46 @@ int32_t DetectorAccess::equalizerPos(int note) const {
     return detector.note(note).equalizerPos;
 }
 
-bool DetectorAccess::notMuted(int note) const {
+void DetectorAccess::snapshot(NoteSnapshot& out) const {
     std::lock_guard lock(detector.mutex());
-    return detector.note(note).notMuted != 0;
+    detector.snapshotHeld(out);
+    for (int i = 0; i < NoteCount; ++i) {
+        out[i].notMuted = notMuted_[i];
+        out[i].keyboardOn = keyboardOn_[i];
+    }
 }
 
+bool DetectorAccess::notMuted(int note) const {
+    std::lock_guard lock(detector.mutex());
+    return notMuted_[note] != 0;
+}
+
+// As the note output does it: a detected note sounds or ends at once.
 void DetectorAccess::setNotMuted(int note, bool notMuted) {
+    std::lock_guard lock(detector.mutex());
+    if ((notMuted_[note] != 0) == notMuted) return;
+    notMuted_[note] = notMuted ? 1 : 0;
+    if (!detector.note(note).detectedOn) return;
     if (notMuted)
-        switch_.enableNote(note);
+        output.noteOn(NoteEvent{.note = note});
     else
-        switch_.muteNote(note);
+        output.noteOff(NoteEvent{.note = note});
 }
 
 bool DetectorAccess::keyboardOn(int note) const {
     std::lock_guard lock(detector.mutex());
-    return detector.note(note).keyboardOn != 0;
+    return keyboardOn_[note] != 0;
 }
 
 void DetectorAccess::keyboardNoteOn(int note) {
-    detector.setKeyboardOn(note, true);
+    std::lock_guard lock(detector.mutex());
+    keyboardOn_[note] = 1;
     output.events.push_back("key on " + std::to_string(note));
 }
 
 void DetectorAccess::keyboardNoteOff(int note) {
-    detector.setKeyboardOn(note, false);
+    std::lock_guard lock(detector.mutex());
+    keyboardOn_[note] = 0;
     output.events.push_back("key off " + std::to_string(note));
 }
 

@@ -1,31 +1,31 @@
 #pragma once
 // The controls' access over a real note detector, as the window gives it:
-// the detector's own set-up operations and locked reads, the note filter
-// switch of the settings, and a note output that writes down what it is asked
+// the detector's own set-up operations and locked reads, and in the note
+// output's place the keyboard and filter flags with a log of what it is asked
 // to sound.
+#include <array>
 #include <string>
 #include <vector>
 
-#include "audio/AmplitudeScale.h"
+#include "engine/AmplitudeScale.h"
 #include "controls/AnalysisAccess.h"
 #include "engine/NoteDetector.h"
 #include "engine/NoteListener.h"
-#include "session/DetectorNoteSwitch.h"
 
 namespace reviv::test {
 
 // What reached the note output, in order: "on 40", "off 40", "key on 12", "key off 12".
 struct OutputLog final : NoteListener {
     std::vector<std::string> events;
-    void noteOn(int note) override { events.push_back("on " + std::to_string(note)); }
-    void noteOff(int note) override { events.push_back("off " + std::to_string(note)); }
+    void noteOn(const NoteEvent& e) override { events.push_back("on " + std::to_string(e.note)); }
+    void noteOff(const NoteEvent& e) override { events.push_back("off " + std::to_string(e.note)); }
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
 };
 
 class DetectorAccess final : public AnalysisAccess {
 public:
-    explicit DetectorAccess(int spectrumHeight = MainSpectrumHeight);
+    explicit DetectorAccess(int amplitudeScale = StandardAmplitudeScale);
 
     NoteDetector detector;
     OutputLog output;
@@ -37,8 +37,8 @@ public:
 
     bool inputActive() const override { return active; }
     bool captureWanted() const override { return wanted; }
-    void snapshot(NoteSnapshot& out) const override { detector.snapshot(out); }
-    int spectrumHeight() const override { return detector.spectrumHeight(); }
+    void snapshot(NoteSnapshot& out) const override;
+    int amplitudeScale() const override { return detector.spectrumHeight(); }
     int gatePixels() const override;
     CurveValues curveValues() const override;
     int32_t equalizerPos(int note) const override;
@@ -52,7 +52,13 @@ public:
     void setHarmonicScale(const std::array<int32_t, 4>& scale) override { detector.setHarmonicScale(scale); }
 
 private:
-    DetectorNoteSwitch switch_{detector, &output};
+    // The output's flags, under the detector's lock as the output keeps them.
+    std::array<int32_t, NoteCount> notMuted_ = [] {
+        std::array<int32_t, NoteCount> a;
+        a.fill(1);
+        return a;
+    }();
+    std::array<int32_t, NoteCount> keyboardOn_{};
 };
 
 }  // namespace reviv::test

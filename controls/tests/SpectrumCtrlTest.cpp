@@ -5,7 +5,7 @@
 
 #include "ControlTestSupport.h"
 #include "DetectorAccess.h"
-#include "audio/AmplitudeScale.h"
+#include "engine/AmplitudeScale.h"
 #include "controls/CSpectrumCtrl.h"
 #include "controls/DialogUnits.h"
 #include "controls/SpectrumGeometry.h"
@@ -30,11 +30,11 @@ protected:
 };
 
 TEST_F(SpectrumTest, TheClientAreaInsideTheSunkenEdgeIsTheEngineScale) {
-    EXPECT_EQ(spectrum.clientSize().height(), MainSpectrumHeight);
+    EXPECT_EQ(spectrum.clientSize().height(), StandardAmplitudeScale);
     EXPECT_EQ(spectrum.clientSize().width(), 354);
     EXPECT_GE(spectrum.clientSize().width(), spectrum::barX(87) + 1);
     EXPECT_EQ(spectrum.image().size(), spectrum.clientSize());
-    EXPECT_EQ(access.spectrumHeight(), MainSpectrumHeight);
+    EXPECT_EQ(access.amplitudeScale(), StandardAmplitudeScale);
 }
 
 TEST_F(SpectrumTest, WithoutInputTheBlackPanelShowsTheStatus) {
@@ -73,7 +73,7 @@ TEST_F(SpectrumTest, WithoutInputTheBlackPanelShowsTheStatus) {
 TEST_F(SpectrumTest, TimerBarsAreBlackAboveTheLevelAndBarColouredBelow) {
     access.active = true;
     spectrum.redraw();
-    const int H = MainSpectrumHeight;
+    const int H = StandardAmplitudeScale;
     struct Case {
         float amplitude;
         float gain;
@@ -109,8 +109,8 @@ TEST_F(SpectrumTest, TimerBarsUseTheEqualizerGainOfTheEngine) {
     spectrum.drawLevelBars(notes);
     const float v = notes[10].amplitude * notes[10].equalizerGain;
     ASSERT_GT(v, 40);
-    EXPECT_EQ(pixel(spectrum.image(), spectrum::barX(10), MainSpectrumHeight - static_cast<int>(v)), Bar);
-    EXPECT_EQ(pixel(spectrum.image(), spectrum::barX(10), MainSpectrumHeight - static_cast<int>(v) - 1), Black);
+    EXPECT_EQ(pixel(spectrum.image(), spectrum::barX(10), StandardAmplitudeScale - static_cast<int>(v)), Bar);
+    EXPECT_EQ(pixel(spectrum.image(), spectrum::barX(10), StandardAmplitudeScale - static_cast<int>(v) - 1), Black);
 }
 
 TEST_F(SpectrumTest, ThePaintDrawsBarsFromTheSquareRootOfTheEnergy) {
@@ -122,15 +122,15 @@ TEST_F(SpectrumTest, ThePaintDrawsBarsFromTheSquareRootOfTheEnergy) {
     access.active = true;
     spectrum.redraw();
     const QImage& image = spectrum.image();
-    EXPECT_EQ(pixel(image, spectrum::barX(5), MainSpectrumHeight - 20), Bar);
-    EXPECT_EQ(pixel(image, spectrum::barX(5), MainSpectrumHeight - 21), Black);
-    EXPECT_EQ(countColour(image, CSpectrumCtrl::BarColour, QRect(spectrum::barX(6), 0, 1, MainSpectrumHeight)), 0);
+    EXPECT_EQ(pixel(image, spectrum::barX(5), StandardAmplitudeScale - 20), Bar);
+    EXPECT_EQ(pixel(image, spectrum::barX(5), StandardAmplitudeScale - 21), Black);
+    EXPECT_EQ(countColour(image, CSpectrumCtrl::BarColour, QRect(spectrum::barX(6), 0, 1, StandardAmplitudeScale)), 0);
 }
 
 TEST_F(SpectrumTest, TheGateLineMovesWithTheGateAndGoesAtZero) {
     access.active = true;
     spectrum.redraw();
-    const int h = MainSpectrumHeight;
+    const int h = StandardAmplitudeScale;
     auto gateRow = [&] { return h - access.gatePixels(); };  // client height = spectrum height
     const int first = gateRow();
     ASSERT_GT(first, 0);
@@ -171,6 +171,30 @@ TEST_F(SpectrumTest, TheGateLineIsLeftAloneWhileNoInputRuns) {
     spectrum.drawGateLine();
     EXPECT_EQ(spectrum.image(), before);
     EXPECT_EQ(spectrum.gateLineY(), -1);
+}
+
+// A display whose height is not the amplitude scale maps the scale onto its
+// own pixels: the scale's full amplitude fills it.
+TEST(SpectrumScale, BarsAreDrawnInTheDisplaysOwnPixels) {
+    test::DetectorAccess access(2 * StandardAmplitudeScale);
+    access.active = true;
+    CSpectrumCtrl spectrum{access};
+    spectrum.setGeometry(dlu::rect(10, 38, 237, 90));
+    const int h = spectrum.clientSize().height();
+    ASSERT_EQ(h, StandardAmplitudeScale);
+    NoteSnapshot notes{};
+    notes[10].amplitude = 100;
+    notes[10].equalizerGain = 1;
+    spectrum.drawLevelBars(notes);
+    EXPECT_EQ(pixel(spectrum.image(), spectrum::barX(10), h - 50), Bar);
+    EXPECT_EQ(pixel(spectrum.image(), spectrum::barX(10), h - 51), Black);
+}
+
+TEST(SpectrumGeometry, ValuesOnTheAmplitudeScaleInPixels) {
+    EXPECT_EQ(spectrum::toPixels(37.9f, 144, 144), 37.9f);  // the same scale: untouched
+    EXPECT_EQ(spectrum::toPixels(100, 288, 144), 50.0f);
+    EXPECT_EQ(spectrum::toPixels(100, 72, 144), 200.0f);
+    EXPECT_EQ(spectrum::toPixels(5, 0, 144), 5.0f);  // no scale yet
 }
 
 TEST(SpectrumGeometry, GateRowScalesFromTheEngineHeightToTheClientHeight) {

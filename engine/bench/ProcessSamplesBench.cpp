@@ -45,8 +45,8 @@ std::vector<float> melody(int seconds) {
 
 class CountingListener : public reviv::NoteListener {
 public:
-    void noteOn(int) override { ++events; }
-    void noteOff(int) override { ++events; }
+    void noteOn(const reviv::NoteEvent&) override { ++events; }
+    void noteOff(const reviv::NoteEvent&) override { ++events; }
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
     long events = 0;

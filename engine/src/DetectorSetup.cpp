@@ -30,16 +30,6 @@ void DetectorSetup::setEqualizer(int i, int pos) {
     setEqualizerUnlocked(i, pos);
 }
 
-void DetectorSetup::computeSpeakerFreqs(double transpose) {
-    std::lock_guard lock(mutex_);
-    computeSpeakerFreqsUnlocked(transpose);
-}
-
-void DetectorSetup::buildNoteMessages(int transpose, int channel, int velocity) {
-    std::lock_guard lock(mutex_);
-    buildNoteMessagesUnlocked(transpose, channel, velocity);
-}
-
 void DetectorSetup::computeSharpness() {
     std::lock_guard lock(mutex_);
     computeSharpnessUnlocked();
@@ -61,26 +51,19 @@ void DetectorSetup::resetAutoTune() {
 }
 
 void DetectorSetup::startUp(int spectrumHeight, const AnalysisSettings& settings,
-                            std::span<const int32_t, NoteCount> equalizerPos,
-                            std::span<const int32_t, NoteCount> notMuted) {
+                            std::span<const int32_t, NoteCount> equalizerPos) {
     std::lock_guard lock(mutex_);
     for (NoteFilter& n : notes_) n.blockTable.fill(BlockWeight{0, 0});
     resetFiltersUnlocked();
-    for (NoteFilter& n : notes_) {
-        n.keyboardOn = 0;
-        n.notMuted = 1;
-    }
     spectrumHeight_ = spectrumHeight;
-    storeSettingsUnlocked(settings, equalizerPos, notMuted);
+    storeSettingsUnlocked(settings, equalizerPos);
     applySettingsUnlocked();
 }
 
 void DetectorSetup::startUp(int spectrumHeight, const AnalysisSettings& settings) {
     std::array<int32_t, NoteCount> equalizerPos;
     equalizerPos.fill(DefaultEqualizerPos);
-    std::array<int32_t, NoteCount> notMuted;
-    notMuted.fill(1);
-    startUp(spectrumHeight, settings, equalizerPos, notMuted);
+    startUp(spectrumHeight, settings, equalizerPos);
 }
 
 void DetectorSetup::setSpectrumHeight(int height) {
@@ -89,25 +72,20 @@ void DetectorSetup::setSpectrumHeight(int height) {
 }
 
 void DetectorSetup::storeSettings(const AnalysisSettings& settings,
-                                  std::span<const int32_t, NoteCount> equalizerPos,
-                                  std::span<const int32_t, NoteCount> notMuted) {
+                                  std::span<const int32_t, NoteCount> equalizerPos) {
     std::lock_guard lock(mutex_);
-    storeSettingsUnlocked(settings, equalizerPos, notMuted);
+    storeSettingsUnlocked(settings, equalizerPos);
 }
 
 void DetectorSetup::storeSettingsUnlocked(const AnalysisSettings& settings,
-                                          std::span<const int32_t, NoteCount> equalizerPos,
-                                          std::span<const int32_t, NoteCount> notMuted) {
+                                          std::span<const int32_t, NoteCount> equalizerPos) {
     const bool wasQuick = settings_.lowLatency != 0;
     settings_ = settings;
     if ((settings.lowLatency != 0) != wasQuick) {
         settings_.lowLatency = wasQuick ? 1 : 0;
         setLowLatencyUnlocked(!wasQuick);
     }
-    for (std::size_t i = 0; i < notes_.size(); ++i) {
-        notes_[i].equalizerPos = equalizerPos[i];
-        notes_[i].notMuted = notMuted[i] != 0 ? 1 : 0;
-    }
+    for (std::size_t i = 0; i < notes_.size(); ++i) notes_[i].equalizerPos = equalizerPos[i];
     resetAutoTuneUnlocked();
     computeGateUnlocked();
 }
@@ -122,8 +100,6 @@ void DetectorSetup::applySettingsUnlocked() {
     scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
     computeGateUnlocked();
     computeSharpnessUnlocked();
-    computeSpeakerFreqsUnlocked(settings_.output.transpose);
-    buildNoteMessagesUnlocked(settings_.output.transpose, settings_.output.channel, settings_.output.volume);
     for (int i = 0; i < NoteCount; ++i) setEqualizerUnlocked(i, rec(i).equalizerPos);
     computeHarmonicModelUnlocked();
 }
@@ -131,8 +107,6 @@ void DetectorSetup::applySettingsUnlocked() {
 void DetectorSetup::applySettingsFile() {
     std::lock_guard lock(mutex_);
     resetMethodUnlocked();
-    computeSpeakerFreqsUnlocked(settings_.output.transpose);
-    buildNoteMessagesUnlocked(settings_.output.transpose, settings_.output.channel, settings_.output.volume);
     computeCoefficientsUnlocked(settings_.bandwidth, settings_.tunePos);
     scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
     computeGateUnlocked();
@@ -189,32 +163,6 @@ bool DetectorSetup::setGatePosition(int pos) {
     return true;
 }
 
-void DetectorSetup::setTranspose(int semitones) {
-    std::lock_guard lock(mutex_);
-    setTransposeUnlocked(semitones);
-}
-
-void DetectorSetup::setTransposeUnlocked(int semitones) {
-    settings_.output.transpose = semitones;
-    computeSpeakerFreqsUnlocked(semitones);
-    buildNoteMessagesUnlocked(semitones, settings_.output.channel, settings_.output.volume);
-}
-
-void DetectorSetup::setChannel(int channel) {
-    std::lock_guard lock(mutex_);
-    setChannelUnlocked(channel);
-}
-
-void DetectorSetup::setChannelUnlocked(int channel) {
-    settings_.output.channel = channel;
-    buildNoteMessagesUnlocked(settings_.output.transpose, channel, settings_.output.volume);
-}
-
-void DetectorSetup::setVolume(int velocity) {
-    std::lock_guard lock(mutex_);
-    setVolumeUnlocked(velocity);
-}
-
 void DetectorSetup::setHarmonicScale(const std::array<int32_t, 4>& scale) {
     std::lock_guard lock(mutex_);
     settings_.harmonicScale = scale;
@@ -246,16 +194,6 @@ void DetectorSetup::setLowLatencyUnlocked(bool on) {
     scaleInputsUnlocked(settings_.sensitivityValue, spectrumHeight_);
 }
 
-void DetectorSetup::setNotMuted(int i, bool notMuted) {
-    std::lock_guard lock(mutex_);
-    rec(i).notMuted = notMuted ? 1 : 0;
-}
-
-void DetectorSetup::setKeyboardOn(int i, bool on) {
-    std::lock_guard lock(mutex_);
-    rec(i).keyboardOn = on ? 1 : 0;
-}
-
 void DetectorSetup::setListener(NoteListener* listener) {
     std::lock_guard lock(mutex_);
     listener_ = listener;
@@ -263,9 +201,18 @@ void DetectorSetup::setListener(NoteListener* listener) {
 
 void DetectorSetup::snapshot(NoteSnapshot& out) const {
     std::lock_guard lock(mutex_);
+    snapshotUnlocked(out);
+}
+
+void DetectorSetup::snapshotUnlocked(NoteSnapshot& out) const {
     for (std::size_t i = 0; i < notes_.size(); ++i) {
         const NoteFilter& n = notes_[i];
-        out[i] = NoteView{n.amplitude, n.energy, n.equalizerGain, n.detectedOn, n.keyboardOn};
+        NoteView& v = out[i];
+        v.amplitude = n.amplitude;
+        v.energy = n.energy;
+        v.equalizerGain = n.equalizerGain;
+        v.equalizerPos = n.equalizerPos;
+        v.detectedOn = n.detectedOn;
     }
 }
 

@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "engine/DetectorSetup.h"
-#include "engine/NoteWords.h"
 
 namespace reviv {
 
@@ -37,7 +36,6 @@ void DetectorSetup::resetFiltersUnlocked() {
         n.accRe = 0;
         n.accIm = 0;
         n.detectedOn = 0;
-        n.keyboardOn = 0;
         n.peakOld = 0;
         n.peakPrev = 0;
         n.peakNow = 0;
@@ -155,22 +153,6 @@ void DetectorSetup::setEqualizerUnlocked(int i, int pos) {
     n.equalizerPos = pos;
     n.equalizerGain = static_cast<float>(equalizerGainFor(pos));
     n.equalizerGainSq = n.equalizerGain * n.equalizerGain;
-}
-
-void DetectorSetup::computeSpeakerFreqsUnlocked(double transpose) {
-    for (int i = 0; i < NoteCount; ++i) {
-        const double f = noteFrequency(i, transpose);
-        rec(i).speakerFreq = (f > 32766.49 || f < 36.5) ? uint16_t{0} : static_cast<uint16_t>(f);
-    }
-}
-
-void DetectorSetup::buildNoteMessagesUnlocked(int transpose, int channel, int velocity) {
-    buildNoteWords(notes_, transpose, channel, velocity);
-}
-
-void DetectorSetup::setVolumeUnlocked(int velocity) {
-    settings_.output.volume = velocity;
-    setNoteOnVelocity(notes_, velocity);
 }
 
 }  // namespace reviv

@@ -185,14 +185,11 @@ void NoteDetector::sendOn(int i, uint32_t lag, bool attack) {
     NoteFilter& n = rec(i);
     n.detectedOn = 1;
     onsets_.markStart(i);
-    recordLink_.eventLag = lag;
-    recordLink_.newAttack = attack ? 1 : 0;
-    if (n.notMuted != 0 && listener_ != nullptr) {
+    if (listener_ != nullptr) {
         beforeListener();
-        listener_->noteOn(i);
+        listener_->noteOn(eventOf(i, lag, attack));
         afterListener();
     }
-    recordLink_.newAttack = 0;
 }
 
 void NoteDetector::switchOff(int i) { sendOff(i, onsets_.offsetLag(i) + sinceOrdinaryStep_); }
@@ -200,12 +197,21 @@ void NoteDetector::switchOff(int i) { sendOff(i, onsets_.offsetLag(i) + sinceOrd
 void NoteDetector::sendOff(int i, uint32_t lag) {
     NoteFilter& n = rec(i);
     n.detectedOn = 0;
-    recordLink_.eventLag = lag;
-    if (n.notMuted != 0 && listener_ != nullptr) {
+    if (listener_ != nullptr) {
         beforeListener();
-        listener_->noteOff(i);
+        listener_->noteOff(eventOf(i, lag, false));
         afterListener();
     }
+}
+
+NoteEvent NoteDetector::eventOf(int i, uint32_t lag, bool attack) const {
+    NoteEvent e;
+    e.note = i;
+    e.clock = sampleClock_;
+    e.lag = lag;
+    e.level = notes_[static_cast<std::size_t>(i)].level;
+    e.attack = attack;
+    return e;
 }
 
 // A sounding note with three steps without a peak goes off, a silent note

@@ -17,10 +17,6 @@ NoteDetector::NoteDetector() : kernels_(&bankKernels()) {
         computeAttackWindows();
     }
     resetFilters();
-    for (NoteFilter& n : notes_) {
-        n.keyboardOn = 0;
-        n.notMuted = 1;
-    }
     std::lock_guard lock(mutex_);
     takeFitCouplings();
 }

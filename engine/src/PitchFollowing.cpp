@@ -23,7 +23,7 @@ float NoteDetector::filterTuneCents() const {
 
 std::optional<float> NoteDetector::soundingOffset(int i, float tuneCents) const {
     const NoteFilter& n = notes_[static_cast<std::size_t>(i)];
-    if (n.detectedOn == 0 || n.notMuted == 0) return std::nullopt;
+    if (n.detectedOn == 0) return std::nullopt;
     const double nominal = 2 * std::numbers::pi * noteFrequency(i, tuneCents / 100.0) / EngineSampleRate;
     return PitchEstimate::offsetOf(bank_, i, nominal);
 }
@@ -35,8 +35,10 @@ void NoteDetector::followPitch() {
     for (int i = 1; i < NoteCount - 1; ++i) {
         const std::optional<float> semitones = soundingOffset(i, tuneCents);
         if (!semitones) continue;
+        NoteEvent e = eventOf(i, 0, false);
+        e.cents = tuneCents + 100.0f * *semitones;
         beforeListener();
-        listener_->notePitch(i, tuneCents + 100.0f * *semitones, sampleClock_);
+        listener_->notePitch(e);
         afterListener();
     }
 }

@@ -16,8 +16,8 @@ namespace {
 // Counts events only; called under the detector's lock.
 class CountingListener : public NoteListener {
 public:
-    void noteOn(int) override { ++ons; }
-    void noteOff(int) override { ++offs; }
+    void noteOn(const NoteEvent&) override { ++ons; }
+    void noteOff(const NoteEvent&) override { ++offs; }
     void armedRecordingStarted() override { ++armed; }
     void autoTuneProposed(int) override { ++tunes; }
     int ons = 0, offs = 0, armed = 0, tunes = 0;
@@ -57,15 +57,10 @@ TEST(Concurrency, FeedingWhileEverySettingMoves) {
         d.setSelectivityPosition(300 + k % 400);
         d.setSharpnessPosition(k % 1000);
         d.setGatePosition(700 + k % 300);
-        d.setTranspose(k % 12 - 6);
-        d.setChannel(k % 16);
-        d.setVolume(k % 128);
         d.setHarmonicScale({900, 860 - k % 100, 500, 200});
         d.setMethod(k % 7 == 0);
         d.setAutoTune(k % 5 != 0);
         d.setEqualizer(k % NoteCount, 500 + k % 1000);
-        d.setNotMuted(k % NoteCount, k % 3 != 0);
-        d.setKeyboardOn(k % NoteCount, k % 2 == 0);
         if (k % 50 == 0) d.resetFilters();
         d.snapshot(view);
         for (const NoteView& v : view) drawn += v.amplitude * v.equalizerGain;

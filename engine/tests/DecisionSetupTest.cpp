@@ -21,11 +21,7 @@ TEST(InitialContents, HoldUntilStartUp) {
     EXPECT_EQ(d.blockCountdown(), 11);
     EXPECT_EQ(d.decisionCountdown(), 110);
     EXPECT_EQ(d.currentVoice(), 0);
-    for (const NoteFilter& n : d.notes()) {
-        EXPECT_EQ(n.notMuted, 1);
-        EXPECT_EQ(n.keyboardOn, 0);
-        EXPECT_EQ(n.detectedOn, 0);
-    }
+    for (const NoteFilter& n : d.notes()) EXPECT_EQ(n.detectedOn, 0);
 }
 
 TEST(InitialContents, FixedConstants) {
@@ -65,29 +61,20 @@ TEST(StartUp, DerivesEveryValueFromTheSettings) {
     s.output.volume = 90;
     s.harmonicScale = {1000, 500, 0, 0};
     std::array<int32_t, NoteCount> eq;
-    std::array<int32_t, NoteCount> muted;
-    for (int i = 0; i < NoteCount; ++i) {
-        eq[static_cast<std::size_t>(i)] = 10 * i;
-        muted[static_cast<std::size_t>(i)] = i % 2;
-    }
+    for (int i = 0; i < NoteCount; ++i) eq[static_cast<std::size_t>(i)] = 10 * i;
     NoteDetector d;
-    d.startUp(150, s, eq, muted);
+    d.startUp(150, s, eq);
 
     NoteDetector expected;
     expected.setSpectrumHeight(150);
     expected.computeCoefficients(s.bandwidth, 230);
     expected.scaleInputs(600, 150);
-    expected.computeSpeakerFreqs(2);
-    expected.buildNoteMessages(2, 4, 90);
     for (int i = 0; i < NoteCount; ++i) {
         const NoteFilter& a = d.note(i);
         const NoteFilter& b = expected.note(i);
         EXPECT_EQ(a.inputCoef00, b.inputCoef00) << i;
         EXPECT_EQ(a.stateCoef11, b.stateCoef11) << i;
-        EXPECT_EQ(a.noteOnMsg, b.noteOnMsg) << i;
-        EXPECT_EQ(a.speakerFreq, b.speakerFreq) << i;
         EXPECT_EQ(a.equalizerGain, static_cast<float>(NoteDetector::equalizerGainFor(10 * i))) << i;
-        EXPECT_EQ(a.notMuted, i % 2) << i;
     }
     EXPECT_EQ(d.gatePixels(), 15);
     EXPECT_EQ(d.harmonicFloor(1), 0.5f);
@@ -269,9 +256,7 @@ TEST(SettingsFile, AppliesAfterStoringWithThePreviousLeak) {
     loaded.autoTune = 1;
     std::array<int32_t, NoteCount> eq;
     eq.fill(600);
-    std::array<int32_t, NoteCount> notMuted;
-    notMuted.fill(1);
-    d.storeSettings(loaded, eq, notMuted);
+    d.storeSettings(loaded, eq);
     d.applySettingsFile();
 
     EXPECT_EQ(d.autoTuneLow(), 10000.0f * (previousLeak * previousLeak) * NoteDetector::tuneSmoothingGain);

@@ -24,8 +24,8 @@ public:
     }
     ~EventLog() override { detector_.setListener(nullptr); }
 
-    void noteOn(int note) override { add(EventKind::On, note); }
-    void noteOff(int note) override { add(EventKind::Off, note); }
+    void noteOn(const NoteEvent& e) override { add(EventKind::On, e.note); }
+    void noteOff(const NoteEvent& e) override { add(EventKind::Off, e.note); }
     void armedRecordingStarted() override { add(EventKind::ArmedRecording, 0); }
     void autoTuneProposed(int target) override {
         tunePosAtProposal = detector_.settings().tunePos;

@@ -71,8 +71,8 @@ class SwitchLog : public NoteListener {
 public:
     explicit SwitchLog(NoteDetector& d) : detector_(d) { d.setListener(this); }
     ~SwitchLog() override { detector_.setListener(nullptr); }
-    void noteOn(int note) override { switches.push_back({true, note, detector_.recordLink().newAttack != 0}); }
-    void noteOff(int note) override { switches.push_back({false, note, false}); }
+    void noteOn(const NoteEvent& e) override { switches.push_back({true, e.note, e.attack}); }
+    void noteOff(const NoteEvent& e) override { switches.push_back({false, e.note, false}); }
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
     std::vector<Switch> switches;

@@ -27,9 +27,7 @@ struct Energy {
 NoteDetector& prepared(NoteDetector& d, AnalysisSettings s = {}) {
     std::array<int32_t, NoteCount> eq;
     eq.fill(500);
-    std::array<int32_t, NoteCount> notMuted;
-    notMuted.fill(1);
-    d.startUp(100, s, eq, notMuted);
+    d.startUp(100, s, eq);
     return d;
 }
 
@@ -105,25 +103,22 @@ TEST(NoteLife, ThreeStepsInARowSwitchOnAndOff) {
         {"110110110", "000000000"},
         {"111001110011", "001111111111"},
     };
-    for (int muted = 0; muted <= 1; ++muted) {
-        for (const Case& c : cases) {
-            NoteDetector d;
-            prepared(d);
-            d.setNotMuted(40, muted == 0);
-            EventLog log(d);
-            std::string on;
-            std::vector<Event> expected;
-            for (std::size_t k = 0; k < c.qualifying.size(); ++k) {
-                step(d, c.qualifying[k] == '1' ? std::vector<Energy>{{40, 1000}} : std::vector<Energy>{});
-                on += d.note(40).detectedOn ? '1' : '0';
-                if (muted == 0 && k > 0 && c.on[k] != c.on[k - 1]) {
-                    expected.push_back(Event{c.on[k] == '1' ? EventKind::On : EventKind::Off, 40});
-                }
-                if (muted == 0 && k == 0 && c.on[k] == '1') expected.push_back(Event{EventKind::On, 40});
+    for (const Case& c : cases) {
+        NoteDetector d;
+        prepared(d);
+        EventLog log(d);
+        std::string on;
+        std::vector<Event> expected;
+        for (std::size_t k = 0; k < c.qualifying.size(); ++k) {
+            step(d, c.qualifying[k] == '1' ? std::vector<Energy>{{40, 1000}} : std::vector<Energy>{});
+            on += d.note(40).detectedOn ? '1' : '0';
+            if (k > 0 && c.on[k] != c.on[k - 1]) {
+                expected.push_back(Event{c.on[k] == '1' ? EventKind::On : EventKind::Off, 40});
             }
-            EXPECT_EQ(on, c.on) << c.qualifying << " muted " << muted;
-            EXPECT_EQ(log.events, expected) << c.qualifying << " muted " << muted;
+            if (k == 0 && c.on[k] == '1') expected.push_back(Event{EventKind::On, 40});
         }
+        EXPECT_EQ(on, c.on) << c.qualifying;
+        EXPECT_EQ(log.events, expected) << c.qualifying;
     }
 }
 

@@ -26,7 +26,7 @@ struct Report {
 class PitchLog final : public test::EventLog {
 public:
     using EventLog::EventLog;
-    void notePitch(int note, float cents, uint32_t clock) override { reports.push_back({note, cents, clock}); }
+    void notePitch(const NoteEvent& e) override { reports.push_back({e.note, e.cents, e.clock}); }
     std::vector<Report> reports;
 };
 

@@ -59,8 +59,8 @@ class CallLog : public NoteListener {
 public:
     explicit CallLog(Detector& d) : d_(d) { d_.setListener(this); }
     ~CallLog() override { d_.setListener(nullptr); }
-    void noteOn(int note) override { add(0, note); }
-    void noteOff(int note) override { add(1, note); }
+    void noteOn(const NoteEvent& e) override { add(0, e.note); }
+    void noteOff(const NoteEvent& e) override { add(1, e.note); }
     void armedRecordingStarted() override { add(2, 0); }
     void autoTuneProposed(int target) override { add(3, target); }
     std::vector<Call> calls;
@@ -86,9 +86,8 @@ void expectSameRecord(const NoteFilter& a, const NoteFilter& r, int i, const std
         &NoteFilter::rawInputCoef10, &NoteFilter::rawInputCoef11, &NoteFilter::inputCoef10,
         &NoteFilter::inputCoef11,    &NoteFilter::accRe,          &NoteFilter::accIm};
     static constexpr int32_t NoteFilter::*ints[] = {
-        &NoteFilter::equalizerPos, &NoteFilter::detectedOn, &NoteFilter::keyboardOn, &NoteFilter::rising,
-        &NoteFilter::peakOld,    &NoteFilter::peakPrev,   &NoteFilter::peakNow,
-        &NoteFilter::notMuted};
+        &NoteFilter::equalizerPos, &NoteFilter::detectedOn, &NoteFilter::rising,
+        &NoteFilter::peakOld,    &NoteFilter::peakPrev,   &NoteFilter::peakNow};
     int f = 0;
     for (float NoteFilter::*field : floats) {
         ASSERT_EQ(bits(a.*field), bits(r.*field)) << where << " note " << i << " float field " << f;
@@ -103,9 +102,6 @@ void expectSameRecord(const NoteFilter& a, const NoteFilter& r, int i, const std
         ASSERT_EQ(bits(a.blockTable[k].re), bits(r.blockTable[k].re)) << where << " note " << i << " weight " << k;
         ASSERT_EQ(bits(a.blockTable[k].im), bits(r.blockTable[k].im)) << where << " note " << i << " weight " << k;
     }
-    ASSERT_EQ(a.speakerFreq, r.speakerFreq) << where << " note " << i;
-    ASSERT_EQ(a.noteOnMsg, r.noteOnMsg) << where << " note " << i;
-    ASSERT_EQ(a.noteOffMsg, r.noteOffMsg) << where << " note " << i;
 }
 
 void expectSameBank(const NoteDetector& d, const ReferenceDetector& r, const std::string& where) {
@@ -196,10 +192,10 @@ struct Case {
 };
 
 template <class Detector>
-void prepare(Detector& d, const Case& c, std::array<int32_t, NoteCount>& eq, std::array<int32_t, NoteCount>& muted) {
+void prepare(Detector& d, const Case& c, std::array<int32_t, NoteCount>& eq) {
     AnalysisSettings s;
     c.settings(s);
-    d.startUp(100, s, eq, muted);
+    d.startUp(100, s, eq);
 }
 
 // Every instruction-set variant this processor runs.
@@ -216,18 +212,14 @@ TEST_P(ReferenceMatch, SameEventsAndSameBitsThroughout) {
     ASSERT_TRUE(chooseBankKernels(std::get<1>(GetParam())));
     const std::vector<float> signal = c.signal();
 
-    // A tilted equalizer and a few muted notes, the same for both.
+    // A tilted equalizer, the same for both.
     std::array<int32_t, NoteCount> eq;
-    std::array<int32_t, NoteCount> muted;
-    for (int i = 0; i < NoteCount; ++i) {
-        eq[static_cast<std::size_t>(i)] = 700 + (i * 7) % 600;
-        muted[static_cast<std::size_t>(i)] = i % 13 == 5 ? 0 : 1;
-    }
+    for (int i = 0; i < NoteCount; ++i) eq[static_cast<std::size_t>(i)] = 700 + (i * 7) % 600;
     NoteDetector fast;
     ASSERT_EQ(std::get<1>(GetParam()), fast.kernelName());
     ReferenceDetector ref;
-    prepare(fast, c, eq, muted);
-    prepare(ref, c, eq, muted);
+    prepare(fast, c, eq);
+    prepare(ref, c, eq);
     CallLog<NoteDetector> fastLog(fast);
     CallLog<ReferenceDetector> refLog(ref);
     std::vector<NoteSlot> fastSlots(NoteCount), refSlots(NoteCount);
@@ -423,7 +415,8 @@ class Meddler : public NoteListener {
 public:
     explicit Meddler(Detector& d) : d_(d) { d_.setListener(this); }
     ~Meddler() override { d_.setListener(nullptr); }
-    void noteOn(int note) override {
+    void noteOn(const NoteEvent& e) override {
+        const int note = e.note;
         NoteFilter& n = d_.note(note + 1);
         n.energy = n.energy * 2;
         n.power = n.power * 0.5f;
@@ -431,7 +424,7 @@ public:
         d_.note(note).level = 3.0f;
         ++calls;
     }
-    void noteOff(int note) override { d_.note(note).state1 = 0.25f; }
+    void noteOff(const NoteEvent& e) override { d_.note(e.note).state1 = 0.25f; }
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
     int calls = 0;

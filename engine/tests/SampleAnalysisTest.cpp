@@ -182,8 +182,6 @@ TEST(Reset, ClearsOnlyTheRunningState) {
     std::vector<float> signal;
     test::addTone(signal, test::bankTone(47, 0, 1105, test::PureSine, 8000));
     d.processSamples(signal.data(), signal.size());
-    d.setKeyboardOn(30, true);
-    d.setNotMuted(5, false);
     const NoteFilter before = d.note(47);
     ASSERT_EQ(before.detectedOn, 1);
     d.resetFilters();
@@ -195,7 +193,6 @@ TEST(Reset, ClearsOnlyTheRunningState) {
         EXPECT_EQ(n.accRe, 0.0f);
         EXPECT_EQ(n.accIm, 0.0f);
         EXPECT_EQ(n.detectedOn, 0);
-        EXPECT_EQ(n.keyboardOn, 0);
         EXPECT_EQ(n.peakOld + n.peakPrev + n.peakNow, 0);
     }
     const NoteFilter& after = d.note(47);
@@ -204,7 +201,6 @@ TEST(Reset, ClearsOnlyTheRunningState) {
     EXPECT_EQ(after.energyBound, before.energyBound);
     EXPECT_EQ(after.fitTarget, before.fitTarget);
     EXPECT_EQ(after.rising, before.rising);
-    EXPECT_EQ(d.note(5).notMuted, 0);
 }
 
 // Any float is accepted; a reset afterwards leaves the same bank as if the

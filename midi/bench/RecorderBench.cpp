@@ -12,6 +12,7 @@
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiRecorder.h"
+#include "midi/NoteWords.h"
 
 namespace reviv {
 namespace {
@@ -37,18 +38,13 @@ public:
 
 struct Setup {
     RecordLink link;
-    std::array<NoteFilter, NoteCount> notes{};
+    NoteWords words;
     const OutputControls controls;
     std::mutex mutex;
     BenchDocument document;
-    MidiRecorder recorder{link, notes.data(), controls, mutex, document};
+    MidiRecorder recorder{link, controls, mutex, document};
 
-    Setup() {
-        for (int i = 0; i < NoteCount; ++i) {
-            notes[i].noteOnMsg = 0x90u | (static_cast<uint32_t>(i + 22) << 8) | (100u << 16);
-            notes[i].noteOffMsg = 0x80u | (static_cast<uint32_t>(i + 22) << 8);
-        }
-    }
+    Setup() { words.build(0, 0, 100); }
 
     // `count` notes, `voices` at a time, each 0.2 s long with 0.05 s between,
     // drawn from two octaves as a singer or a player would.
@@ -64,11 +60,11 @@ struct Setup {
                 for (int w = 0; w < v; ++w) {
                     if (chord[w] == chord[v]) chord[v] = (chord[v] + 1 - 30) % 24 + 30;
                 }
-                notes[chord[v]].level = static_cast<float>(1 + random() % 1000);
-                recorder.noteStarted(chord[v]);
+                const NoteEvent started{.note = chord[v], .level = static_cast<float>(1 + random() % 1000)};
+                recorder.noteStarted(started, words[chord[v]]);
             }
             link.recordClock += 2205;
-            for (int v = 0; v < voices; ++v) recorder.noteEnded(chord[v]);
+            for (int v = 0; v < voices; ++v) recorder.noteEnded(NoteEvent{.note = chord[v]}, words[chord[v]]);
             link.recordClock += 551;
         }
         link.recording = 0;
@@ -104,9 +100,9 @@ void BM_NoteStartAndEnd(benchmark::State& state) {
     setup.link.recording = 1;
     int note = 30;
     for (auto _ : state) {
-        setup.recorder.noteStarted(note);
+        setup.recorder.noteStarted(NoteEvent{.note = note}, setup.words[note]);
         setup.link.recordClock += 2205;
-        setup.recorder.noteEnded(note);
+        setup.recorder.noteEnded(NoteEvent{.note = note}, setup.words[note]);
         setup.link.recordClock += 551;
         note = note == 60 ? 30 : note + 1;
     }

@@ -44,9 +44,9 @@ uint32_t minimalSamplesFor(int32_t ms) noexcept {
 
 }  // namespace
 
-MidiRecorder::MidiRecorder(RecordLink& link, const NoteFilter* notes, const OutputControls& controls,
-                           std::mutex& engineLock, MidiDocument& document, const RecorderSettings& settings)
-    : link_(link), notes_(notes), controls_(controls), engineLock_(engineLock), document_(document) {
+MidiRecorder::MidiRecorder(RecordLink& link, const OutputControls& controls, std::mutex& engineLock,
+                           MidiDocument& document, const RecorderSettings& settings)
+    : link_(link), controls_(controls), engineLock_(engineLock), document_(document) {
     setSettings(settings);
 }
 
@@ -99,10 +99,6 @@ bool MidiRecorder::startRecording(const TransportPosition& transport) {
     return true;
 }
 
-bool MidiRecorder::hasBothWords(int note) const noexcept {
-    return notes_[note].noteOnMsg != 0 && notes_[note].noteOffMsg != 0;
-}
-
 void MidiRecorder::completeNote(uint32_t onWord, uint32_t offWord, uint32_t start, uint32_t end,
                                 float mean) noexcept {
     // A note whose events cannot be stored is dropped whole.
@@ -111,23 +107,24 @@ void MidiRecorder::completeNote(uint32_t onWord, uint32_t offWord, uint32_t star
     ++recordedNoteCount_;
 }
 
-uint32_t MidiRecorder::eventTime() const noexcept {
+uint32_t MidiRecorder::eventTime(uint32_t lag) const noexcept {
     const uint32_t now = link_.recordClock;
     if (!alignOnsets_) return now;
     const uint32_t sinceStart = now - startClock_;
-    return now - (link_.eventLag < sinceStart ? link_.eventLag : sinceStart);
+    return now - (lag < sinceStart ? lag : sinceStart);
 }
 
-void MidiRecorder::noteStarted(int note) noexcept {
-    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !hasBothWords(note)) return;
+void MidiRecorder::noteStarted(const NoteEvent& event, const NoteWordPair& words) noexcept {
+    const int note = event.note;
+    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || words.on == 0 || words.off == 0) return;
     NoteSlot& slot = slots_[note];
-    uint32_t now = eventTime();
-    const bool attack = link_.newAttack != 0;
+    uint32_t now = eventTime(event.lag);
+    const bool attack = event.attack;
     // An aligned start may reach back before the previous end of this key,
     // and a new stroke comes at the very step its key ended: it starts right
     // after that end, so that its note-off still precedes it.
     if ((alignOnsets_ || attack) && slot.state == SlotState::Released && !after(now, slot.end)) now = slot.end + 1;
-    const uint32_t onWord = notes_[note].noteOnMsg;
+    const uint32_t onWord = words.on;
     bool fresh = false;
     switch (slot.state) {
         case SlotState::Idle:
@@ -151,26 +148,27 @@ void MidiRecorder::noteStarted(int note) noexcept {
     if (alignOnsets_) takeBackBends(onWord, now);
     if (fresh) {
         slot.start = now;
-        startWords_[note] = {onWord, notes_[note].noteOffMsg};
+        startWords_[note] = words;
     }
-    slot.levelSum = notes_[note].level;
+    slot.levelSum = event.level;
     slot.levelCount = 1;
     slot.state = SlotState::Sounding;
 }
 
-void MidiRecorder::noteEnded(int note) noexcept {
-    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !hasBothWords(note)) return;
+void MidiRecorder::noteEnded(const NoteEvent& event, const NoteWordPair& words) noexcept {
+    const int note = event.note;
+    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || words.on == 0 || words.off == 0) return;
     NoteSlot& slot = slots_[note];
     if (slot.state != SlotState::Sounding) return;
-    const uint32_t end = eventTime();
+    const uint32_t end = eventTime(event.lag);
     // An aligned end never precedes the start: such a note is too short and is dropped.
     slot.end = !alignOnsets_ || after(end, slot.start) ? end : slot.start;
     slot.state = SlotState::Released;
 }
 
-void MidiRecorder::pitchBent(int note, uint32_t word) noexcept {
-    if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || !isPitchBend(word)) return;
-    const auto key = static_cast<float>((notes_[note].noteOnMsg >> 8) & 0x7F);
+void MidiRecorder::pitchBent(uint32_t noteOnWord, uint32_t word) noexcept {
+    if (!slots_ || !link_.recording || !isPitchBend(word)) return;
+    const auto key = static_cast<float>((noteOnWord >> 8) & 0x7F);
     bends_.append({link_.recordClock, word, key});
 }
 
@@ -182,18 +180,16 @@ void MidiRecorder::takeBackBends(uint32_t onWord, uint32_t start) noexcept {
     }
 }
 
-void MidiRecorder::recordKeyboardOn(int note) noexcept {
+void MidiRecorder::recordKeyboardOn(int note, uint32_t word) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || conversion_) return;
-    const uint32_t word = notes_[note].noteOnMsg;
     if (word == 0) return;
     if (!events_.append({link_.recordClock, word, keyboardLevel_})) return;
     levelTotal_ += keyboardLevel_;
     ++recordedNoteCount_;
 }
 
-void MidiRecorder::recordKeyboardOff(int note) noexcept {
+void MidiRecorder::recordKeyboardOff(int note, uint32_t word) noexcept {
     if (note < 0 || note >= NoteCount || !slots_ || !link_.recording || conversion_) return;
-    const uint32_t word = notes_[note].noteOffMsg;
     if (word == 0) return;
     events_.append({link_.recordClock, word, 0.0f});
 }
@@ -210,7 +206,7 @@ void MidiRecorder::flushSlots() noexcept {
     const uint32_t now = link_.recordClock;
     for (int i = 0; i < NoteCount; ++i) {
         const NoteSlot& slot = slots_[i];
-        const Words& words = startWords_[i];
+        const NoteWordPair& words = startWords_[i];
         const float mean = slot.levelCount != 0 ? slot.levelSum / static_cast<float>(slot.levelCount) : 0.0f;
         if (slot.state == SlotState::Sounding) {
             if (now - slot.start >= minimalSamples_) completeNote(words.on, words.off, slot.start, now, mean);

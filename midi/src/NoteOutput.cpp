@@ -10,7 +10,11 @@ namespace reviv {
 
 NoteOutput::NoteOutput(NoteBank& bank, MidiOutSystem& system, Speaker& speaker, NoteRecorder& recorder,
                        NoteOutputHost& host, LivePlayer* player)
-    : bank_(bank), system_(system), speaker_(speaker), recorder_(recorder), host_(host), player_(player) {}
+    : bank_(bank), system_(system), speaker_(speaker), recorder_(recorder), host_(host), player_(player) {
+    notMuted_.fill(1);
+    std::lock_guard lock(bank_.mutex());
+    rebuildWords();
+}
 
 NoteOutput::~NoteOutput() {
     std::lock_guard lock(bank_.mutex());
@@ -32,6 +36,61 @@ OutputControls NoteOutput::controls() const {
     return bank_.outputControls();
 }
 
+void NoteOutput::rebuildWords() {
+    const OutputControls& c = bank_.outputControls();
+    words_.build(c.transpose, c.channel, c.volume);
+    pitches_.build(c.transpose);
+}
+
+void NoteOutput::takeControlsHeld() { rebuildWords(); }
+
+void NoteOutput::setNoteFilterHeld(std::span<const int32_t, NoteCount> notMuted) {
+    for (int i = 0; i < NoteCount; ++i) notMuted_[i] = notMuted[i] != 0 ? 1 : 0;
+}
+
+bool NoteOutput::notMuted(int note) const {
+    if (note < 0 || note >= NoteCount) return false;
+    std::lock_guard lock(bank_.mutex());
+    return notMuted_[note] != 0;
+}
+
+std::array<int32_t, NoteCount> NoteOutput::noteFilter() const {
+    std::array<int32_t, NoteCount> flags{};
+    std::lock_guard lock(bank_.mutex());
+    for (int i = 0; i < NoteCount; ++i) flags[i] = notMuted_[i];
+    return flags;
+}
+
+void NoteOutput::setNotMuted(int note, bool notMuted) {
+    if (note < 0 || note >= NoteCount) return;
+    std::lock_guard lock(bank_.mutex());
+    if ((notMuted_[note] != 0) == notMuted) return;
+    if (notMuted) {
+        notMuted_[note] = 1;
+        if (bank_.notes()[note].detectedOn) playOn(heldEvent(note));
+    } else {
+        if (bank_.notes()[note].detectedOn) playOff(heldEvent(note));
+        notMuted_[note] = 0;
+    }
+}
+
+bool NoteOutput::keyboardOn(int note) const {
+    if (note < 0 || note >= NoteCount) return false;
+    std::lock_guard lock(bank_.mutex());
+    return keyboardOn_[note] != 0;
+}
+
+void NoteOutput::addFlagsHeld(NoteSnapshot& out) const {
+    for (int i = 0; i < NoteCount; ++i) {
+        out[i].keyboardOn = keyboardOn_[i];
+        out[i].notMuted = notMuted_[i];
+    }
+}
+
+bool NoteOutput::sounding(int note) const {
+    return (bank_.notes()[note].detectedOn && notMuted_[note]) || keyboardOn_[note];
+}
+
 // --- Sinks -----------------------------------------------------------------
 
 bool NoteOutput::playerHoldsDevice() const {
@@ -49,78 +108,94 @@ void NoteOutput::sendWord(uint32_t word) {
 }
 
 void NoteOutput::startNote(int note) {
-    const NoteFilter& n = bank_.notes()[note];
-    if (bank_.outputControls().pitchBend != 0 && n.noteOnMsg != 0) {
-        const int channel = static_cast<int>(n.noteOnMsg & 0x0F);
+    const uint32_t onWord = words_[note].on;
+    if (bank_.outputControls().pitchBend != 0 && onWord != 0) {
+        const int channel = static_cast<int>(onWord & 0x0F);
         if (bends_.noteStarting(channel, note)) sendWord(pitchBendWord(channel, BendCentre));
     }
-    sendWord(n.noteOnMsg);
-    if (speakerEnabled_ && n.speakerFreq != 0) speakerTone(n.speakerFreq);
+    sendWord(onWord);
+    if (speakerEnabled_ && pitches_[note] != 0) speakerTone(pitches_[note]);
 }
 
 void NoteOutput::endNote(int note) {
-    sendWord(bank_.notes()[note].noteOffMsg);
+    sendWord(words_[note].off);
     // One tone at a time: any note-off silences it, even while others sound.
     if (speakerEnabled_) speakerOff();
 }
 
-void NoteOutput::noteOn(int note) {
-    if (note < 0 || note >= NoteCount) return;
-    startNote(note);
-    recorder_.noteStarted(note);
+NoteEvent NoteOutput::heldEvent(int note) const {
+    NoteEvent e;
+    e.note = note;
+    e.level = bank_.notes()[note].level;
+    return e;
 }
 
-void NoteOutput::noteOff(int note) {
-    if (note < 0 || note >= NoteCount) return;
-    endNote(note);
-    recorder_.noteEnded(note);
+void NoteOutput::playOn(const NoteEvent& event) {
+    startNote(event.note);
+    recorder_.noteStarted(event, words_[event.note]);
+}
+
+void NoteOutput::playOff(const NoteEvent& event) {
+    endNote(event.note);
+    recorder_.noteEnded(event, words_[event.note]);
+}
+
+void NoteOutput::noteOn(const NoteEvent& event) {
+    if (event.note < 0 || event.note >= NoteCount || !notMuted_[event.note]) return;
+    playOn(event);
+}
+
+void NoteOutput::noteOff(const NoteEvent& event) {
+    if (event.note < 0 || event.note >= NoteCount || !notMuted_[event.note]) return;
+    playOff(event);
 }
 
 void NoteOutput::keyboardNoteOn(int note) {
     if (note < 0 || note >= NoteCount) return;
+    keyboardOn_[note] = 1;
     startNote(note);
-    recorder_.recordKeyboardOn(note);
+    recorder_.recordKeyboardOn(note, words_[note].on);
 }
 
 void NoteOutput::keyboardNoteOff(int note) {
     if (note < 0 || note >= NoteCount) return;
+    keyboardOn_[note] = 0;
     endNote(note);
-    recorder_.recordKeyboardOff(note);
+    recorder_.recordKeyboardOff(note, words_[note].off);
 }
 
 void NoteOutput::allNotesOff() {
-    for (int i = 0; i < NoteCount; ++i) noteOff(i);
+    for (int i = 0; i < NoteCount; ++i) playOff(heldEvent(i));
     bank_.resetCurrentVoice();
 }
 
 void NoteOutput::armedRecordingStarted() { host_.armedRecordingStarted(); }
 
-void NoteOutput::notePitch(int note, float cents, uint32_t clock) {
-    if (note < 0 || note >= NoteCount) return;
+void NoteOutput::notePitch(const NoteEvent& event) {
+    const int note = event.note;
+    if (note < 0 || note >= NoteCount || !notMuted_[note]) return;
     const OutputControls& controls = bank_.outputControls();
-    const uint32_t onWord = bank_.notes()[note].noteOnMsg;
+    const uint32_t onWord = words_[note].on;
     if (controls.pitchBend == 0 || onWord == 0) return;
     const int channel = static_cast<int>(onWord & 0x0F);
     const std::optional<uint32_t> value =
-        bends_.report(channel, note, bendValueFor(cents, controls.bendRange), clock);
+        bends_.report(channel, note, bendValueFor(event.cents, controls.bendRange), event.clock);
     if (!value) return;
     const uint32_t word = pitchBendWord(channel, *value);
     sendWord(word);
-    recorder_.pitchBent(note, word);
+    recorder_.pitchBent(onWord, word);
 }
 
 void NoteOutput::autoTuneProposed(int target) { host_.autoTuneProposed(target); }
 
 void NoteOutput::offAllUnmuted() {
-    const NoteFilter* notes = bank_.notes();
     for (int i = 0; i < NoteCount; ++i)
-        if (notes[i].notMuted) noteOff(i);
+        if (notMuted_[i]) playOff(heldEvent(i));
 }
 
 void NoteOutput::onAllSounding() {
-    const NoteFilter* notes = bank_.notes();
     for (int i = 0; i < NoteCount; ++i)
-        if (sounding(notes[i])) noteOn(i);
+        if (sounding(i)) playOn(heldEvent(i));
 }
 
 // --- Devices ---------------------------------------------------------------
@@ -237,15 +312,15 @@ void NoteOutput::onSpeakerBoxToggled(bool on) {
         return;
     }
     // Ascending, so the highest sounding note ends up audible.
-    const NoteFilter* notes = bank_.notes();
     for (int i = 0; i < NoteCount; ++i)
-        if (sounding(notes[i]) && notes[i].speakerFreq != 0) speakerTone(notes[i].speakerFreq);
+        if (sounding(i) && pitches_[i] != 0) speakerTone(pitches_[i]);
 }
 
 void NoteOutput::onTransposeChanged(int value) {
     std::lock_guard lock(bank_.mutex());
     offAllUnmuted();
     bank_.setTranspose(static_cast<int16_t>(value));
+    rebuildWords();
     onAllSounding();
 }
 
@@ -255,6 +330,7 @@ void NoteOutput::onChannelChanged(int channel) {
         std::lock_guard lock(bank_.mutex());
         offAllUnmuted();
         bank_.setChannel(channel);
+        rebuildWords();
         onAllSounding();
         controls = bank_.outputControls();
     }
@@ -266,6 +342,7 @@ void NoteOutput::onVolumeChanged(int volume) {
     std::lock_guard lock(bank_.mutex());
     // Only the next note-ons carry the new velocity; sounding notes are not re-sent.
     bank_.setVolume(volume);
+    words_.setVelocity(volume);
     recorder_.volumeChanged(volume);
 }
 

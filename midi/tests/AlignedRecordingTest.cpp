@@ -1,5 +1,5 @@
 // Onset alignment in the recorder: detected notes recorded from the time the
-// detector estimates for the change in the sound (RecordLink::eventLag).
+// detector estimates for the change in the sound (the note event's lag).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,15 +59,10 @@ TEST_P(AlignedRecordingTest, PlacesNotesAtTheirEstimatedTimes) {
     }
     for (const Event& e : c.events) {
         rig.at(e.clock);
-        {
-            std::lock_guard<std::mutex> g(rig.mutex);
-            rig.link.eventLag = e.lag;
-            rig.link.newAttack = e.kind == '*' ? 1 : 0;
-        }
         if (e.kind == '-') {
-            rig.off(e.note);
+            rig.off(e.note, e.lag);
         } else {
-            rig.on(e.note);
+            rig.on(e.note, 1.0f, e.lag, e.kind == '*');
         }
     }
     rig.at(c.events.back().clock + 11025);

@@ -1,6 +1,7 @@
 // The recorder plugged into the real note detector, as the program wires
-// them: the detector's record link, notes and lock, and a listener that
-// reports the detector's notes to the recorder with the lock held.
+// them: the detector's record link and lock, and a listener that reports the
+// detector's note events to the recorder with the lock held and the words of
+// the default output controls.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include "FakeDocument.h"
 #include "engine/NoteDetector.h"
 #include "midi/MidiRecorder.h"
+#include "midi/NoteWords.h"
 #include "testsupport/SmfParser.h"
 #include "testsupport/Tones.h"
 
@@ -16,15 +18,16 @@ namespace {
 
 class RecordingListener : public NoteListener {
 public:
-    explicit RecordingListener(MidiRecorder& recorder) : recorder_(recorder) {}
-    void noteOn(int note) override { recorder_.noteStarted(note); }
-    void noteOff(int note) override { recorder_.noteEnded(note); }
+    explicit RecordingListener(MidiRecorder& recorder) : recorder_(recorder) { words_.build(0, 0, 100); }
+    void noteOn(const NoteEvent& e) override { recorder_.noteStarted(e, words_[e.note]); }
+    void noteOff(const NoteEvent& e) override { recorder_.noteEnded(e, words_[e.note]); }
     void armedRecordingStarted() override { ++armedStarts; }
     void autoTuneProposed(int) override {}
     int armedStarts = 0;
 
 private:
     MidiRecorder& recorder_;
+    NoteWords words_;
 };
 
 TEST(DetectorRecordingTest, DetectedMelodyBecomesATrack) {
@@ -45,8 +48,8 @@ TEST(DetectorRecordingTest, DetectedMelodyBecomesATrack) {
         test::FakeDocument document;
         RecorderSettings recorderSettings;
         recorderSettings.floatingVolume = false;
-        MidiRecorder recorder(detector.recordLink(), detector.notes().data(), detector.outputControls(),
-                              detector.mutex(), document, recorderSettings);
+        MidiRecorder recorder(detector.recordLink(), detector.outputControls(), detector.mutex(), document,
+                              recorderSettings);
         RecordingListener listener(recorder);
         detector.setListener(&listener);
 

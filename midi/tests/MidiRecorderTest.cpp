@@ -134,12 +134,8 @@ TEST(MidiRecorderTest, NotesKeepTheWordsTheyStartedWith) {
         rig.off(40);
         {
             std::lock_guard<std::mutex> g(rig.mutex);
-            NoteFilter& n = rig.notes[40];
-            if (c.later.key > 127) {
-                n.noteOnMsg = n.noteOffMsg = 0;
-            } else {
-                test::setWords(n, c.later.key - 22, c.later.channel, c.later.velocity);
-            }
+            rig.words[40] = c.later.key > 127 ? NoteWordPair{}
+                                              : test::wordsOf(c.later.key - 22, c.later.channel, c.later.velocity);
         }
         if (c.restart) {
             rig.at(11025 + c.restartGap);
@@ -199,12 +195,11 @@ TEST(MidiRecorderTest, StartClockFollowsTheTransport) {
 
 TEST(MidiRecorderTest, SlotTableIsSharedOnlyWhileARecordingExists) {
     RecordLink link;
-    std::array<NoteFilter, NoteCount> notes{};
     std::mutex mutex;
     test::FakeDocument document;
     {
         const OutputControls controls;
-    MidiRecorder recorder(link, notes.data(), controls, mutex, document);
+        MidiRecorder recorder(link, controls, mutex, document);
         EXPECT_EQ(link.slots, nullptr);
         ASSERT_TRUE(recorder.startRecording(test::conversion()));
         ASSERT_NE(link.slots, nullptr);
@@ -219,8 +214,8 @@ TEST(MidiRecorderTest, SlotTableIsSharedOnlyWhileARecordingExists) {
 
 TEST(MidiRecorderTest, TakesNoNotesUnlessRecordingWithBothWords) {
     RecorderRig rig;
-    rig.notes[10].noteOnMsg = 0;   // note number outside 0..127
-    rig.notes[11].noteOffMsg = 0;
+    rig.words[10].on = 0;   // note number outside 0..127
+    rig.words[11].off = 0;
     ASSERT_TRUE(rig.recorder.startRecording(test::conversion()));  // armed: recording not set yet
     rig.at(1000);
     rig.on(20);

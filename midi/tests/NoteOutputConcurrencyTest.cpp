@@ -19,12 +19,12 @@ TEST_F(NoteOutputThreads, SinksAndControlHandlersRunTogether) {
         for (int step = 0; !stop.load(); ++step) {
             const int i = (step * 37) % NoteCount;
             std::lock_guard lock(bank.mutex());
-            NoteFilter& n = bank.notes()[i];
+            NoteFilter& n = bank.note(i);
             n.detectedOn = !n.detectedOn;
             if (n.detectedOn)
-                out.noteOn(i);
+                out.noteOn(NoteEvent{.note = i});
             else
-                out.noteOff(i);
+                out.noteOff(NoteEvent{.note = i});
         }
     });
     for (int round = 0; round < 60; ++round) {

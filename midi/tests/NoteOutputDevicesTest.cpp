@@ -47,7 +47,7 @@ TEST(MidiOutOpen, FailureTurnsOutputOffAndShowsTheResultsMessage) {
         w.out.openMidiOut();
         {
             std::lock_guard lock(w.bank.mutex());
-            w.out.noteOn(47);
+            w.out.noteOn(NoteEvent{.note = 47});
         }
         EXPECT_EQ(w.system.openCount(), 0);
         EXPECT_TRUE(w.system.events().empty());
@@ -69,7 +69,7 @@ TEST_F(MidiOutDevice, OpenDoesNothingWhileOpenOrWhileThePlayerHoldsTheDevice) {
 
 TEST_F(MidiOutDevice, OpenSendsTheSelectedProgramOnTheSelectedChannel) {
     out.closeMidiOut();
-    locked([&] { bank.load({.channel = 4, .instrument = 33}); });
+    locked([&] { bank.controls = {.channel = 4, .instrument = 33}; });
     system.clearEvents();
     out.openMidiOut();
     EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{0xC4u | (33u << 8)});
@@ -90,9 +90,9 @@ TEST_F(MidiOutDevice, CloseWhileThePlayerHoldsTheDeviceEndsUnmutedNotesOnItsStre
     out.closeMidiOut();
     player.playing = true;
     player.stream = true;
-    locked([&] {
-        for (int i = 0; i < NoteCount; ++i) note(i).notMuted = i == 10 || i == 20;
-    });
+    std::array<int32_t, NoteCount> flags{};
+    flags[10] = flags[20] = 1;
+    locked([&] { out.setNoteFilterHeld(flags); });
     clearLogs();
     out.closeMidiOut();
     EXPECT_EQ(player.sent(), (std::vector<uint32_t>{noteOffWord(32), noteOffWord(42)}));
@@ -118,15 +118,17 @@ class MidiDeviceBox : public test::NoteOutputFixture {
 protected:
     void SetUp() override {
         NoteOutputFixture::SetUp();
+        std::array<int32_t, NoteCount> flags{};
+        for (int i = 0; i < 50; ++i) flags[static_cast<size_t>(i)] = i != 41;
         locked([&] {
             note(40).detectedOn = 1;
             note(41).detectedOn = 1;
-            note(41).notMuted = 0;
-            note(42).keyboardOn = 1;
-            for (int i = 50; i < NoteCount; ++i) note(i).notMuted = 0;
+            out.setNoteFilterHeld(flags);
+            out.keyboardNoteOn(42);
             bank.recordLink().recording = 1;
         });
         out.setSpeakerEnabled(true);
+        clearLogs();
     }
 };
 

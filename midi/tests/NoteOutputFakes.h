@@ -1,14 +1,12 @@
 #pragma once
 // In-process stand-ins for the note output's neighbours: a note bank that
-// builds the words as the detector does and keeps the output controls, and
-// recorders of what the recorder, the window and the player were told.
+// keeps the detector's records and output controls, and recorders of what
+// the recorder, the window and the player were told.
 #include <atomic>
-#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "engine/NoteWords.h"
 #include "midi/LivePlayer.h"
 #include "midi/NoteBank.h"
 #include "midi/NoteOutput.h"
@@ -19,49 +17,25 @@ namespace reviv::test {
 
 class FakeNoteBank final : public NoteBank {
 public:
-    FakeNoteBank() { load({}); }
     std::mutex& mutex() override { return mutex_; }
-    NoteFilter* notes() override { return notes_; }
+    const NoteFilter* notes() override { return notes_; }
     RecordLink& recordLink() override { return link_; }
     const OutputControls& outputControls() override { return controls; }
-    void setTranspose(int semitones) override {
-        controls.transpose = semitones;
-        computeSpeakerFreqs();
-        buildNoteWords(notes_, controls.transpose, controls.channel, controls.volume);
-    }
-    void setChannel(int channel) override {
-        controls.channel = channel;
-        buildNoteWords(notes_, controls.transpose, controls.channel, controls.volume);
-    }
-    void setVolume(int velocity) override {
-        controls.volume = velocity;
-        setNoteOnVelocity(notes_, velocity);
-    }
+    void setTranspose(int semitones) override { controls.transpose = semitones; }
+    void setChannel(int channel) override { controls.channel = channel; }
+    void setVolume(int velocity) override { controls.volume = velocity; }
     void setInstrument(int program) override { controls.instrument = program; }
     void setPitchBend(bool on) override { controls.pitchBend = on ? 1 : 0; }
     void setPitchBendRange(int semitones) override { controls.bendRange = semitones; }
     void resetCurrentVoice() override { ++voiceResets; }
 
-    // Takes all four controls and rebuilds the pitches and words, as the
-    // detector's start-up does.
-    void load(const OutputControls& c) {
-        controls = c;
-        computeSpeakerFreqs();
-        buildNoteWords(notes_, controls.transpose, controls.channel, controls.volume);
-    }
+    // The detector's record of note i, as the test sets it (lock held).
+    NoteFilter& note(int i) { return notes_[i]; }
 
     OutputControls controls;
     int voiceResets = 0;
 
 private:
-    // Exact powers of two for whole octaves, so transposed test pitches are round numbers.
-    void computeSpeakerFreqs() {
-        for (int i = 0; i < NoteCount; ++i) {
-            const double f = 440.0 * std::exp2((i - 47 + controls.transpose) / 12.0);
-            notes_[i].speakerFreq = f > 32766.49 || f < 36.5 ? 0 : static_cast<uint16_t>(f);
-        }
-    }
-
     std::mutex mutex_;
     NoteFilter notes_[NoteCount];
     RecordLink link_;
@@ -78,12 +52,14 @@ struct RecorderCall {
 class FakeRecorder final : public NoteRecorder {
 public:
     explicit FakeRecorder(const RecordLink& link) : link_(link) {}
-    void noteStarted(int note) override { log({RecorderCall::Started, note}); }
-    void noteEnded(int note) override { log({RecorderCall::Ended, note}); }
-    void recordKeyboardOn(int note) override { log({RecorderCall::KeyboardOn, note}); }
-    void recordKeyboardOff(int note) override { log({RecorderCall::KeyboardOff, note}); }
+    void noteStarted(const NoteEvent& e, const NoteWordPair&) override { log({RecorderCall::Started, e.note}); }
+    void noteEnded(const NoteEvent& e, const NoteWordPair&) override { log({RecorderCall::Ended, e.note}); }
+    void recordKeyboardOn(int note, uint32_t) override { log({RecorderCall::KeyboardOn, note}); }
+    void recordKeyboardOff(int note, uint32_t) override { log({RecorderCall::KeyboardOff, note}); }
     void volumeChanged(int volume) override { calls.push_back({RecorderCall::Volume, volume}); }
-    void pitchBent(int, uint32_t word) override { calls.push_back({RecorderCall::Bend, static_cast<int>(word)}); }
+    void pitchBent(uint32_t, uint32_t word) override {
+        calls.push_back({RecorderCall::Bend, static_cast<int>(word)});
+    }
     std::vector<RecorderCall> calls;
     int whileRecording = 0;
 

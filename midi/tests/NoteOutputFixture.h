@@ -26,8 +26,8 @@ protected:
     }
 
     // Sinks run under the detector's lock, as the detector calls them.
-    void on(int i) { locked([&] { out.noteOn(i); }); }
-    void off(int i) { locked([&] { out.noteOff(i); }); }
+    void on(int i) { locked([&] { out.noteOn(NoteEvent{.note = i}); }); }
+    void off(int i) { locked([&] { out.noteOff(NoteEvent{.note = i}); }); }
     void keyOn(int i) { locked([&] { out.keyboardNoteOn(i); }); }
     void keyOff(int i) { locked([&] { out.keyboardNoteOff(i); }); }
     template <class F>
@@ -35,11 +35,22 @@ protected:
         std::lock_guard lock(bank.mutex());
         f();
     }
-    // Rebuilds the notes' words and pitches as the detector's set-up does.
+    // New output controls, as a settings load stores them: the output builds
+    // the notes' words and pitches from them.
     void rebuild(int transpose, int channel, int volume) {
-        locked([&] { bank.load({transpose, channel, volume, bank.controls.instrument}); });
+        locked([&] {
+            bank.controls = {transpose, channel, volume, bank.controls.instrument};
+            out.takeControlsHeld();
+        });
     }
-    NoteFilter& note(int i) { return bank.notes()[i]; }
+    // The note filter with the notes of `muted` muted, as a settings load sets it.
+    void muteOnly(std::initializer_list<int> muted) {
+        std::array<int32_t, NoteCount> flags;
+        flags.fill(1);
+        for (int i : muted) flags[static_cast<size_t>(i)] = 0;
+        locked([&] { out.setNoteFilterHeld(flags); });
+    }
+    NoteFilter& note(int i) { return bank.note(i); }
 
     FakeNoteBank bank;
     FakeMidiOutSystem system{{{0, "Port A"}, {5, "USB Synth"}}};

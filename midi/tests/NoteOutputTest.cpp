@@ -26,12 +26,12 @@ TEST_F(NoteSinks, OneNoteOnAndOffReachesDeviceSpeakerAndRecorder) {
         {"detected", false, true, true, 0, 47, {noteOnWord(69), noteOffWord(69)}, {440, 0}, {{R::Started, 47}, {R::Ended, 47}}},
         {"keyboard", true, true, true, 0, 47, {noteOnWord(69), noteOffWord(69)}, {440, 0},
          {{R::KeyboardOn, 47}, {R::KeyboardOff, 47}}},
-        {"midi off", false, false, true, 0, 59, {}, {880, 0}, {{R::Started, 59}, {R::Ended, 59}}},
+        {"midi off", false, false, true, 0, 59, {}, {879, 0}, {{R::Started, 59}, {R::Ended, 59}}},
         {"speaker off", false, true, false, 0, 47, {noteOnWord(69), noteOffWord(69)}, {}, {{R::Started, 47}, {R::Ended, 47}}},
         // Below the speaker's range: no tone, but the note-off still silences it.
         {"no speaker pitch", false, true, true, 0, 0, {noteOnWord(22), noteOffWord(22)}, {0}, {{R::Started, 0}, {R::Ended, 0}}},
-        // MIDI number 129: words are 0 and never sent, yet 14080 Hz still plays.
-        {"beyond MIDI", false, true, true, 20, 87, {}, {14080, 0}, {{R::Started, 87}, {R::Ended, 87}}},
+        // MIDI number 129: words are 0 and never sent, yet its 14080 Hz (truncated to 14079) still plays.
+        {"beyond MIDI", false, true, true, 20, 87, {}, {14079, 0}, {{R::Started, 87}, {R::Ended, 87}}},
         {"below MIDI", true, true, true, -30, 7, {}, {0}, {{R::KeyboardOn, 7}, {R::KeyboardOff, 7}}},
     };
     for (const auto& c : cases) {
@@ -92,9 +92,9 @@ TEST_F(NoteSinks, SpeakerFollowsTheNewestNoteAndAnyNoteOffSilencesIt) {
     out.setSpeakerEnabled(true);
     on(47);
     on(59);
-    EXPECT_EQ(speaker.current(), 880u);
+    EXPECT_EQ(speaker.current(), 879u);  // an octave up, truncated
     off(47);  // 59 still sounds, the speaker does not
-    EXPECT_EQ(speaker.calls(), (std::vector<unsigned>{440, 880, 0}));
+    EXPECT_EQ(speaker.calls(), (std::vector<unsigned>{440, 879, 0}));
     EXPECT_EQ(speaker.current(), 0u);
 }
 
@@ -128,17 +128,34 @@ TEST_F(NoteSinks, DetectorEventsForTheWindowAreForwarded) {
     EXPECT_EQ(host.tunes, std::vector<int>{612});
 }
 
+
+TEST_F(NoteSinks, AMutedNoteIsDetectedButReachesNeitherTheOutputsNorTheRecorder) {
+    out.setSpeakerEnabled(true);
+    locked([&] { bank.controls.pitchBend = 1; });
+    muteOnly({47});
+    on(47);
+    locked([&] { out.notePitch(NoteEvent{.note = 47, .clock = 110, .cents = 30}); });
+    off(47);
+    EXPECT_TRUE(system.shortWords().empty());
+    EXPECT_TRUE(speaker.calls().empty());
+    EXPECT_TRUE(recorder.calls.empty());
+    // The keyboard plays whatever the filter says.
+    keyOn(47);
+    EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{noteOnWord(69)});
+}
+
+
 class NoteHandlers : public test::NoteOutputFixture {
 protected:
     // Note 40 detected, 41 detected but muted, 42 held on the keyboard, 43 muted.
     void holdNotes() {
+        muteOnly({41, 43});
         locked([&] {
             note(40).detectedOn = 1;
             note(41).detectedOn = 1;
-            note(41).notMuted = 0;
-            note(42).keyboardOn = 1;
-            note(43).notMuted = 0;
+            out.keyboardNoteOn(42);
         });
+        clearLogs();
     }
     std::vector<uint32_t> noteOffsOfUnmuted(int transpose, int channel) {
         std::vector<uint32_t> words;
@@ -159,8 +176,7 @@ TEST_F(NoteHandlers, TransposeEndsUnmutedNotesAndRestartsSoundingOnesUnderNewNum
     expected.push_back(noteOnWord(66));
     EXPECT_EQ(system.shortWords(), expected);
     EXPECT_EQ(out.transpose(), 2);
-    EXPECT_EQ(note(47).speakerFreq, 493);  // 440 Hz two semitones up
-    EXPECT_EQ(speaker.current(), note(42).speakerFreq);
+    EXPECT_EQ(speaker.current(), 369u);  // the keyboard's note 42 two semitones up
     // While recording, the sounding notes end and start again.
     ASSERT_GE(recorder.calls.size(), 2u);
     EXPECT_EQ(recorder.calls[recorder.calls.size() - 2], (RecorderCall{RecorderCall::Started, 40}));
@@ -186,11 +202,11 @@ TEST_F(NoteHandlers, VolumeChangesOnlyLaterNoteOnsAndKeepsZeroWords) {
     out.onVolumeChanged(64);
     EXPECT_TRUE(system.shortWords().empty()) << "sounding notes are not re-sent";
     EXPECT_EQ(recorder.calls, (std::vector<RecorderCall>{{RecorderCall::Volume, 64}}));
-    EXPECT_EQ(note(86).noteOnMsg, 0u);
-    EXPECT_EQ(note(87).noteOnMsg, 0u);
-    EXPECT_EQ(note(40).noteOffMsg, noteOffWord(82, 1));
+    on(86);  // words of 0 stay 0
+    on(87);
+    off(40);
     on(50);
-    EXPECT_EQ(system.shortWords(), std::vector<uint32_t>{noteOnWord(92, 1, 64)});
+    EXPECT_EQ(system.shortWords(), (std::vector<uint32_t>{noteOffWord(82, 1), noteOnWord(92, 1, 64)}));
 }
 
 TEST_F(NoteHandlers, TheBankKeepsEveryTransposeChannelAndVolumeChange) {
@@ -226,12 +242,58 @@ TEST_F(NoteHandlers, SpeakerBoxOnPlaysSoundingNotesAscendingSoTheHighestStays) {
     holdNotes();
     out.onSpeakerBoxToggled(true);
     EXPECT_TRUE(out.speakerEnabled());
-    EXPECT_EQ(speaker.calls(), (std::vector<unsigned>{note(40).speakerFreq, note(42).speakerFreq}));
+    EXPECT_EQ(speaker.calls(), (std::vector<unsigned>{293, 329}));  // notes 40 and 42
     out.onSpeakerBoxToggled(false);
     EXPECT_EQ(speaker.current(), 0u);
     EXPECT_FALSE(out.speakerEnabled());
     on(47);
     EXPECT_EQ(speaker.current(), 0u);
+}
+
+TEST_F(NoteHandlers, TheNoteFilterSoundsOrEndsOnlyDetectedNotesThatChange) {
+    using R = RecorderCall;
+    struct Case {
+        const char* name;
+        bool notMuted, detected, enable;
+        std::vector<uint32_t> words;
+        std::vector<RecorderCall> recorded;
+    };
+    const Case cases[] = {
+        {"enable a muted sounding note", false, true, true, {noteOnWord(52)}, {{R::Started, 30}}},
+        {"enable a muted silent note", false, false, true, {}, {}},
+        {"enable an enabled sounding note", true, true, true, {}, {}},
+        {"mute an enabled sounding note", true, true, false, {noteOffWord(52)}, {{R::Ended, 30}}},
+        {"mute an enabled silent note", true, false, false, {}, {}},
+        {"mute a muted sounding note", false, true, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.notMuted)
+            muteOnly({});
+        else
+            muteOnly({30});
+        locked([&] { note(30).detectedOn = c.detected ? 1 : 0; });
+        clearLogs();
+        out.setNotMuted(30, c.enable);
+        EXPECT_EQ(out.notMuted(30), c.enable);
+        EXPECT_EQ(out.noteFilter()[30], c.enable ? 1 : 0);
+        EXPECT_EQ(system.shortWords(), c.words);
+        EXPECT_EQ(recorder.calls, c.recorded);
+    }
+}
+
+TEST_F(NoteHandlers, TheDisplaysReadTheKeyboardAndFilterFlagsWithTheSnapshot) {
+    muteOnly({5, 80});
+    keyOn(12);
+    keyOn(13);
+    keyOff(13);
+    NoteSnapshot view{};
+    locked([&] { out.addFlagsHeld(view); });
+    for (int i = 0; i < NoteCount; ++i) {
+        EXPECT_EQ(view[i].notMuted, i != 5 && i != 80) << i;
+        EXPECT_EQ(view[i].keyboardOn, i == 12) << i;
+        EXPECT_EQ(out.keyboardOn(i), i == 12) << i;
+    }
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ std::vector<uint32_t> rangeWords(int channel, int semitones) {
 
 class PitchBendOutput : public test::NoteOutputFixture {
 protected:
-    void report(int note, float cents, uint32_t clock) { locked([&] { out.notePitch(note, cents, clock); }); }
+    void report(int note, float cents, uint32_t clock) {
+        locked([&] { out.notePitch(NoteEvent{.note = note, .clock = clock, .cents = cents}); });
+    }
     // Another output chosen, as the session moves it: closed, then opened there.
     void moveTo(int deviceId) {
         out.closeMidiOut();

@@ -57,11 +57,12 @@ TEST_P(PitchBendRecordingTest, WritesTheBendsSoThatNoNoteStartsBent) {
     ASSERT_TRUE(rig.start(test::conversion()));
     for (const Step& s : c.steps) {
         rig.at(s.clock);
-        std::lock_guard<std::mutex> g(rig.mutex);
-        rig.link.eventLag = s.lag;
-        if (s.kind == '+') rig.recorder.noteStarted(s.value);
-        if (s.kind == '-') rig.recorder.noteEnded(s.value);
-        if (s.kind == 'b') rig.recorder.pitchBent(s.note, pitchBendWord(0, static_cast<uint32_t>(s.value)));
+        if (s.kind == '+') rig.on(s.value, 1.0f, s.lag);
+        if (s.kind == '-') rig.off(s.value, s.lag);
+        if (s.kind == 'b') {
+            std::lock_guard<std::mutex> g(rig.mutex);
+            rig.recorder.pitchBent(rig.wordsAt(s.note).on, pitchBendWord(0, static_cast<uint32_t>(s.value)));
+        }
     }
     rig.at(c.steps.back().clock + 11025);
     rig.finish(test::conversion());

@@ -165,7 +165,7 @@ TEST(RecordedTrackTest, FloatingVolumeUsesEachNotesMeanLevel) {
 
 TEST(RecordedTrackTest, FixedVolumeKeepsTheWordsVelocity) {
     RecorderRig rig;  // fixed volume
-    rig.notes[30].noteOnMsg = (rig.notes[30].noteOnMsg & 0xFF00FFFFu) | (37u << 16);
+    rig.words[30].on = (rig.words[30].on & 0xFF00FFFFu) | (37u << 16);
     ASSERT_TRUE(rig.start(test::conversion()));
     rig.at(11025);
     rig.on(30, 50.0f);

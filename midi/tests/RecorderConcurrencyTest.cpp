@@ -27,11 +27,11 @@ TEST(RecorderConcurrencyTest, DetectorAndWindowShareTheLinkUnderTheLock) {
             }
             ++step;
             const int note = 20 + static_cast<int>(step % 30);
-            rig.notes[static_cast<size_t>(note)].level = static_cast<float>(step % 7);
+            rig.levels[static_cast<size_t>(note)] = static_cast<float>(step % 7);
             if (rig.link.slots != nullptr) {
                 for (int i = 0; i < NoteCount; ++i) {
                     if (rig.link.slots[i].state == SlotState::Sounding) {
-                        rig.link.slots[i].levelSum += rig.notes[static_cast<size_t>(i)].level;
+                        rig.link.slots[i].levelSum += rig.levels[static_cast<size_t>(i)];
                         rig.link.slots[i].levelCount += 1;
                     }
                 }
@@ -40,8 +40,14 @@ TEST(RecorderConcurrencyTest, DetectorAndWindowShareTheLinkUnderTheLock) {
                 rig.link.autoRecordArmed = 0;
                 rig.link.recording = 1;
             }
-            if (step % 3 == 0) rig.recorder.noteStarted(note);
-            if (step % 5 == 0) rig.recorder.noteEnded(20 + static_cast<int>((step / 5) % 30));
+            if (step % 3 == 0) {
+                const NoteEvent started{.note = note, .level = rig.levels[static_cast<size_t>(note)]};
+                rig.recorder.noteStarted(started, rig.wordsAt(note));
+            }
+            if (step % 5 == 0) {
+                const int ended = 20 + static_cast<int>((step / 5) % 30);
+                rig.recorder.noteEnded(NoteEvent{.note = ended}, rig.wordsAt(ended));
+            }
             buffers.fetch_add(1);
         }
     });

@@ -1,9 +1,9 @@
 #pragma once
 // A recorder wired to what it meets in the program: the detector's record
-// link, 88 note records, output controls and lock, and an in-process
-// document. The rig plays the detector's part: it sets the clock, starts and
-// ends notes with the lock held and adds levels to sounding slots as a
-// decision step does.
+// link, output controls and lock, the words the note output sends each note
+// with, and an in-process document. The rig plays the detector's and the
+// output's part: it sets the clock, starts and ends notes with the lock held
+// and adds levels to sounding slots as a decision step does.
 #include <array>
 #include <mutex>
 #include <vector>
@@ -11,18 +11,19 @@
 #include "FakeDocument.h"
 #include "testsupport/SmfBuilder.h"
 #include "testsupport/SmfParser.h"
+#include "engine/NoteEvent.h"
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiRecorder.h"
+#include "midi/NoteWordPair.h"
 
 namespace reviv::test {
 
 inline constexpr int Velocity = 100;
 
 // The note words of note index i (MIDI note i + 22).
-inline void setWords(NoteFilter& n, int i, int channel = 0, int velocity = Velocity) {
-    n.noteOnMsg = noteOnWord(i + 22, channel, velocity);
-    n.noteOffMsg = noteOffWord(i + 22, channel);
+inline NoteWordPair wordsOf(int i, int channel = 0, int velocity = Velocity) {
+    return {noteOnWord(i + 22, channel, velocity), noteOffWord(i + 22, channel)};
 }
 
 inline RecorderSettings fixedVolume() {
@@ -44,7 +45,8 @@ inline std::vector<uint8_t> millisecondFile() {
 
 struct RecorderRig {
     RecordLink link;
-    std::array<NoteFilter, NoteCount> notes{};
+    std::array<NoteWordPair, NoteCount> words{};  // as the note output sends them
+    std::array<float, NoteCount> levels{};        // each note's level at its last report
     OutputControls controls;
     std::mutex mutex;
     FakeDocument document;
@@ -52,8 +54,12 @@ struct RecorderRig {
 
     // The notes' words are on the controls' channel at velocity 100.
     explicit RecorderRig(const RecorderSettings& settings = fixedVolume(), const OutputControls& output = {})
-        : controls(output), recorder(link, notes.data(), controls, mutex, document, settings) {
-        for (int i = 0; i < NoteCount; ++i) setWords(notes[static_cast<size_t>(i)], i, output.channel);
+        : controls(output), recorder(link, controls, mutex, document, settings) {
+        for (int i = 0; i < NoteCount; ++i) words[static_cast<size_t>(i)] = wordsOf(i, output.channel);
+    }
+    // The words of note i; none for an index outside the bank.
+    NoteWordPair wordsAt(int i) const {
+        return i >= 0 && i < NoteCount ? words[static_cast<size_t>(i)] : NoteWordPair{};
     }
 
     // The volume spin moved, as the note output reports it: the controls
@@ -74,28 +80,30 @@ struct RecorderRig {
         std::lock_guard<std::mutex> g(mutex);
         link.recordClock = clock;
     }
-    void on(int i, float level = 1.0f) {
+    // A detected note at `level`, its sound begun `lag` samples back; a new
+    // stroke when `attack`.
+    void on(int i, float level = 1.0f, uint32_t lag = 0, bool attack = false) {
         std::lock_guard<std::mutex> g(mutex);
-        if (i >= 0 && i < NoteCount) notes[static_cast<size_t>(i)].level = level;
-        recorder.noteStarted(i);
+        if (i >= 0 && i < NoteCount) levels[static_cast<size_t>(i)] = level;
+        recorder.noteStarted(NoteEvent{.note = i, .lag = lag, .level = level, .attack = attack}, wordsAt(i));
     }
-    void off(int i) {
+    void off(int i, uint32_t lag = 0) {
         std::lock_guard<std::mutex> g(mutex);
-        recorder.noteEnded(i);
+        recorder.noteEnded(NoteEvent{.note = i, .lag = lag}, wordsAt(i));
     }
     // The on-screen keyboard, reported as the note output does: under the lock.
     void keyOn(int i) {
         std::lock_guard<std::mutex> g(mutex);
-        recorder.recordKeyboardOn(i);
+        recorder.recordKeyboardOn(i, wordsAt(i).on);
     }
     void keyOff(int i) {
         std::lock_guard<std::mutex> g(mutex);
-        recorder.recordKeyboardOff(i);
+        recorder.recordKeyboardOff(i, wordsAt(i).off);
     }
     // One decision step's level accumulation with note i at `level`.
     void step(int i, float level) {
         std::lock_guard<std::mutex> g(mutex);
-        notes[static_cast<size_t>(i)].level = level;
+        levels[static_cast<size_t>(i)] = level;
         if (link.slots != nullptr && link.slots[i].state == SlotState::Sounding) {
             link.slots[i].levelSum += level;
             link.slots[i].levelCount += 1;

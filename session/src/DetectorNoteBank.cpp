@@ -4,7 +4,7 @@ namespace reviv {
 
 std::mutex& DetectorNoteBank::mutex() { return detector_.mutex(); }
 
-NoteFilter* DetectorNoteBank::notes() { return detector_.notes().data(); }
+const NoteFilter* DetectorNoteBank::notes() { return detector_.notes().data(); }
 
 RecordLink& DetectorNoteBank::recordLink() { return detector_.recordLink(); }
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "SessionParts.h"
-#include "audio/AmplitudeScale.h"
 #include "settings/EngineSettings.h"
 #include "settings/RecorderSetup.h"
 #include "settings/SettingsIo.h"
@@ -17,7 +17,7 @@ Session::Parts::Parts(const SessionDevices& devices, Profile& profile_, SessionH
       waveInSystem(devices.waveIn),
       midiOutSystem(devices.midiOut),
       player(devices.streams),
-      recorder(detector.recordLink(), detector.notes().data(), detector.outputControls(), detector.mutex(), document),
+      recorder(detector.recordLink(), detector.outputControls(), detector.mutex(), document),
       output(bank, devices.midiOut, devices.speaker, recorder, *this, &live),
       capture(devices.waveIn, sink, *this, inputActive),
       conversionRecording(recorder, detector,
@@ -47,6 +47,11 @@ void Session::Parts::reopenOutput() {
     quietOutput = false;
     if (output.midiOutEnabled()) host.sessionEvent(SessionEvent::OutputRecovered);
     changed();
+}
+
+void Session::Parts::collectSettings(SettingsModel& model) const {
+    collectEngineSettings(detector, model);
+    model.notMuted = output.noteFilter();
 }
 
 void Session::Parts::allNotesOff() {
@@ -93,18 +98,21 @@ Session::Session(const SessionDevices& devices, Profile& profile, SessionHost& h
 
 Session::~Session() = default;
 
-bool Session::start() { return start(MainSpectrumHeight); }
-
-bool Session::start(int spectrumHeight) {
+bool Session::start(int amplitudeScale) {
     Parts& p = *parts_;
     if (p.player.allocateBuffers() != PlayerResult::Ok) return false;
     p.player.setNotifyWindow(p.playerNotify());
 
-    p.spectrumHeight = spectrumHeight;
+    p.spectrumHeight = amplitudeScale;
     const IniDocument stored = p.profile.read();
     loadSettings(stored, p.settings);
     loadWindowSettings(stored, p.window, true);
     startEngine(p.detector, p.spectrumHeight, p.settings);
+    {
+        std::lock_guard lock(p.detector.mutex());
+        p.output.takeControlsHeld();
+        p.output.setNoteFilterHeld(p.settings.notMuted);
+    }
     p.capture.setAutoGain(p.settings.automatic != 0);
     p.capture.setLowLatency(p.settings.lowLatency != 0);
     p.recorder.setSettings(recorderSettingsOf(p.settings, p.spectrumHeight));
@@ -217,7 +225,7 @@ WriteResult Session::saveProfile() {
     window.startWaveIn = p.capture.waveInButtonOn() ? 1 : 0;
     window.loop = p.transport.loop() ? 1 : 0;
     window.alignOnsets = p.recorder.alignOnsets() ? 1 : 0;
-    collectEngineSettings(p.detector, p.settings);
+    p.collectSettings(p.settings);
     return saveProfileOnClose(p.profile, window, p.settings);
 }
 
@@ -226,7 +234,7 @@ void Session::shutDown() {
     p.waveInSystem.watchDevices({});
     if (p.capture.waveInOpened() || p.capture.inputActive()) p.capture.stopCapture();
     for (int i = 0; i < NoteCount; ++i)
-        if (p.detector.note(i).keyboardOn) keyboardNoteOff(i);
+        if (p.output.keyboardOn(i)) keyboardNoteOff(i);
     allNotesOff();
     p.output.closeMidiOut();
     p.output.speakerOff();
@@ -256,6 +264,10 @@ void Session::run(const SessionTask& task) {
             host_.sessionEvent(SessionEvent::TuneMoved);
             return;
     }
+}
+
+void Session::takeReports() {
+    while (const std::optional<SessionTask> task = parts_->reports.pop()) run(*task);
 }
 
 // --- What the session shows ---------------------------------------------------------
@@ -337,7 +349,6 @@ void Session::keyboardNoteOn(int note) {
     if (note < 0 || note >= NoteCount) return;
     Parts& p = *parts_;
     std::lock_guard lock(p.detector.mutex());
-    p.detector.setKeyboardOnHeld(note, true);
     p.output.keyboardNoteOn(note);
 }
 
@@ -345,7 +356,6 @@ void Session::keyboardNoteOff(int note) {
     if (note < 0 || note >= NoteCount) return;
     Parts& p = *parts_;
     std::lock_guard lock(p.detector.mutex());
-    p.detector.setKeyboardOnHeld(note, false);
     p.output.keyboardNoteOff(note);
 }
 
@@ -369,7 +379,7 @@ void Session::openSettingsFile(const Profile& file) {
 
 WriteResult Session::saveSettingsFile(Profile& file) {
     Parts& p = *parts_;
-    collectEngineSettings(p.detector, p.settings);
+    p.collectSettings(p.settings);
     return saveSettings(file, p.settings);
 }
 

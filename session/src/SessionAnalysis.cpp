@@ -4,7 +4,7 @@
 
 #include "SessionParts.h"
 #include "midi/PitchBendWords.h"
-#include "session/DetectorNoteSwitch.h"
+#include "session/OutputNoteSwitch.h"
 #include "session/Session.h"
 #include "settings/EngineSettings.h"
 #include "settings/ParameterFiles.h"
@@ -13,7 +13,7 @@ namespace reviv {
 
 SettingsModel Session::settings() const {
     SettingsModel s = parts_->settings;
-    collectEngineSettings(parts_->detector, s);
+    parts_->collectSettings(s);
     return s;
 }
 
@@ -93,9 +93,14 @@ void Session::setInstrument(int program) {
 
 // --- The displays' reads and edits ---------------------------------------------------
 
-void Session::snapshot(NoteSnapshot& out) const { parts_->detector.snapshot(out); }
+void Session::snapshot(NoteSnapshot& out) const {
+    const Parts& p = *parts_;
+    std::lock_guard lock(p.detector.mutex());
+    p.detector.snapshotHeld(out);
+    p.output.addFlagsHeld(out);
+}
 
-int Session::engineSpectrumHeight() const {
+int Session::amplitudeScale() const {
     const NoteDetector& d = parts_->detector;
     std::lock_guard lock(d.mutex());
     return d.spectrumHeight();
@@ -121,25 +126,11 @@ int32_t Session::equalizerPos(int note) const {
 
 void Session::setEqualizer(int note, int32_t pos) { parts_->detector.setEqualizer(note, pos); }
 
-bool Session::notMuted(int note) const {
-    const NoteDetector& d = parts_->detector;
-    std::lock_guard lock(d.mutex());
-    return d.note(note).notMuted != 0;
-}
+bool Session::notMuted(int note) const { return parts_->output.notMuted(note); }
 
-void Session::setNotMuted(int note, bool notMuted) {
-    DetectorNoteSwitch notes(parts_->detector, &parts_->output);
-    if (notMuted)
-        notes.enableNote(note);
-    else
-        notes.muteNote(note);
-}
+void Session::setNotMuted(int note, bool notMuted) { parts_->output.setNotMuted(note, notMuted); }
 
-bool Session::keyboardOn(int note) const {
-    const NoteDetector& d = parts_->detector;
-    std::lock_guard lock(d.mutex());
-    return d.note(note).keyboardOn != 0;
-}
+bool Session::keyboardOn(int note) const { return parts_->output.keyboardOn(note); }
 
 std::array<int32_t, 4> Session::harmonicScale() const {
     const NoteDetector& d = parts_->detector;
@@ -169,7 +160,7 @@ bool Session::readParameterFile(ParameterFile kind, const std::filesystem::path&
         case ParameterFile::Filter: {
             FilterFlags flags{};
             if (!readFilterFile(path, flags)) return false;
-            DetectorNoteSwitch notes(p.detector, &p.output);
+            OutputNoteSwitch notes(p.output);
             applyFilterFlags(notes, flags);
             break;
         }
@@ -183,7 +174,7 @@ bool Session::writeParameterFile(ParameterFile kind, const std::filesystem::path
     switch (kind) {
         case ParameterFile::Equalizer: return writeEqualizerFile(path, equalizerOf(d));
         case ParameterFile::HarmonicModel: return writeHarmonicModelFile(path, harmonicModelOf(d));
-        case ParameterFile::Filter: return writeFilterFile(path, filterFlagsOf(d));
+        case ParameterFile::Filter: return writeFilterFile(path, parts_->output.noteFilter());
     }
     return false;
 }

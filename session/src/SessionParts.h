@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DeviceChoice.h"
+#include "SpscQueue.h"
 #include "Transport.h"
 #include "audio/CaptureHost.h"
 #include "audio/ConversionHost.h"
@@ -59,6 +60,9 @@ struct Session::Parts final : private CaptureHost,
             host.sessionEvent(SessionEvent::CaptureRecovered);
     }
     PlayerNotify* playerNotify() { return this; }
+    // The settings as they stand: the model with what the engine and the
+    // note output changed since it was filled.
+    void collectSettings(SettingsModel& model) const;
     void setRecording(int32_t recording, int32_t armed);
     bool recording() const;
     bool recordingArmed() const;
@@ -91,6 +95,12 @@ struct Session::Parts final : private CaptureHost,
     // A file played as Open was pressed: the one opened plays too.
     bool playAfterOpen = false;
 
+    // Locks, in the order they may be taken (never the other way round): the
+    // detector's mutex (its records, settings and RecordLink, the note
+    // output's words and flags, the recorder's slots and events), then the
+    // note output's device send lock, then the player's own locks. The
+    // detector's thread holds only the first two and never waits for this
+    // thread: what it reports for the session goes into `reports`.
     NoteDetector detector;
     DetectorNoteBank bank{detector};
     MidiStreamPlayer player;
@@ -104,6 +114,10 @@ struct Session::Parts final : private CaptureHost,
     RecorderConversion conversionRecording;
     WaveFileReader reader;
     Transport transport;
+    // What the detector reports for the session's thread, pushed with the
+    // detector's lock held (one producer at a time) and taken by
+    // Session::takeReports: no allocation and no wait on the audio path.
+    SpscQueue<SessionTask, 256> reports;
     // The length of the file being converted, from the worker; -1 when taken.
     std::atomic<int32_t> conversionLengthMs{-1};
     std::atomic<int32_t> fileLengthMs{0};  // kept for the progress
@@ -156,8 +170,8 @@ private:
         if (!quietOutput) reportOutput(text);
     }
     void outputChanged() override { changed(); }
-    void armedRecordingStarted() override { host.post({SessionTask::Kind::ArmedRecordingStarted}); }
-    void autoTuneProposed(int target) override { host.post({SessionTask::Kind::TuneMoved, target}); }
+    void armedRecordingStarted() override { reports.push({SessionTask::Kind::ArmedRecordingStarted}); }
+    void autoTuneProposed(int target) override { reports.push({SessionTask::Kind::TuneMoved, target}); }
     // PlayerNotify
     void postPlayerMessage(uint32_t message) override {
         host.post({SessionTask::Kind::PlayerMessage, message});
@@ -166,8 +180,15 @@ private:
     // What opening a settings file needs of the note output.
     class FileOutputs final : public SettingsFileOutputs {
     public:
-        explicit FileOutputs(NoteOutput& output) : output_(output) {}
-        void allNotesOff() override { output_.allNotesOff(); }  // the detector's lock is held
+        FileOutputs(NoteOutput& output, const SettingsModel& model) : output_(output), model_(model) {}
+        // The detector's lock is held: the notes end with the words they
+        // sounded with, and the output takes the file's controls and note
+        // filter in the same step.
+        void allNotesOff() override {
+            output_.allNotesOff();
+            output_.takeControlsHeld();
+            output_.setNoteFilterHeld(model_.notMuted);
+        }
         void sendProgramChange(int channel, int program) override {
             output_.sendProgramChange(channel, program);
             // The file's pitch bend as if set now: its range goes out, or
@@ -177,10 +198,11 @@ private:
 
     private:
         NoteOutput& output_;
+        const SettingsModel& model_;
     };
 
 public:
-    FileOutputs fileOutputs{output};
+    FileOutputs fileOutputs{output, settings};
 };
 
 }  // namespace reviv

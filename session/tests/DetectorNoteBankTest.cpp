@@ -1,6 +1,6 @@
-// The note output over the real detector: its handlers rebuild the
-// detector's notes inside their own locked sections, and what they change
-// stays the detector's setting for its later rebuilds.
+// The note output over the real detector: its handlers store the controls in
+// the detector's settings inside their own locked sections and build the
+// notes' words from them, also after the detector's own rebuilds.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,9 +32,21 @@ protected:
         s.harmonicScale = {1000, 0, 0, 0};  // flat model: a sine is its own note
         return s;
     }
+    // The note-on word a key of note i sends now.
     uint32_t onWord(int i) {
+        system.clearEvents();
+        {
+            std::lock_guard lock(detector.mutex());
+            out.keyboardNoteOn(i);
+            out.keyboardNoteOff(i);
+        }
+        const std::vector<uint32_t> words = system.shortWords();
+        return words.empty() ? 0 : words.front();
+    }
+
+    void takeControls() {
         std::lock_guard lock(detector.mutex());
-        return detector.note(i).noteOnMsg;
+        out.takeControlsHeld();
     }
 
     NoteDetector detector;
@@ -58,9 +70,11 @@ TEST_F(DetectorBank, OutputChangesBecomeTheDetectorsOwnSettings) {
         {"channel", [&] { out.onChannelChanged(3); }, test::noteOnWord(71, 3, 100), 2, 3, 100},
         {"volume", [&] { out.onVolumeChanged(64); }, test::noteOnWord(71, 3, 64), 2, 3, 64},
         // The detector's own rebuilds keep what the output set.
-        {"rebuild of every derived value", [&] { detector.applySettings(); }, test::noteOnWord(71, 3, 64), 2, 3, 64},
+        {"rebuild of every derived value", [&] { detector.applySettings(); takeControls(); },
+         test::noteOnWord(71, 3, 64), 2, 3, 64},
         {"transpose down", [&] { out.onTransposeChanged(-1); }, test::noteOnWord(68, 3, 64), -1, 3, 64},
-        {"settings file rebuild", [&] { detector.applySettingsFile(); }, test::noteOnWord(68, 3, 64), -1, 3, 64},
+        {"settings file rebuild", [&] { detector.applySettingsFile(); takeControls(); },
+         test::noteOnWord(68, 3, 64), -1, 3, 64},
     };
     for (const Step& s : steps) {
         s.change();
@@ -70,8 +84,11 @@ TEST_F(DetectorBank, OutputChangesBecomeTheDetectorsOwnSettings) {
         EXPECT_EQ(a.output.channel, s.channel) << s.name;
         EXPECT_EQ(a.output.volume, s.volume) << s.name;
     }
+    out.onSpeakerBoxToggled(true);
     std::lock_guard lock(detector.mutex());
-    EXPECT_EQ(detector.note(47).speakerFreq, 415) << "A4 a semitone down";
+    out.keyboardNoteOn(47);
+    EXPECT_EQ(speaker.current(), 415u) << "A4 a semitone down";
+    out.keyboardNoteOff(47);
 }
 
 TEST_F(DetectorBank, AllNotesOffForgetsTheSingleVoiceNote) {

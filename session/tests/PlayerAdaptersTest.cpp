@@ -41,9 +41,9 @@ protected:
     void recordNote(int note, uint32_t on, uint32_t off) {
         std::lock_guard lock(mutex);
         link.recordClock = on;
-        recorder.noteStarted(note);
+        recorder.noteStarted(NoteEvent{.note = note}, test::wordsOf(note));
         link.recordClock = off;
-        recorder.noteEnded(note);
+        recorder.noteEnded(NoteEvent{.note = note}, test::wordsOf(note));
     }
     bool start(const TransportPosition& t) {
         const bool ok = recorder.startRecording(t);
@@ -67,14 +67,9 @@ protected:
     PlayerLiveStream live{player};
 
     RecordLink link;
-    std::array<NoteFilter, NoteCount> notes = [] {
-        std::array<NoteFilter, NoteCount> n{};
-        for (int i = 0; i < NoteCount; ++i) test::setWords(n[static_cast<size_t>(i)], i);
-        return n;
-    }();
     const OutputControls controls;
     std::mutex mutex;
-    MidiRecorder recorder{link, notes.data(), controls, mutex, document, test::fixedVolume()};
+    MidiRecorder recorder{link, controls, mutex, document, test::fixedVolume()};
 };
 
 TEST_F(PlayerAdapters, LiveStreamIsOpenOnlyWhilePlayingOrPaused) {

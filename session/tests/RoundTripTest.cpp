@@ -9,6 +9,7 @@
 #include "engine/NoteFilter.h"
 #include "engine/RecordLink.h"
 #include "midi/MidiRecorder.h"
+#include "midi/NoteWords.h"
 #include "platform/FakeMidiStreamSystem.h"
 #include "playback/MidiStreamPlayer.h"
 #include "playback/SmfReader.h"
@@ -55,15 +56,12 @@ struct HeldDocument {
 // Records a note, then a chord of two and a keyboard note into `document`.
 void record(MidiDocument& document, const TransportPosition& transport) {
     RecordLink link;
-    std::array<NoteFilter, NoteCount> notes{};
-    for (int i = 0; i < NoteCount; ++i) {
-        notes[i].noteOnMsg = 0x91u | (static_cast<uint32_t>(i + 22) << 8) | (90u << 16);
-        notes[i].noteOffMsg = 0x81u | (static_cast<uint32_t>(i + 22) << 8);
-        notes[i].level = static_cast<float>(i);
-    }
+    NoteWords words;
+    words.build(0, 1, 90);
+    const auto event = [](int i) { return NoteEvent{.note = i, .level = static_cast<float>(i)}; };
     std::mutex mutex;
     const OutputControls controls{.channel = 1, .instrument = 40};
-    MidiRecorder recorder(link, notes.data(), controls, mutex, document);
+    MidiRecorder recorder(link, controls, mutex, document);
     ASSERT_TRUE(recorder.startRecording(transport));
     {
         std::lock_guard<std::mutex> g(mutex);
@@ -71,16 +69,16 @@ void record(MidiDocument& document, const TransportPosition& transport) {
         const uint32_t base = link.recordClock;
         const auto at = [&](uint32_t offset) { link.recordClock = base + offset; };
         at(11025);
-        recorder.noteStarted(40);
+        recorder.noteStarted(event(40), words[40]);
         at(22050);
-        recorder.noteEnded(40);
-        recorder.noteStarted(44);
-        recorder.noteStarted(47);
-        recorder.recordKeyboardOn(60);  // taken only when not converting
+        recorder.noteEnded(event(40), words[40]);
+        recorder.noteStarted(event(44), words[44]);
+        recorder.noteStarted(event(47), words[47]);
+        recorder.recordKeyboardOn(60, words[60].on);  // taken only when not converting
         at(33075);
-        recorder.noteEnded(44);
-        recorder.noteEnded(47);
-        recorder.recordKeyboardOff(60);
+        recorder.noteEnded(event(44), words[44]);
+        recorder.noteEnded(event(47), words[47]);
+        recorder.recordKeyboardOff(60, words[60].off);
         at(40000);
         link.recording = 0;
     }

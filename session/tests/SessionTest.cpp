@@ -23,14 +23,19 @@ TEST(Session, StartTakesTheProfilesSettingsAndWindowKeys) {
     settings.midiChannel = 4;
     settings.volume = 77;
     settings.midiInstrument = 40;
+    settings.notMuted[5] = 0;
     WiredRig rig(settings);
 
-    // Note words carry transpose, channel and volume; opening the port sent
-    // the program change for the channel and instrument.
-    EXPECT_EQ(rig.detector.note(47).noteOnMsg, test::noteOnWord(47 + 22 + 3, 4, 77));
+    // Opening the port sent the program change for the channel and
+    // instrument; the note words carry transpose, channel and volume.
+    rig.session.keyboardNoteOn(47);
     const std::vector<uint32_t> words = rig.words();
-    ASSERT_FALSE(words.empty());
+    ASSERT_GE(words.size(), 2u);
     EXPECT_EQ(words.front(), 0xC4u | (40u << 8));
+    EXPECT_EQ(words.back(), test::noteOnWord(47 + 22 + 3, 4, 77));
+    rig.session.keyboardNoteOff(47);
+    EXPECT_FALSE(rig.session.notMuted(5));
+    EXPECT_TRUE(rig.session.notMuted(6));
     EXPECT_EQ(rig.session.state().midiOut, (DeviceList{{"MIDI Mapper", WiredRig::PortName}, 1}));
     EXPECT_TRUE(rig.output.midiOutIsOpen());
     EXPECT_FALSE(rig.session.state().waveInButtonOn);
@@ -223,9 +228,9 @@ TEST(Session, KeyboardNotesSoundAndAreRecorded) {
     rig.outs.clearEvents();
     ASSERT_TRUE(rig.startRecording());
     rig.session.keyboardNoteOn(47);
-    EXPECT_EQ(rig.detector.note(47).keyboardOn, 1);
+    EXPECT_TRUE(rig.session.keyboardOn(47));
     rig.session.keyboardNoteOff(47);
-    EXPECT_EQ(rig.detector.note(47).keyboardOn, 0);
+    EXPECT_FALSE(rig.session.keyboardOn(47));
     EXPECT_EQ(rig.words(), (std::vector<uint32_t>{test::noteOnWord(69, 0, 100), test::noteOffWord(69, 0)}));
     const RecordingResult r = rig.finishRecording();
     EXPECT_EQ(r.outcome, RecordOutcome::TrackAdded);
@@ -247,6 +252,11 @@ TEST(Session, AnArmedRecordingStartsAtTheFirstNoteOrEndsEmptyWhenDisarmed) {
     rig.feed(signal);
     EXPECT_TRUE(rig.session.recording());
     EXPECT_FALSE(rig.session.recordingArmed());
+    // The detector's thread only queued its report; the session's thread
+    // takes it and the position display follows the take's clock.
+    EXPECT_FALSE(rig.session.state().positionIsRecordClock);
+    rig.session.takeReports();
+    EXPECT_TRUE(rig.session.state().positionIsRecordClock);
     EXPECT_EQ(rig.session.finishRecording().outcome, RecordOutcome::TrackAdded);
 }
 

@@ -1,10 +1,13 @@
 // Settings applied from the window's thread while another thread feeds the
-// detector: every path takes the detector's lock, so this runs clean under
-// the thread sanitizer.
-#include "session/DetectorNoteSwitch.h"
+// detector and its notes reach the note output: every path takes the
+// detector's lock, so this runs clean under the thread sanitizer.
+#include "midi/NoteOutput.h"
+#include "platform/FakeMidiOut.h"
+#include "platform/FakeSpeaker.h"
+#include "session/DetectorNoteBank.h"
+#include "session/OutputNoteSwitch.h"
 #include "settings/EngineSettings.h"
 
-#include "RecordingListener.h"
 #include "testsupport/Tones.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +19,37 @@
 namespace reviv {
 namespace {
 
-class CountingListener final : public NoteListener, public SettingsFileOutputs {
+// What the note output reports: counted, under the detector's lock.
+class CountingRecorder final : public NoteRecorder {
 public:
-    void noteOn(int) override { ++events; }
-    void noteOff(int) override { ++events; }
+    void noteStarted(const NoteEvent&, const NoteWordPair&) override { ++events; }
+    void noteEnded(const NoteEvent&, const NoteWordPair&) override { ++events; }
+    void recordKeyboardOn(int, uint32_t) override {}
+    void recordKeyboardOff(int, uint32_t) override {}
+    void pitchBent(uint32_t, uint32_t) override {}
+    void volumeChanged(int) override {}
+    int events = 0;
+};
+
+class QuietHost final : public NoteOutputHost {
+public:
+    void outputFailed(const std::string&) override {}
+    void outputChanged() override {}
     void armedRecordingStarted() override {}
     void autoTuneProposed(int) override {}
-    void allNotesOff() override { ++events; }
-    void sendProgramChange(int, int) override {}
-    int events = 0;  // touched only under the detector's lock or by one thread
+};
+
+class FileOutputs final : public SettingsFileOutputs {
+public:
+    explicit FileOutputs(NoteOutput& output) : output_(output) {}
+    void allNotesOff() override {
+        output_.allNotesOff();
+        output_.takeControlsHeld();
+    }
+    void sendProgramChange(int channel, int program) override { output_.sendProgramChange(channel, program); }
+
+private:
+    NoteOutput& output_;
 };
 
 TEST(SettingsConcurrency, SettingsChangeWhileSamplesFlow) {
@@ -32,8 +57,14 @@ TEST(SettingsConcurrency, SettingsChangeWhileSamplesFlow) {
     SettingsModel model;
     model.harmonicScale = {1000, 0, 0, 0};
     startEngine(d, 100, model);
-    CountingListener sink;
-    d.setListener(&sink);
+    DetectorNoteBank bank(d);
+    FakeMidiOutSystem ports({{0, "Port A"}});
+    FakeSpeaker speaker;
+    CountingRecorder recorder;
+    QuietHost host;
+    NoteOutput output(bank, ports, speaker, recorder, host, nullptr);
+    output.openMidiOut();
+    d.setListener(&output);
 
     std::atomic<bool> done{false};
     std::atomic<int> buffers{0};
@@ -47,8 +78,8 @@ TEST(SettingsConcurrency, SettingsChangeWhileSamplesFlow) {
         }
     });
 
-    DetectorNoteSwitch sw(d, &sink);
-    CountingListener outputs;
+    OutputNoteSwitch sw(output);
+    FileOutputs outputs(output);
     // At least 40 rounds, and on until the audio thread has run alongside.
     int round = 0;
     for (; round < 40 || (buffers.load() < 200 && round < 100000); ++round) {
@@ -66,7 +97,7 @@ TEST(SettingsConcurrency, SettingsChangeWhileSamplesFlow) {
     done = true;
     audio.join();
     d.setListener(nullptr);
-    EXPECT_EQ(filterFlagsOf(d)[0], (round - 1) % 2);  // the last round's flags stay
+    EXPECT_EQ(output.noteFilter()[0], (round - 1) % 2);  // the last round's flags stay
     EXPECT_GE(buffers.load(), 1);
 }
 

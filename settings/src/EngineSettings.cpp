@@ -25,7 +25,7 @@ AnalysisSettings analysisSettingsOf(const SettingsModel& model) {
 }
 
 void storeInEngine(NoteDetector& detector, const SettingsModel& model) {
-    detector.storeSettings(analysisSettingsOf(model), model.equalizerPos, model.notMuted);
+    detector.storeSettings(analysisSettingsOf(model), model.equalizerPos);
 }
 
 void loadSettingsIntoEngine(const Profile& profile, SettingsModel& model, NoteDetector& detector) {
@@ -34,7 +34,7 @@ void loadSettingsIntoEngine(const Profile& profile, SettingsModel& model, NoteDe
 }
 
 void startEngine(NoteDetector& detector, int spectrumHeight, SettingsModel& model) {
-    detector.startUp(spectrumHeight, analysisSettingsOf(model), model.equalizerPos, model.notMuted);
+    detector.startUp(spectrumHeight, analysisSettingsOf(model), model.equalizerPos);
     model.harmonicScale = detector.settingsSnapshot().harmonicScale;
 }
 
@@ -76,10 +76,7 @@ void collectEngineSettings(const NoteDetector& detector, SettingsModel& model) {
     model.singleVoice = a.singleVoice;
     model.autoTune = a.autoTune;
     model.harmonicScale = a.harmonicScale;
-    for (int i = 0; i < NoteCount; ++i) {
-        model.equalizerPos[i] = detector.note(i).equalizerPos;
-        model.notMuted[i] = detector.note(i).notMuted;
-    }
+    for (int i = 0; i < NoteCount; ++i) model.equalizerPos[i] = detector.note(i).equalizerPos;
 }
 
 void applyEqualizer(NoteDetector& detector, const EqualizerValues& values) {
@@ -109,13 +106,6 @@ EqualizerValues equalizerOf(const NoteDetector& detector) {
 
 HarmonicValues harmonicModelOf(const NoteDetector& detector) {
     return detector.settingsSnapshot().harmonicScale;
-}
-
-FilterFlags filterFlagsOf(const NoteDetector& detector) {
-    std::lock_guard lock(detector.mutex());
-    FilterFlags f{};
-    for (int i = 0; i < NoteCount; ++i) f[i] = detector.note(i).notMuted;
-    return f;
 }
 
 }  // namespace reviv

@@ -36,14 +36,12 @@ TEST(EngineSettings, StartUpAppliesEveryLoadedValue) {
     NoteDetector d;
     startEngine(d, 100, model);
 
+    EXPECT_EQ(model.notMuted[3], 0);  // for the note output
+    EXPECT_EQ(model.notMuted[4], 1);
     std::lock_guard lock(d.mutex());
-    EXPECT_EQ(d.note(47).noteOnMsg, 0x92u | (74u << 8) | (90u << 16));
-    EXPECT_EQ(d.note(47).noteOffMsg, 0x82u | (74u << 8));
-    EXPECT_EQ(d.note(0).speakerFreq, 38);  // 38.89 Hz at transpose 5
+    EXPECT_EQ(d.outputControls(), (OutputControls{5, 2, 90, 0, 0, 2}));
     EXPECT_FLOAT_EQ(d.note(47).equalizerGain, 1.0f);
     EXPECT_NEAR(d.note(46).equalizerGain, 2.657f, 0.001f);
-    EXPECT_EQ(d.note(3).notMuted, 0);
-    EXPECT_EQ(d.note(4).notMuted, 1);
     EXPECT_EQ(d.gatePixels(), 0);
     EXPECT_EQ(d.settings().sensitivityValue, 1000);
     EXPECT_NEAR(d.inputScale(), 0.00188092f * 512, 0.0001f);
@@ -77,7 +75,7 @@ TEST(EngineSettings, TheLoadResetsAutoTuneWithTheSelectivityOfThatMoment) {
     EXPECT_NEAR(d.neighbourLeak(), 0.788f, 0.001f);  // the new, wider filters, computed after the reset
 }
 
-TEST(EngineSettings, OpeningASettingsFileSilencesWithTheOldWordsThenRebuilds) {
+TEST(EngineSettings, OpeningASettingsFileSilencesUnderTheNewControlsAndForgetsTheNotes) {
     TempFolder dir;
     NoteDetector d;
     SettingsModel model;
@@ -99,11 +97,14 @@ TEST(EngineSettings, OpeningASettingsFileSilencesWithTheOldWordsThenRebuilds) {
     openSettingsFile(file, model, d, outputs);
 
     EXPECT_EQ(outputs.events, (std::vector<std::string>{"all off", "program 9 40"}));
-    EXPECT_EQ(outputs.offWords, (std::vector<uint32_t>{0x80u | (69u << 8), 0x80u | (82u << 8)}));
+    // The outputs end the sounding notes with the words they sounded with and
+    // take the file's controls in the same locked step.
+    EXPECT_EQ(outputs.offNotes, (std::vector<int>{47, 60}));
+    EXPECT_EQ(outputs.controlsAtOff.transpose, 12);
+    EXPECT_EQ(outputs.controlsAtOff.channel, 9);
     EXPECT_EQ(model, saved);
     std::lock_guard lock(d.mutex());
     for (int i = 0; i < NoteCount; ++i) EXPECT_EQ(d.note(i).detectedOn, 0) << i;
-    EXPECT_EQ(d.note(47).noteOffMsg, 0x89u | (81u << 8));
     EXPECT_EQ(d.currentVoice(), 0);
     EXPECT_FLOAT_EQ(d.harmonicWeight(1), 0.0f);
 }
@@ -117,7 +118,6 @@ TEST(EngineSettings, CollectedEngineValuesAreWhatASaveWrites) {
     startEngine(d, 100, model);
     d.setTunePosition(250);
     d.setEqualizer(5, 1234);
-    d.setNotMuted(6, false);
     d.setHarmonicScale({0, -3, 500, 200});
     d.setGatePosition(100);
     d.setSensitivityPosition(300);
@@ -133,7 +133,6 @@ TEST(EngineSettings, CollectedEngineValuesAreWhatASaveWrites) {
     expected.midiInstrument = 5;
     expected.tunePosition = 250;
     expected.equalizerPos[5] = 1234;
-    expected.notMuted[6] = 0;
     expected.harmonicScale = {1, 0, 500, 200};  // raised by the engine, saved so
     expected.gatePosition = 100;
     expected.sensitivityPosition = 300;

@@ -1,6 +1,6 @@
 #pragma once
 // A note sink that writes down what reaches it, for checking which notes an
-// operation sounds or silences, and with which words.
+// operation sounds or silences, and which output controls are in force then.
 #include "engine/NoteDetector.h"
 #include "engine/NoteListener.h"
 #include "settings/SettingsFileOutputs.h"
@@ -15,25 +15,27 @@ class RecordingListener final : public NoteListener, public SettingsFileOutputs 
 public:
     explicit RecordingListener(const NoteDetector* detector = nullptr) : detector_(detector) {}
 
-    void noteOn(int note) override { events.push_back("on " + std::to_string(note)); }
-    void noteOff(int note) override { events.push_back("off " + std::to_string(note)); }
+    void noteOn(const NoteEvent& e) override { events.push_back("on " + std::to_string(e.note)); }
+    void noteOff(const NoteEvent& e) override { events.push_back("off " + std::to_string(e.note)); }
     void armedRecordingStarted() override { events.push_back("armed"); }
     void autoTuneProposed(int target) override { events.push_back("tune " + std::to_string(target)); }
 
-    // Notes every sounding note with the note-off word it would be silenced
-    // with now (called with the detector's lock held).
+    // Notes every sounding note, and the transpose and channel the engine
+    // holds at that moment (called with the detector's lock held).
     void allNotesOff() override {
         events.push_back("all off");
         if (detector_ == nullptr) return;
         for (int i = 0; i < NoteCount; ++i)
-            if (detector_->note(i).detectedOn) offWords.push_back(detector_->note(i).noteOffMsg);
+            if (detector_->note(i).detectedOn) offNotes.push_back(i);
+        controlsAtOff = detector_->outputControls();
     }
     void sendProgramChange(int channel, int program) override {
         events.push_back("program " + std::to_string(channel) + " " + std::to_string(program));
     }
 
     std::vector<std::string> events;
-    std::vector<uint32_t> offWords;
+    std::vector<int> offNotes;
+    OutputControls controlsAtOff;
 
 private:
     const NoteDetector* detector_;

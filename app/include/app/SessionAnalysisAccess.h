@@ -15,7 +15,7 @@ public:
     bool inputActive() const override;
     bool captureWanted() const override;
     void snapshot(NoteSnapshot& out) const override;
-    int spectrumHeight() const override;
+    int amplitudeScale() const override;
     int gatePixels() const override;
     CurveValues curveValues() const override;
     int32_t equalizerPos(int note) const override;

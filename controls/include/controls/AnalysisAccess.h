@@ -33,12 +33,14 @@ public:
     virtual bool captureWanted() const = 0;
 
     // --- Display values ---
-    // Amplitude, energy, equalizer gain and on flags of all 88 notes, copied
-    // in one piece. GUI thread.
+    // Amplitude, energy, equalizer gain and position, the detected flag and
+    // the keyboard and filter flags of all 88 notes, copied in one piece (one
+    // lock, not one per note). GUI thread.
     virtual void snapshot(NoteSnapshot& out) const = 0;
-    // The engine's amplitude scale: one unit of amplitude is one pixel. GUI thread.
-    virtual int spectrumHeight() const = 0;
-    // The gate level as a height in pixels above the spectrum's bottom. GUI thread.
+    // The analysis's amplitude scale: the amplitude that fills a display's
+    // height. GUI thread.
+    virtual int amplitudeScale() const = 0;
+    // The gate level in units of the amplitude scale. GUI thread.
     virtual int gatePixels() const = 0;
     // Bandwidth and leak levels, read together. GUI thread.
     virtual CurveValues curveValues() const = 0;

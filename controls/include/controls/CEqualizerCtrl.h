@@ -52,7 +52,10 @@ protected:
     void render(QImage& canvas) override;
 
 private:
-    void paintNote(QImage& canvas, int note);
+    // The bar of `note` with its marker at equalizer position `pos`.
+    void paintNote(QImage& canvas, int note, int32_t pos);
+    // Every bar, from one snapshot of the positions.
+    void paintAll(QImage& canvas);
 
     AnalysisAccess& access_;
     int lastNote_ = -1;

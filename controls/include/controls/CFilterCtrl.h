@@ -55,7 +55,10 @@ protected:
     void render(QImage& canvas) override;
 
 private:
-    void paintNote(QImage& canvas, int note);
+    // The lamp of `note`, lit when `on`.
+    void paintNote(QImage& canvas, int note, bool on);
+    // Every lamp, from one snapshot of the flags.
+    void paintAll(QImage& canvas);
 
     AnalysisAccess& access_;
     int lastNote_ = -1;  // note of the last drag position handled

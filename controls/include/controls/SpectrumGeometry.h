@@ -1,16 +1,20 @@
 #pragma once
 // Where the spectrum display draws: one bar per note at x = 2 + 4i, its top
-// at the spectrum height less the note's value, and the gate line.
+// at the display's height less the note's value in pixels, and the gate line.
 #include "engine/NoteSnapshot.h"
 
 namespace reviv::spectrum {
 
 constexpr int barX(int note) { return 2 + 4 * note; }  // the columns' centre
 
-// Top row of a bar of value v (pixels of amplitude): spectrumHeight - v, v
-// truncated towards zero, limited to -1..spectrumHeight. A value that is not
-// a number draws an empty bar.
-int barTop(float value, int spectrumHeight);
+// Top row of a bar of value v (in pixels): pixelHeight - v, v truncated
+// towards zero, limited to -1..pixelHeight. A value that is not a number
+// draws an empty bar.
+int barTop(float value, int pixelHeight);
+
+// A value on the amplitude scale in pixels of a display `pixelHeight` high,
+// where the scale's full amplitude fills it: unchanged when both are the same.
+float toPixels(float value, int amplitudeScale, int pixelHeight);
 
 // The timer's value of a note: amplitude times equalizer gain (one float product).
 inline float levelValue(const NoteView& note) { return note.amplitude * note.equalizerGain; }
@@ -18,8 +22,8 @@ inline float levelValue(const NoteView& note) { return note.amplitude * note.equ
 float energyValue(const NoteView& note);
 
 // Row of the gate line in a client area `clientHeight` high: the gate's
-// height in pixels is scaled from the spectrum height to the client height.
-// A row outside 0..clientHeight-1 means no line.
-int gateLineRow(int gatePixels, int clientHeight, int spectrumHeight);
+// height is scaled from the amplitude scale to the client height. A row
+// outside 0..clientHeight-1 means no line.
+int gateLineRow(int gatePixels, int clientHeight, int amplitudeScale);
 
 }  // namespace reviv::spectrum

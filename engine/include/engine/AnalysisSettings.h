@@ -1,6 +1,6 @@
 #pragma once
 // The user's analysis parameters as their controls store them, and the
-// output controls the notes' words are built from. Slider positions are what
+// output controls kept with them. Slider positions are what
 // is saved; the engine derives its values from them through the detector's
 // set-up operations.
 #include <array>

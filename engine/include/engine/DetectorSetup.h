@@ -39,27 +39,23 @@ public:
     void computeCoefficients(double beta, int tunePos);
     void scaleInputs(int sensitivityValue, int spectrumHeight);
     void setEqualizer(int i, int pos);
-    void computeSpeakerFreqs(double transpose);
-    void buildNoteMessages(int transpose, int channel, int velocity);
     void computeSharpness();
     void computeGate();
     void computeHarmonicModel();
     void resetAutoTune();
 
     // --- Start-up and settings ---
-    // The fixed start-up order: tables, reset, per-note flags, display
-    // height, storeSettings, applySettings.
+    // The fixed start-up order: tables, reset, amplitude scale,
+    // storeSettings, applySettings.
     void startUp(int spectrumHeight, const AnalysisSettings& settings,
-                 std::span<const int32_t, NoteCount> equalizerPos,
-                 std::span<const int32_t, NoteCount> notMuted);
-    // The same with every equalizer at 970 and every note unmuted.
+                 std::span<const int32_t, NoteCount> equalizerPos);
+    // The same with every equalizer at 970.
     void startUp(int spectrumHeight, const AnalysisSettings& settings);
     void setSpectrumHeight(int height);
     // Stores loaded settings as the profile load does: values only, then
     // resetAutoTune (with the neighbourLeak of this moment) and computeGate.
     void storeSettings(const AnalysisSettings& settings,
-                       std::span<const int32_t, NoteCount> equalizerPos,
-                       std::span<const int32_t, NoteCount> notMuted);
+                       std::span<const int32_t, NoteCount> equalizerPos);
     // Recomputes every derived value in the start-up order.
     void applySettings();
     // Recomputes after a settings file was loaded: method reset, then the
@@ -73,17 +69,13 @@ public:
     bool setSelectivityPosition(int pos);
     bool setSharpnessPosition(int pos);
     bool setGatePosition(int pos);
-    void setTranspose(int semitones);  // speaker frequencies and note messages
-    void setChannel(int channel);      // note messages
-    void setVolume(int velocity);      // velocity byte of every non-zero note-on word
     void setHarmonicScale(const std::array<int32_t, 4>& scale);
     void setMethod(bool singleVoice);  // also clears detectedOn and currentVoice
     void setAutoTune(bool on);
-    void setNotMuted(int i, bool notMuted);
-    void setKeyboardOn(int i, bool on);
     void setListener(NoteListener* listener);
 
     // --- Locked reads ---
+    // The analysis's values of the 88 notes; the outputs' flags keep what `out` held.
     void snapshot(NoteSnapshot& out) const;
     AnalysisSettings settingsSnapshot() const;
     std::mutex& mutex() const { return mutex_; }
@@ -138,18 +130,13 @@ protected:
     void computeCoefficientsUnlocked(double beta, int tunePos);
     void scaleInputsUnlocked(int sensitivityValue, int spectrumHeight);
     void setEqualizerUnlocked(int i, int pos);
-    void computeSpeakerFreqsUnlocked(double transpose);
-    void buildNoteMessagesUnlocked(int transpose, int channel, int velocity);
-    void setTransposeUnlocked(int semitones);
-    void setChannelUnlocked(int channel);
-    void setVolumeUnlocked(int velocity);
+    void snapshotUnlocked(NoteSnapshot& out) const;
     void computeSharpnessUnlocked();
     void computeGateUnlocked();
     void computeHarmonicModelUnlocked();
     void resetAutoTuneUnlocked();
     void storeSettingsUnlocked(const AnalysisSettings& settings,
-                               std::span<const int32_t, NoteCount> equalizerPos,
-                               std::span<const int32_t, NoteCount> notMuted);
+                               std::span<const int32_t, NoteCount> equalizerPos);
     void applySettingsUnlocked();
     void resetMethodUnlocked();
     bool setTunePositionUnlocked(int pos);
@@ -173,6 +160,9 @@ protected:
         int couplingCount = 0;
     };
 
+    // Lock order: this lock comes first. A listener may take its own locks
+    // inside it (an output's device send lock, a stream's send lock); no
+    // code may take it while holding one of those.
     mutable std::mutex mutex_;
     std::array<NoteFilter, NoteCount> notes_{};
     AnalysisSettings settings_{};

@@ -66,16 +66,17 @@ public:
 
     // --- The note output's changes; the caller holds mutex() (the output
     // ends and restarts the sounding notes around them in the same locked
-    // step). Each is the locking change without the lock ---
-    void setTransposeHeld(int semitones) { setTransposeUnlocked(semitones); }
-    void setChannelHeld(int channel) { setChannelUnlocked(channel); }
-    void setVolumeHeld(int velocity) { setVolumeUnlocked(velocity); }
+    // step). The analysis keeps the output controls with its settings and
+    // reads only pitchBend ---
+    void setTransposeHeld(int semitones) { settings_.output.transpose = semitones; }
+    void setChannelHeld(int channel) { settings_.output.channel = channel; }
+    void setVolumeHeld(int velocity) { settings_.output.volume = velocity; }
     void setInstrumentHeld(int program) { settings_.output.instrument = program; }
     void setPitchBendHeld(bool on) { settings_.output.pitchBend = on ? 1 : 0; }
     void setPitchBendRangeHeld(int semitones) { settings_.output.bendRange = semitones; }
     void resetCurrentVoiceHeld() { currentVoice_ = 0; }
-    // A key of the on-screen keyboard, set in the same locked step that sounds it.
-    void setKeyboardOnHeld(int i, bool on) { rec(i).keyboardOn = on ? 1 : 0; }
+    // snapshot() for a caller that holds mutex() and adds to it in the same step.
+    void snapshotHeld(NoteSnapshot& out) const { snapshotUnlocked(out); }
 
     // --- Audio ---
     void processSample(float x);
@@ -173,6 +174,8 @@ private:
     // The same with the lag given; `attack`: the note's sound begins anew.
     void sendOn(int i, uint32_t lag, bool attack);
     void sendOff(int i, uint32_t lag);
+    // What the listener hears of note i now.
+    NoteEvent eventOf(int i, uint32_t lag, bool attack) const;
     // The automatic analysis's strokes (NoteAttacks.cpp): every sounding
     // note that still peaks (at the quick steps when `quick`) and was struck
     // again ends where the new stroke began and starts anew there.

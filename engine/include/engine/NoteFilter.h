@@ -1,7 +1,8 @@
 #pragma once
 // One note analyser of the bank: index i is the semitone f = 440 * 2^((i - 47) / 12).
-// The detector owns 88 of them for the whole run; displays and outputs read the
-// fields noted below, everything else is the engine's own working state.
+// The detector owns 88 of them for the whole run; displays read the fields
+// noted below, everything else is the engine's own working state. What a
+// note becomes on the outputs is theirs (NoteEvent, NoteListener).
 #include <array>
 #include <cstdint>
 
@@ -25,7 +26,7 @@ struct NoteFilter {
     float energyBound = 0;
     float fitTarget = 0;
     float energy = 0;       // read by the spectrum display
-    float level = 0;        // loudness taken by the recorder
+    float level = 0;        // loudness at the last peak, reported with every note event
     int32_t equalizerPos = 0;
     float equalizerGain = 0;
     float equalizerGainSq = 0;
@@ -38,14 +39,9 @@ struct NoteFilter {
     std::array<BlockWeight, BlockLength> blockTable{};
     float accRe = 0;
     float accIm = 0;
-    uint16_t speakerFreq = 0;   // 0 = not playable on the speaker
     int32_t detectedOn = 0;
-    int32_t keyboardOn = 0;
     int32_t rising = 0;
     int32_t peakOld = 0, peakPrev = 0, peakNow = 0;
-    int32_t notMuted = 1;
-    uint32_t noteOnMsg = 0;     // packed short message, 0 when the note number is outside 0..127
-    uint32_t noteOffMsg = 0;
 };
 
 }  // namespace reviv

@@ -1,8 +1,9 @@
 #pragma once
 // The controls that shape what the notes sound like on MIDI: transpose,
-// channel and volume, from which the detector builds every note's words, and
+// channel and volume, from which the note output builds every note's words,
 // the instrument the output device and a recorded track play with, and
-// whether the sung pitch between the semitones is sent as pitch bend. The note
+// whether the sung pitch between the semitones is sent as pitch bend (the
+// one the analysis reads: it then reports the notes' pitch). The note
 // detector keeps the one copy, in its settings under its lock; the note
 // output and the recorder read it there.
 #include <cstdint>

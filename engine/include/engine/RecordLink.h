@@ -23,15 +23,6 @@ struct RecordLink {
     int32_t autoRecordArmed = 0;
     uint32_t recordClock = 0;
     NoteSlot* slots = nullptr;  // 88 slots while the recorder has a table, else null
-    // During a noteOn or noteOff call: engine samples from the estimated start
-    // (or end) of that note's sound back to recordClock. A recorder that
-    // aligns onsets places the event that much earlier.
-    uint32_t eventLag = 0;
-    // During a noteOn call: 1 when the automatic analysis heard the note's
-    // sound begin anew (a stroke, not a note that flickered off and on). A
-    // recorder keeps such a note apart from an earlier one of its key,
-    // however short the gap between them.
-    int32_t newAttack = 0;
 };
 
 }  // namespace reviv

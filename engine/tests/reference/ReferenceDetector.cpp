@@ -6,10 +6,6 @@ namespace reviv::test {
 
 ReferenceDetector::ReferenceDetector() {
     resetFilters();
-    for (NoteFilter& n : notes_) {
-        n.keyboardOn = 0;
-        n.notMuted = 1;
-    }
 }
 
 void ReferenceDetector::processSample(float x) {

@@ -117,13 +117,13 @@ void ReferenceDetector::startArmedRecording() {
 void ReferenceDetector::switchOn(int i) {
     NoteFilter& n = note(i);
     n.detectedOn = 1;
-    if (n.notMuted != 0 && listener_ != nullptr) listener_->noteOn(i);
+    if (listener_ != nullptr) listener_->noteOn(NoteEvent{.note = i});
 }
 
 void ReferenceDetector::switchOff(int i) {
     NoteFilter& n = note(i);
     n.detectedOn = 0;
-    if (n.notMuted != 0 && listener_ != nullptr) listener_->noteOff(i);
+    if (listener_ != nullptr) listener_->noteOff(NoteEvent{.note = i});
 }
 
 void ReferenceDetector::switchPolyphony() {

@@ -4,8 +4,8 @@
 // from the 79-byte template when none is loaded).
 //
 // Threads and locking. The recorder shares a RecordLink (flags, sample clock,
-// note slots) with the note detector, and reads the detector's note records
-// and output controls (the volume, channel and instrument of a recording); it
+// note slots) with the note detector, and reads the output controls the
+// detector keeps (the volume, channel and instrument of a recording); it
 // touches them only under the detector's lock `engineLock`:
 // - the note output's reports (noteStarted, noteEnded, recordKeyboardOn,
 //   recordKeyboardOff, volumeChanged) come with that lock already held, from
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/NoteEvent.h"
 #include "engine/NoteFilter.h"
 #include "engine/OutputControls.h"
 #include "engine/RecordLink.h"
@@ -39,10 +40,10 @@ namespace reviv {
 
 class MidiRecorder : public NoteRecorder {
 public:
-    // notes: the detector's 88 note records; controls: its output controls.
-    // All references must outlive the recorder.
-    MidiRecorder(RecordLink& link, const NoteFilter* notes, const OutputControls& controls, std::mutex& engineLock,
-                 MidiDocument& document, const RecorderSettings& settings = {});
+    // controls: the detector's output controls. All references must outlive
+    // the recorder.
+    MidiRecorder(RecordLink& link, const OutputControls& controls, std::mutex& engineLock, MidiDocument& document,
+                 const RecorderSettings& settings = {});
     ~MidiRecorder() override;
     MidiRecorder(const MidiRecorder&) = delete;
     MidiRecorder& operator=(const MidiRecorder&) = delete;
@@ -58,19 +59,20 @@ public:
     // says what the time display shows now.
     RecordingResult finishRecording(const TransportPosition& transport);
 
-    // Detected notes; the detector's lock is held.
-    void noteStarted(int note) noexcept override;
-    void noteEnded(int note) noexcept override;
+    // Detected notes with the words they sounded with; the detector's lock
+    // is held. A note whose words are not both set is not recorded.
+    void noteStarted(const NoteEvent& event, const NoteWordPair& words) noexcept override;
+    void noteEnded(const NoteEvent& event, const NoteWordPair& words) noexcept override;
     // Notes played on the on-screen keyboard; the detector's lock is held.
-    void recordKeyboardOn(int note) noexcept override;
-    void recordKeyboardOff(int note) noexcept override;
-    // A pitch bend sent for detected note `note`, recorded at the clock; the
+    void recordKeyboardOn(int note, uint32_t onWord) noexcept override;
+    void recordKeyboardOff(int note, uint32_t offWord) noexcept override;
+    // A pitch bend sent for the detected note of `noteOnWord`, recorded at the clock; the
     // detector's lock is held. A note's aligned start takes back the
     // channel's bends it reaches back over. At the end the bends are placed
     // on the track's notes (BendPlacement: no note starts bent), and with the
     // output controls' pitchBend on the track says the bend range
     // (registered parameter 0,0) after its program change.
-    void pitchBent(int note, uint32_t word) noexcept override;
+    void pitchBent(uint32_t noteOnWord, uint32_t word) noexcept override;
     // The volume spin moved to `volume` (already the controls' value); the
     // detector's lock is held. Recomputes keyboardLevel.
     void volumeChanged(int volume) noexcept override;
@@ -87,7 +89,7 @@ public:
     void setMinimalDuration(int32_t ms);
     void setFloatingVolume(bool on);
     // Onset alignment (off by default): detected notes are recorded from the
-    // estimated start of their sound (RecordLink::eventLag) instead of the
+    // estimated start of their sound (the event's lag) instead of the
     // moment the detector decided, and end likewise. Never earlier than the
     // recording's start, and a note starts after the previous note of its
     // key has ended. Not part of RecorderSettings: loading settings keeps it.
@@ -110,10 +112,9 @@ public:
     static float keyboardLevelFor(int32_t volume, int32_t spectrumHeight) noexcept;
 
 private:
-    bool hasBothWords(int note) const noexcept;
     // The time of a detected note's event now: the clock, or with alignment
     // the estimated time of the change in the sound.
-    uint32_t eventTime() const noexcept;
+    uint32_t eventTime(uint32_t lag) const noexcept;
     // Drops the recorded bends of the channel of `onWord` at or after `start`.
     void takeBackBends(uint32_t onWord, uint32_t start) noexcept;
     void completeNote(uint32_t onWord, uint32_t offWord, uint32_t start, uint32_t end, float mean) noexcept;
@@ -126,7 +127,6 @@ private:
     RecordingResult timeDisplay(const TransportPosition& transport) const;
 
     RecordLink& link_;
-    const NoteFilter* notes_;
     const OutputControls& controls_;
     std::mutex& engineLock_;
     MidiDocument& document_;
@@ -138,11 +138,7 @@ private:
     std::unique_ptr<NoteSlot[]> slots_;  // the table link_.slots points to while a recording exists
     // The words each slot's note started with: it is recorded as it
     // sounded, also when transpose, channel or volume change before it ends.
-    struct Words {
-        uint32_t on = 0;
-        uint32_t off = 0;
-    };
-    std::array<Words, NoteCount> startWords_{};
+    std::array<NoteWordPair, NoteCount> startWords_{};
     RecordedEventArray events_;
     // The pitch bends apart from the notes, in clock order, so that a note's
     // aligned start can take back the bends after it; placed on the notes at the end.

@@ -1,9 +1,9 @@
 #pragma once
-// What the note output needs of the note detector: its 88 note records, the
-// recorder link, the output controls with the changes that rebuild the
-// notes' words and speaker pitches, and the lock that guards them all. Every
-// member except mutex() is called with mutex() held and must not take it
-// again.
+// What the note output needs of the note detector: its 88 note records
+// (whether a note is detected, its level), the recorder link, the output
+// controls the detector keeps with its settings, and the lock that guards
+// them all. Every member except mutex() is called with mutex() held and must
+// not take it again.
 #include <mutex>
 
 #include "engine/NoteFilter.h"
@@ -16,14 +16,11 @@ class NoteBank {
 public:
     virtual ~NoteBank() = default;
     virtual std::mutex& mutex() = 0;
-    virtual NoteFilter* notes() = 0;  // NoteCount records
+    virtual const NoteFilter* notes() = 0;  // NoteCount records
     virtual RecordLink& recordLink() = 0;
     // The one copy of transpose, channel, volume and instrument.
     virtual const OutputControls& outputControls() = 0;
-    // Each stores its value there and rebuilds what depends on it: the
-    // transpose the speaker pitches and both words of every note, the channel
-    // both words, the volume the velocity byte of every non-zero note-on
-    // word (words that are 0 stay 0); the instrument only is kept.
+    // Each stores its value there; the output builds what depends on it.
     virtual void setTranspose(int semitones) = 0;
     virtual void setChannel(int channel) = 0;
     virtual void setVolume(int velocity) = 0;

@@ -133,7 +133,10 @@ private:
 
     MidiStreamSystem& streams_;
     mutable std::mutex opLock_;  // held by every operation and by the completion handler
-    std::mutex streamLock_;      // guards stream_ for sendShortMessage
+    // Guards stream_ for sendShortMessage. Lock order: after opLock_ and after
+    // the note detector's lock (live notes are sent with it held); only the
+    // stream's own lock is taken inside it.
+    std::mutex streamLock_;
 
     // The player's own state.
     uint32_t bufferCount_;

@@ -13,7 +13,7 @@ public:
     explicit DetectorNoteBank(NoteDetector& detector) : detector_(detector) {}
 
     std::mutex& mutex() override;
-    NoteFilter* notes() override;
+    const NoteFilter* notes() override;
     RecordLink& recordLink() override;
     const OutputControls& outputControls() override;
     void setTranspose(int semitones) override;

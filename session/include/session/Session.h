@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/AmplitudeScale.h"
 #include "engine/NoteSnapshot.h"
 #include "midi/RecordingResult.h"
 #include "midi/SaveResult.h"
@@ -54,10 +55,9 @@ public:
     // --- Start-up and close ------------------------------------------------
     // Allocates the player's buffers (false when they cannot be had: nothing
     // else is started then), reads the profile's settings and window keys and
-    // starts the engine for a spectrum display `spectrumHeight` pixels high.
-    bool start(int spectrumHeight);
-    // The same on the analysis' own amplitude scale (the main window's).
-    bool start();
+    // starts the engine on the amplitude scale `amplitudeScale` (the
+    // standard one unless a converter is told otherwise).
+    bool start(int amplitudeScale = StandardAmplitudeScale);
     // What startDevices opens in place of the profile's device keys (the live
     // mode's choice): the entries by their names (empty: the mapper), whether
     // capture starts, and whether the notes go to the MIDI output and the
@@ -89,6 +89,11 @@ public:
     void shutDown();
     // Work another thread handed over through SessionHost::post.
     void run(const SessionTask& task);
+    // What the note detector reported since the last call (an armed
+    // recording that started, a tune Auto Tune moved), acted on here. The
+    // detector's thread only queues these; the window's timer (also during
+    // a conversion) and the live mode's loop take them.
+    void takeReports();
 
     // --- What the session shows ----------------------------------------------
     SessionState state() const;
@@ -210,7 +215,7 @@ public:
     void setInstrument(int program);
     // The displays' reads and edits (SessionAnalysis.cpp).
     void snapshot(NoteSnapshot& out) const;
-    int engineSpectrumHeight() const;
+    int amplitudeScale() const;
     // The gate's level on the amplitude scale.
     int gateLevel() const;
     ResponseCurve responseCurve() const;

@@ -53,8 +53,8 @@ struct SessionTask {
         RefreshDevices,         // capture devices may have come or gone
         CaptureLost,            // the capture device stopped working
         PlayerMessage,          // the player's message `value`
-        ArmedRecordingStarted,  // the first note started an armed recording
-        TuneMoved,              // Auto Tune proposes tune position `value`
+        ArmedRecordingStarted,  // the first note started an armed recording (Session::takeReports)
+        TuneMoved,              // Auto Tune proposes tune position `value` (Session::takeReports)
     };
     Kind kind;
     int64_t value = 0;
@@ -80,8 +80,9 @@ public:
     }
     // What happened; see SessionEvent for the thread of each.
     virtual void sessionEvent(SessionEvent) {}
-    // Hands `task` to Session::run on the session's thread, later. Any thread,
-    // the detector's lock possibly held: queue and return at once. A host
+    // Hands `task` to Session::run on the session's thread, later. Any
+    // thread but the detector's while it holds its lock (that one's reports
+    // wait for Session::takeReports): queue and return at once. A host
     // without devices that raise tasks may leave them undone.
     virtual void post(const SessionTask&) {}
 };

@@ -17,8 +17,8 @@ namespace reviv {
 // The analysis part of the model in the detector's terms.
 AnalysisSettings analysisSettingsOf(const SettingsModel& model);
 
-// The effect of a settings load on the engine: stores every analysis value,
-// the equalizer values and the filter flags, then runs resetAutoTune (with
+// The effect of a settings load on the engine: stores every analysis value
+// and the equalizer values, then runs resetAutoTune (with
 // the detector's neighbourLeak of this moment) and computeGate. The
 // coefficients and other derived values wait for the caller's set-up order.
 void storeInEngine(NoteDetector& detector, const SettingsModel& model);
@@ -26,20 +26,21 @@ void storeInEngine(NoteDetector& detector, const SettingsModel& model);
 // Reads the settings of `profile` into `model` and stores them in the engine.
 void loadSettingsIntoEngine(const Profile& profile, SettingsModel& model, NoteDetector& detector);
 
-// Start-up, once the profile's settings are in the model: resets the filters
-// and per-note flags, takes the display height, stores the settings and runs
+// Start-up, once the profile's settings are in the model: resets the filters,
+// takes the amplitude scale, stores the settings and runs
 // computeCoefficients, scaleInputs, computeGate, computeSharpness,
-// computeSpeakerFreqs, buildNoteMessages, setEqualizer for every note and
-// computeHarmonicModel. The harmonic model values the engine raised to its
-// minimum come back into the model.
+// setEqualizer for every note and computeHarmonicModel. The harmonic model
+// values the engine raised to its minimum come back into the model. The note
+// output takes the output controls and the note filter itself.
 void startEngine(NoteDetector& detector, int spectrumHeight, SettingsModel& model);
 
 // A settings file was opened and its values read into `model`: stores them
 // (as the load does), silences every note with the words still in use and
-// forgets the detected notes, sends the program change, then runs
-// computeSpeakerFreqs, buildNoteMessages, computeCoefficients, scaleInputs,
-// computeGate, setEqualizer for every note, computeHarmonicModel and
-// computeSharpness. The window redraws its displays afterwards.
+// forgets the detected notes (the outputs take the new controls in that
+// locked step), sends the program change, then runs computeCoefficients,
+// scaleInputs, computeGate, setEqualizer for every note,
+// computeHarmonicModel and computeSharpness. The window redraws its displays
+// afterwards.
 void applyOpenedSettings(NoteDetector& detector, SettingsModel& model, SettingsFileOutputs& outputs);
 
 // Both steps of opening a settings file: load, then apply.
@@ -47,15 +48,15 @@ void openSettingsFile(const Profile& file, SettingsModel& model, NoteDetector& d
                       SettingsFileOutputs& outputs);
 
 // Copies what the engine holds and may have changed since the model was
-// filled (Auto Tune's tune position, editor values, the output controls) into
-// the model, before it is saved. The minimal duration and the volume mode
+// filled (Auto Tune's tune position, the equalizer, the output controls) into
+// the model, before it is saved; the note filter is the note output's. The minimal duration and the volume mode
 // are the model's, applied to the recorder.
 void collectEngineSettings(const NoteDetector& detector, SettingsModel& model);
 
 // Parameter files opened: each note's equalizer value with its gains;
 // the harmonic model values with the model coefficients (returns the stored
 // values after the engine raised those below their minimum); the filter
-// flags through the note switch, note by note.
+// flags through the note switch (the note output's), note by note.
 void applyEqualizer(NoteDetector& detector, const EqualizerValues& values);
 HarmonicValues applyHarmonicModel(NoteDetector& detector, const HarmonicValues& values);
 void applyFilterFlags(NoteSwitch& notes, const FilterFlags& flags);
@@ -63,6 +64,5 @@ void applyFilterFlags(NoteSwitch& notes, const FilterFlags& flags);
 // The current values for saving a parameter file.
 EqualizerValues equalizerOf(const NoteDetector& detector);
 HarmonicValues harmonicModelOf(const NoteDetector& detector);
-FilterFlags filterFlagsOf(const NoteDetector& detector);
 
 }  // namespace reviv
