@@ -156,14 +156,16 @@ std::optional<BeatGrid> estimateBeatGrid(const std::vector<PlayedNote>& notes) {
         }
     }
     if (bestScore < 0) return std::nullopt;
-    // Finer around the peak.
+    // Finer around the peak, on the comb: the half beats are the sharper pulse.
     double bpm = tempi[best];
-    double top = strength[best];
-    for (double f = 0.999; f <= 1.001; f += 0.00002) {
-        const double r = coherence(strokes, 60.0 / (tempi[best] * f), false).strength;
+    double top = -1;
+    for (double f = 0.98; f <= 1.02; f += 0.0002) {
+        const double candidate = tempi[best] * f;
+        const double r = coherence(strokes, 60.0 / candidate, false).strength +
+                         coherence(strokes, 30.0 / candidate, false).strength;
         if (r > top) {
             top = r;
-            bpm = tempi[best] * f;
+            bpm = candidate;
         }
     }
     return gridOf(strokes, fitTempo(strokes, bpm));
