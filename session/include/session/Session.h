@@ -20,6 +20,7 @@
 #include "engine/NoteSnapshot.h"
 #include "midi/RecordingResult.h"
 #include "midi/SaveResult.h"
+#include "music/Arrangement.h"
 #include "session/SessionHost.h"
 #include "session/SessionState.h"
 #include "settings/ParameterFiles.h"
@@ -123,6 +124,12 @@ public:
     // Writes the document as .mid or .rmi (by the extension); it takes the
     // file's name.
     SaveResult saveDocument(const std::string& path);
+    // Saves the document rewritten as `arrangement` asks (a tempo with bars
+    // on the beats, a key signature, a grid, a scale: music/ArrangedFile.h);
+    // the document itself stays as it was recorded. `report` says what was
+    // found. An arrangement that asks for nothing saves as saveDocument.
+    SaveResult saveDocument(const std::string& path, const music::Arrangement& arrangement,
+                            music::ArrangementReport& report);
     // Writes a copy of the document (for another program to open): the
     // document counts as saved no more than before.
     SaveResult saveCopy(const std::string& path) const;
