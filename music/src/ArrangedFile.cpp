@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 #include "midi/VarLen.h"
 #include "music/GridDivision.h"
@@ -155,6 +156,20 @@ public:
         }
         return s + static_cast<double>(tick - last) * tempo / (1e6 * division_);
     }
+    // The microseconds every tick of the file lasts a whole number of, or 0
+    // when some tick is no whole number of them.
+    long long unitUs() const {
+        long long unit = 0;
+        const bool tempoAtStart = !changes_.empty() && changes_[0].tick == 0;
+        std::vector<uint32_t> tempi;
+        if (!tempoAtStart) tempi.push_back(DefaultTempo);
+        for (const Change& c : changes_) tempi.push_back(c.us);
+        for (const uint32_t us : tempi) {
+            if (us % division_ != 0) return 0;
+            unit = std::gcd(unit, static_cast<long long>(us / division_));
+        }
+        return unit;
+    }
     double firstBpm() const {
         const uint32_t us = !changes_.empty() && changes_[0].tick == 0 ? changes_[0].us : DefaultTempo;
         return 60e6 / us;
@@ -169,33 +184,81 @@ private:
     std::vector<Change> changes_;
 };
 
-// The new tempo map: a lead-in of `leadTicks` at `leadUs`, then the beat.
+// The new tempo map: a lead-in of `leadTicks` at `leadUs` a quarter note,
+// `leadSpanUs` long, then the beat.
 struct NewTiming {
-    double leadSeconds = 0;
+    int division = 480;
+    long long leadUs = 0;
     long long leadTicks = 0;
-    uint32_t leadUs = 0;
-    uint32_t beatUs = 0;
+    long long leadSpanUs = 0;
+    long long beatUs = 0;
     int leadSixteenths = 0;
 
     long long tickAt(double seconds) const {
-        if (seconds < leadSeconds)
-            return std::llround(seconds * 1e6 * ArrangedDivision / leadUs);
-        return leadTicks + std::llround((seconds - leadSeconds) * 1e6 * ArrangedDivision / beatUs);
+        const double us = seconds * 1e6;
+        if (us < static_cast<double>(leadSpanUs) - 0.5)
+            return std::llround(us * division / static_cast<double>(leadUs));
+        return leadTicks + std::llround((us - static_cast<double>(leadSpanUs)) * division / static_cast<double>(beatUs));
     }
 };
 
-NewTiming timingOf(const BeatGrid& grid) {
+constexpr long long MaxDivision = 32764;  // a multiple of 4 in 15 bits
+constexpr long long FallbackDivision = 3840;
+constexpr long long MaxTempoUs = 0xFFFFFF;
+
+std::vector<long long> divisorsOf(long long n) {
+    std::vector<long long> out;
+    for (long long d = 1; d <= n; ++d)
+        if (n % d == 0) out.push_back(d);
+    return out;
+}
+
+// The division and tick: when the file's ticks are whole microseconds, a new
+// tick that divides them keeps every time after the lead-in exact; a tempo
+// told is kept exactly, the estimate rounded to such a tick.
+NewTiming timingOf(const BeatGrid& grid, long long unit, std::optional<long long> givenUs) {
     const double period = grid.period();
-    // The first bar line an eighth of a beat or more into the take, so that
-    // the lead-in is at least one sixteenth of about the beat's length.
-    const double bar = grid.barAtOrAfter(period / 8);
     NewTiming t;
-    t.beatUs = static_cast<uint32_t>(std::clamp<long long>(std::llround(period * 1e6), 1, 0xFFFFFF));
-    t.leadSixteenths = static_cast<int>(std::max<long long>(1, std::llround(4 * bar / period)));
-    t.leadUs = static_cast<uint32_t>(
-        std::clamp<long long>(std::llround(4 * bar * 1e6 / t.leadSixteenths), 1, 0xFFFFFF));
-    t.leadTicks = static_cast<long long>(t.leadSixteenths) * ArrangedDivision / 4;
-    t.leadSeconds = static_cast<double>(t.leadUs) * t.leadSixteenths / 4 / 1e6;
+    long long tick = 0;  // microseconds; 0 when no exact tick was found
+    const auto fits = [](long long division) { return division >= 4 && division <= MaxDivision && division % 4 == 0; };
+    const std::vector<long long> divisors = unit > 0 ? divisorsOf(unit) : std::vector<long long>{};
+    if (givenUs) {
+        t.beatUs = *givenUs;
+        for (const long long q : divisors) {
+            if (*givenUs % q == 0 && fits(*givenUs / q)) {
+                tick = q;
+                break;
+            }
+        }
+        t.division = static_cast<int>(tick != 0 ? *givenUs / tick : FallbackDivision);
+    } else {
+        for (const long long q : divisors) {
+            const long long division = 4 * std::llround(period * 1e6 / static_cast<double>(4 * q));
+            if (fits(division) && division * q <= MaxTempoUs) {
+                tick = q;
+                t.division = static_cast<int>(division);
+                t.beatUs = division * q;
+                break;
+            }
+        }
+        if (tick == 0) {
+            t.division = static_cast<int>(FallbackDivision);
+            t.beatUs = std::clamp<long long>(std::llround(period * 1e6), 1, MaxTempoUs);
+        }
+    }
+    // The first bar line an eighth of a beat or more into the take, so that
+    // the lead-in is at least a sixteenth of about the beat's length; its
+    // length a whole number of ticks of the beat and of quarter notes of the
+    // lead-in's tempo.
+    const double bar = grid.barAtOrAfter(period / 8) * 1e6;
+    const long long k = std::max<long long>(1, std::llround(4 * bar / static_cast<double>(t.beatUs)));
+    const long long perSixteenths = k / std::gcd(k, 4LL);
+    const long long step = std::lcm(std::max<long long>(tick, 1), perSixteenths);
+    const long long span = std::max<long long>(step, step * std::llround(bar / static_cast<double>(step)));
+    t.leadSixteenths = static_cast<int>(k);
+    t.leadSpanUs = span;
+    t.leadUs = std::clamp<long long>(4 * span / k, 1, MaxTempoUs);
+    t.leadTicks = k * t.division / 4;
     return t;
 }
 
@@ -391,7 +454,9 @@ std::optional<ArrangedFile> arrangeFile(std::span<const uint8_t> file, const Arr
         std::optional<BeatGrid> grid;
         if (tempo == Choice::Estimate) grid = estimateBeatGrid(all);
         if (!grid) grid = placeBeats(all, tempo == Choice::Given ? arrangement.bpm : map.firstBpm());
-        timing = timingOf(*grid);
+        std::optional<long long> givenUs;
+        if (tempo == Choice::Given) givenUs = std::clamp<long long>(std::llround(60e6 / arrangement.bpm), 1, MaxTempoUs);
+        timing = timingOf(*grid, map.unitUs(), givenUs);
         result.report.bpm = 60e6 / timing->beatUs;
     }
     for (Track& track : smf->tracks) {
@@ -426,7 +491,7 @@ std::optional<ArrangedFile> arrangeFile(std::span<const uint8_t> file, const Arr
     // Onsets and ends toward the grid, counted from the first bar line.
     const int strength = std::clamp(arrangement.quantizeStrength, 0, 100);
     if (arrangement.quantizeStepsPerQuarter != 0 && timing && strength > 0) {
-        const long long step = ArrangedDivision / arrangement.quantizeStepsPerQuarter;
+        const double step = static_cast<double>(timing->division) / arrangement.quantizeStepsPerQuarter;
         const long long origin = timing->leadTicks;
         for (NoteRef& n : notes) {
             Track& track = smf->tracks[n.track];
@@ -471,7 +536,7 @@ std::optional<ArrangedFile> arrangeFile(std::span<const uint8_t> file, const Arr
                 first.push_back(timeSignature(0, pickup, 4));
             }
         }
-        first.push_back(timeSignature(static_cast<long long>(pickup) * ArrangedDivision / 4, 4, 2));
+        first.push_back(timeSignature(static_cast<long long>(pickup) * timing->division / 4, 4, 2));
     }
     if (key && arrangement.key != Choice::Keep) {
         for (Track& track : smf->tracks)
@@ -485,7 +550,7 @@ std::optional<ArrangedFile> arrangeFile(std::span<const uint8_t> file, const Arr
         first.push_back(tempoEvent(0, timing->leadUs));
         if (timing->leadUs != timing->beatUs) first.push_back(tempoEvent(timing->leadTicks, timing->beatUs));
     }
-    result.bytes = writeSmf(smf->format, timing ? ArrangedDivision : smf->division, smf->tracks);
+    result.bytes = writeSmf(smf->format, static_cast<uint16_t>(timing ? timing->division : smf->division), smf->tracks);
     return result;
 }
 

@@ -13,9 +13,9 @@ std::optional<int> gridStepsPerQuarter(std::string_view name) {
     return std::nullopt;
 }
 
-long long quantizeTick(long long tick, long long origin, long long step, int strength) {
-    const double steps = static_cast<double>(tick - origin) / static_cast<double>(step);
-    const long long nearest = origin + static_cast<long long>(std::llround(steps)) * step;
+long long quantizeTick(long long tick, long long origin, double step, int strength) {
+    const double steps = static_cast<double>(tick - origin) / step;
+    const long long nearest = origin + std::llround(static_cast<double>(std::llround(steps)) * step);
     return tick + static_cast<long long>(std::llround(static_cast<double>(nearest - tick) * strength / 100.0));
 }
 

@@ -132,17 +132,19 @@ TEST(ArrangedFile, KeepsTheNotesInSecondsAndPutsTheBarsOnTheBeats) {
     ASSERT_TRUE(arranged->report.bpm);
     EXPECT_NEAR(*arranged->report.bpm, Played.bpm, Played.bpm * 0.04);
     const ReadFile after = readBack(arranged->bytes);
-    EXPECT_EQ(after.parsed.division, ArrangedDivision);
+    EXPECT_EQ(after.parsed.division % 4, 0);
+    // The times stay: to the microsecond from the first bar line on, within a tick of the lead-in before it.
+    const uint32_t bar = firstBar(after);
+    const double leadTick = after.seconds(bar) / bar;
     ASSERT_EQ(after.notes.size(), before.notes.size());
     for (size_t k = 0; k < before.notes.size(); ++k) {
         EXPECT_EQ(after.notes[k].key, before.notes[k].key);
-        EXPECT_NEAR(after.notes[k].onset, before.notes[k].onset, 0.002);
-        EXPECT_NEAR(after.notes[k].end, before.notes[k].end, 0.002);
+        EXPECT_NEAR(after.notes[k].onset, before.notes[k].onset, after.notes[k].onTick >= bar ? 1e-6 : leadTick);
+        EXPECT_NEAR(after.notes[k].end, before.notes[k].end, after.notes[k].offTick >= bar ? 1e-6 : leadTick);
     }
     // Every bar line from the first falls on a played beat.
-    const uint32_t bar = firstBar(after);
     const double beat = 60 / Played.bpm;
-    for (uint32_t tick = bar; tick < after.notes.back().onTick; tick += 4 * ArrangedDivision) {
+    for (uint32_t tick = bar; tick < after.notes.back().onTick; tick += 4 * after.parsed.division) {
         const double offset = std::remainder(after.seconds(tick) - Played.start, beat);
         EXPECT_LT(std::abs(offset), 0.03) << "bar at tick " << tick;
     }
@@ -154,8 +156,10 @@ TEST(ArrangedFile, KeepsTheNotesInSecondsAndPutsTheBarsOnTheBeats) {
     told.tempo = Choice::Given;
     told.bpm = 90;
     const ReadFile given = readBack(arrangeFile(file, told)->bytes);
-    EXPECT_EQ(given.tempo.rbegin()->second, 666667u);
-    for (size_t k = 0; k < before.notes.size(); ++k) EXPECT_NEAR(given.notes[k].onset, before.notes[k].onset, 0.002);
+    EXPECT_EQ(given.tempo.rbegin()->second, 666667u);  // kept exactly; the times within a tick
+    const double givenTick = 0.666667 / given.parsed.division;
+    for (size_t k = 0; k < before.notes.size(); ++k)
+        EXPECT_NEAR(given.notes[k].onset, before.notes[k].onset, givenTick);
 
     // Nothing asked: the same bytes.
     EXPECT_EQ(arrangeFile(file, Arrangement{})->bytes, file);
@@ -187,10 +191,11 @@ TEST(ArrangedFile, QuantizeMovesOnsetsAndEndsTowardTheGrid) {
             }
             const ReadFile after = readBack(arranged->bytes);
             EXPECT_EQ(firstBar(after), origin);
-            const auto step = static_cast<long long>(ArrangedDivision / a.quantizeStepsPerQuarter);
+            // The grid's points rounded to the tick (a triplet's step need not be whole ticks).
+            const double step = static_cast<double>(after.parsed.division) / a.quantizeStepsPerQuarter;
             const auto distance = [&](uint32_t tick) {
-                const long long d = (static_cast<long long>(tick) - origin) % step;
-                return std::min(std::abs(d), step - std::abs(d));
+                const double steps = std::round((static_cast<double>(tick) - origin) / step);
+                return std::abs(static_cast<long long>(tick) - origin - std::llround(steps * step));
             };
             std::map<int, uint32_t> lastEnd;
             for (const ReadNote& n : after.notes) {

@@ -1,9 +1,12 @@
 #pragma once
 // A Standard MIDI File rewritten as an Arrangement asks. The notes keep their
-// times in seconds: with a new tempo every tick is recomputed (480 ticks per
-// quarter note), and a lead-in of its own tempo before the first bar line
-// puts the bars on the music's beats. The tempo, time and key signatures go
-// into the first track; every other event stays in its track and order.
+// times in seconds: with a new tempo every tick is recomputed, on a division
+// (ticks per quarter note, a multiple of 4) whose tick divides the file's
+// ticks where it can, so that every time from the first bar line on stays
+// exact to the microsecond; a lead-in of its own tempo before the first bar
+// line puts the bars on the music's beats. The tempo, time and key
+// signatures go into the first track; every other event stays in its track
+// and order.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,8 +15,6 @@
 #include "music/Arrangement.h"
 
 namespace reviv::music {
-
-inline constexpr int ArrangedDivision = 480;
 
 struct ArrangedFile {
     std::vector<uint8_t> bytes;

@@ -9,8 +9,8 @@ namespace reviv::music {
 // that is none of the five.
 std::optional<int> gridStepsPerQuarter(std::string_view name);
 
-// `tick` moved toward the nearest grid point (origin + n * step) by
-// `strength` percent (0..100), rounded to the tick.
-long long quantizeTick(long long tick, long long origin, long long step, int strength);
+// `tick` moved toward the nearest grid point (origin + n * step, rounded to
+// the tick) by `strength` percent (0..100), rounded to the tick.
+long long quantizeTick(long long tick, long long origin, double step, int strength);
 
 }  // namespace reviv::music
