@@ -132,24 +132,23 @@ std::optional<BeatGrid> estimateBeatGrid(const std::vector<PlayedNote>& notes) {
     const std::vector<Stroke> strokes = strokesOf(notes);
     if (strokes.size() < 4) return std::nullopt;
 
-    // Every candidate tempo 0.1 % apart; the coherence of each.
+    // Every candidate tempo of the written range 0.1 % apart, with the
+    // coherence of its beats and of its half beats: a comb over the beat and
+    // its division, since a melody's onsets fall on and between the beats
+    // alike and the beats alone may hardly stand out.
     constexpr double Step = 1.001;
     std::vector<double> tempi;
-    std::vector<double> strength;
-    for (double bpm = MinTempo; bpm <= MaxTempo; bpm *= Step) {
+    std::vector<double> comb;
+    for (double bpm = MinWrittenTempo; bpm <= MaxWrittenTempo; bpm *= Step) {
         tempi.push_back(bpm);
-        strength.push_back(coherence(strokes, 60.0 / bpm, false).strength);
+        comb.push_back(coherence(strokes, 60.0 / bpm, false).strength + coherence(strokes, 30.0 / bpm, false).strength);
     }
-    // The written level: a peak of the coherence within the written range
-    // whose halves are a pulse too (a comb over the beat and its division),
-    // weighed by the prior.
-    const auto comb = [&](size_t k) { return strength[k] + coherence(strokes, 30.0 / tempi[k], false).strength; };
+    // The written level: the peak of the comb the prior favours.
     size_t best = 0;
     double bestScore = -1;
     for (size_t k = 1; k + 1 < tempi.size(); ++k) {
-        if (tempi[k] < MinWrittenTempo || tempi[k] > MaxWrittenTempo) continue;
-        if (strength[k] < strength[k - 1] || strength[k] < strength[k + 1]) continue;
-        const double score = comb(k) * prior(tempi[k]);
+        if (comb[k] < comb[k - 1] || comb[k] < comb[k + 1]) continue;
+        const double score = comb[k] * prior(tempi[k]);
         if (score > bestScore) {
             bestScore = score;
             best = k;

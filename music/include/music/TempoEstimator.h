@@ -1,10 +1,10 @@
 #pragma once
-// The steady tempo of a performance from its notes' onsets. The pulse is
-// found by the phase coherence of the onsets over candidate tempi of 40 to
-// 240 beats per minute (a comb over every onset pair at once); the beat a
-// musician would write is the coherent level within 60 to 180 that a prior
-// around a moderate tempo favours. The phase comes from the onsets, the bar
-// lines from where the longer notes start.
+// The steady tempo of a performance from its notes' onsets. Each candidate
+// beat of 60 to 180 a minute (the range a musician writes) is scored by the
+// phase coherence of the onsets with it and with its half beats (a comb over
+// every onset pair at once); the peak a prior around a moderate tempo
+// favours is the beat, fitted to the half beats by least squares. The phase
+// comes from the onsets, the bar lines from where the longer notes start.
 #include <optional>
 #include <vector>
 
@@ -13,8 +13,6 @@
 
 namespace reviv::music {
 
-inline constexpr double MinTempo = 40;
-inline constexpr double MaxTempo = 240;
 inline constexpr double MinWrittenTempo = 60;
 inline constexpr double MaxWrittenTempo = 180;
 
