@@ -477,7 +477,8 @@ std::optional<ArrangedFile> arrangeFile(std::span<const uint8_t> file, const Arr
     bool moved = false;
     if (scale) {
         for (NoteRef& n : notes) {
-            if (n.channel == DrumChannel) continue;
+            // A note ended only by the next strike of its key has no end of its own to move with it.
+            if (n.channel == DrumChannel || !n.off) continue;
             const int kept = keepInScale(n.played.key, n.played.cents, *scale);
             if (kept == n.played.key) continue;
             n.played.key = kept;

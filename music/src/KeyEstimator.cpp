@@ -7,17 +7,12 @@
 namespace reviv::music {
 namespace {
 
-#ifdef KK
-constexpr std::array<double, 12> MajorProfile = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09,
-                                                 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
-constexpr std::array<double, 12> MinorProfile = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53,
-                                                 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
-#else
+// Corpus counts of the scale degrees in major and minor pieces (Kostka and
+// Payne's, as Temperley gives them).
 constexpr std::array<double, 12> MajorProfile = {0.748, 0.060, 0.488, 0.082, 0.670, 0.460,
                                                  0.096, 0.715, 0.104, 0.366, 0.057, 0.400};
 constexpr std::array<double, 12> MinorProfile = {0.712, 0.084, 0.474, 0.618, 0.049, 0.460,
                                                  0.105, 0.747, 0.404, 0.067, 0.133, 0.330};
-#endif
 
 double correlation(const std::array<double, 12>& weights, const std::array<double, 12>& profile, int tonic) {
     double meanW = 0, meanP = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The key of a performance: the pitch classes weighed by how long they
-// sound, correlated with the major and minor key profiles of listening
-// tests (Krumhansl and Kessler) in all twelve transpositions.
+// sound, correlated with major and minor key profiles (corpus counts of
+// the scale degrees) in all twelve transpositions.
 #include <optional>
 #include <vector>
 
