@@ -145,8 +145,7 @@ JobResult convertOne(const Options& options, const std::string& input, const std
         if (arrangement.tempo == music::Choice::Keep) arrangement.tempo = music::Choice::Estimate;
         if (arrangement.key == music::Choice::Keep) arrangement.key = music::Choice::Estimate;
     }
-    music::ArrangementReport report;
-    const SaveResult saved = session.saveDocument(output, arrangement, report);
+    const SaveResult saved = session.saveDocument(output, arrangement);
     if (!saved.ok) {
         host.message(printable(saved.message));
         const std::string reason = saveFailureReason(output);

@@ -7,14 +7,12 @@
 
 namespace reviv {
 
-SaveResult Session::saveDocument(const std::string& path, const music::Arrangement& arrangement,
-                                 music::ArrangementReport& report) {
+SaveResult Session::saveDocument(const std::string& path, const music::Arrangement& arrangement) {
     if (!arrangement.any()) return saveDocument(path);
     Parts& p = *parts_;
     if (const char* problem = SmfWriter::checkDocument(p.document)) return SaveResult{false, problem};
     const auto arranged = music::arrangeFile({p.document.image(), p.document.imageSize()}, arrangement);
     if (!arranged) return SaveResult{false, "Invalid data for saving."};
-    report = arranged->report;
     p.documentTitle = std::filesystem::path(path).stem().string();
     const SaveResult saved =
         SmfWriter::saveImage(arranged->bytes.data(), static_cast<uint32_t>(arranged->bytes.size()), path);

@@ -126,10 +126,9 @@ public:
     SaveResult saveDocument(const std::string& path);
     // Saves the document rewritten as `arrangement` asks (a tempo with bars
     // on the beats, a key signature, a grid, a scale: music/ArrangedFile.h);
-    // the document itself stays as it was recorded. `report` says what was
-    // found. An arrangement that asks for nothing saves as saveDocument.
-    SaveResult saveDocument(const std::string& path, const music::Arrangement& arrangement,
-                            music::ArrangementReport& report);
+    // the document itself stays as it was recorded. An arrangement that asks
+    // for nothing saves as saveDocument.
+    SaveResult saveDocument(const std::string& path, const music::Arrangement& arrangement);
     // Writes a copy of the document (for another program to open): the
     // document counts as saved no more than before.
     SaveResult saveCopy(const std::string& path) const;
