@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "music/GridDivision.h"
+#include "music/MusicalKey.h"
 #include "session/OutputGuard.h"
 
 namespace reviv::cli {
@@ -44,11 +46,62 @@ std::optional<Shard> parseShard(std::string_view text) {
     return Shard{*index, *count};
 }
 
+// --tempo auto|BPM, --key auto|NAME, --scale auto|NAME, --quantize GRID,
+// --quantize-strength PERCENT into the arrangement; the usage error, or nothing.
+std::optional<std::string> parseArrangement(std::string_view option, std::string_view value,
+                                            music::Arrangement& arrangement) {
+    const auto quoted = [&value] { return ", not \"" + std::string(value) + "\""; };
+    if (option == "--tempo") {
+        if (value == "auto") {
+            arrangement.tempo = music::Choice::Estimate;
+            return std::nullopt;
+        }
+        double bpm = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bpm);
+        if (ec != std::errc{} || end != value.data() + value.size() || !(bpm >= MinTempoOption) ||
+            !(bpm <= MaxTempoOption))
+            return "--tempo takes auto or beats per minute from 20 to 400" + quoted();
+        arrangement.tempo = music::Choice::Given;
+        arrangement.bpm = bpm;
+        return std::nullopt;
+    }
+    if (option == "--key" || option == "--scale") {
+        const bool key = option == "--key";
+        music::Choice& choice = key ? arrangement.key : arrangement.scale;
+        if (value == "auto") {
+            choice = music::Choice::Estimate;
+            return std::nullopt;
+        }
+        const auto named = music::parseKey(value);
+        if (!named) return std::string(option) + " takes auto or a key such as C, F#, Bb, Am or Ebm" + quoted();
+        choice = music::Choice::Given;
+        (key ? arrangement.givenKey : arrangement.scaleKey) = *named;
+        return std::nullopt;
+    }
+    if (option == "--quantize") {
+        const auto steps = music::gridStepsPerQuarter(value);
+        if (!steps) return "--quantize takes 1/4, 1/8, 1/16, 1/8T or 1/16T" + quoted();
+        arrangement.quantizeStepsPerQuarter = *steps;
+        return std::nullopt;
+    }
+    const auto strength = parseWhole(value, 0, 100);
+    if (!strength) return "--quantize-strength takes a whole number from 0 to 100" + quoted();
+    arrangement.quantizeStrength = *strength;
+    return std::nullopt;
+}
+
+bool isArrangementOption(std::string_view arg) {
+    return arg == "--tempo" || arg == "--key" || arg == "--scale" || arg == "--quantize" ||
+           arg == "--quantize-strength";
+}
+
 }  // namespace
 
 const char* usageText() {
     return "Usage: revivaruvivodi-convert [--settings FILE.stx | --preset NAME] [--align-onsets]\n"
            "                              [--low-latency] [--pitch-bend] [--spectrum-height N] [--force]\n"
+           "                              [--tempo auto|BPM] [--key auto|KEY] [--scale auto|KEY]\n"
+           "                              [--quantize GRID [--quantize-strength PERCENT]]\n"
            "                              INPUT OUTPUT.mid\n"
            "       revivaruvivodi-convert [options] [--force] [--jobs N] [--shard K/N] INPUT... [-r FOLDER]...\n"
            "                              --out-dir DIR\n"
@@ -77,6 +130,17 @@ const char* usageText() {
            "  --pitch-bend           follow the sung pitch between the semitones with pitch bend on the\n"
            "                         notes' channel (range: the settings' \"Pitch Bend Range\", default 2)\n"
            "  --spectrum-height N    amplitude scale of the analysis, 1..16384 (default: 144, as the window)\n"
+           "  --tempo auto|BPM       the file's tempo: estimated from the notes, or 20..400 beats per\n"
+           "                         minute; the notes keep their times and the bars (4/4) fall on the\n"
+           "                         music's beats (the automatic analysis estimates it by itself)\n"
+           "  --key auto|KEY         the file's key signature: estimated from the notes (the automatic\n"
+           "                         analysis does so by itself), or a key such as C, F#, Bb, Am, Ebm\n"
+           "  --scale auto|KEY       keep the notes in the scale of that key (auto: the file's key);\n"
+           "                         a note outside it goes to the scale note a semitone away that its\n"
+           "                         pitch bend leans to, else down\n"
+           "  --quantize GRID        move onsets and ends toward the grid of the tempo: 1/4, 1/8, 1/16,\n"
+           "                         or the triplets 1/8T, 1/16T (the tempo is estimated unless given)\n"
+           "  --quantize-strength N  how far, 0..100 percent (default 100: onto the grid)\n"
            "  --out-dir DIR          convert every INPUT into DIR, one NAME.mid per input, one per core\n"
            "  -r FOLDER              also every audio file in FOLDER and its sub-folders (kept in DIR)\n"
            "  --force                replace the MIDI file that exists as OUTPUT.mid or in DIR (in DIR\n"
@@ -210,6 +274,8 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
     bool batchOnly = false;  // an option that means something only with --out-dir
+    bool arranged = false;   // --tempo, --key, --scale or --quantize given
+    bool strengthGiven = false;
     OptionReader reader(args);
     std::string error;
     for (size_t k = 0; k < args.size(); ++k) {
@@ -235,11 +301,15 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
             if (arg == "--pitch-bend") options.pitchBend = true;
             if (arg == "--force") options.force = true;
         } else if (arg == "--settings" || arg == "--spectrum-height" || arg == "--preset" || arg == "--out-dir" ||
-                   arg == "-r" || arg == "--jobs" || arg == "--shard") {
+                   arg == "-r" || arg == "--jobs" || arg == "--shard" || isArrangementOption(arg)) {
             const auto given = reader.value(word, k, arg == "-r", error);
             if (!given) return usageError(error);
             const std::string_view value = *given;
-            if (arg == "--settings") {
+            if (isArrangementOption(arg)) {
+                if (const auto problem = parseArrangement(arg, value, options.arrangement)) return usageError(*problem);
+                arranged = true;
+                strengthGiven = strengthGiven || arg == "--quantize-strength";
+            } else if (arg == "--settings") {
                 if (value.empty()) return usageError("--settings needs a file");
                 options.settingsPath = value;
             } else if (arg == "--preset") {
@@ -281,9 +351,11 @@ ParseResult parseCommandLine(std::span<const char* const> args) {
 
     if (!options.settingsPath.empty() && !options.preset.empty())
         return usageError("--settings and --preset both choose the settings: give one");
+    if (strengthGiven && options.arrangement.quantizeStepsPerQuarter == 0)
+        return usageError("--quantize-strength goes with --quantize");
     if (!positional.empty() && positional[0] == "inspect" && options.outDir.empty()) {
         if (positional.size() != 2) return usageError("inspect takes one MIDI file");
-        if (!options.settingsPath.empty() || options.spectrumHeight || !options.preset.empty() ||
+        if (!options.settingsPath.empty() || options.spectrumHeight || !options.preset.empty() || arranged ||
             options.alignOnsets || options.lowLatency || options.pitchBend || batchOnly || options.force)
             return usageError("inspect takes no conversion options");
         options.command = Command::Inspect;

@@ -136,7 +136,13 @@ JobResult convertOne(const Options& options, const std::string& input, const std
         host.message(*refusal);
         return JobResult::Failed;
     }
-    const SaveResult saved = session.saveDocument(output);
+    // The automatic analysis writes the tempo and the key it finds unless told them.
+    music::Arrangement arrangement = options.arrangement;
+    if (session.settings().automatic != 0) {
+        if (arrangement.tempo == music::Choice::Keep) arrangement.tempo = music::Choice::Estimate;
+        if (arrangement.key == music::Choice::Keep) arrangement.key = music::Choice::Estimate;
+    }
+    const SaveResult saved = session.saveDocument(output, arrangement);
     if (!saved.ok) {
         host.message(printable(saved.message));
         const std::string reason = saveFailureReason(output);

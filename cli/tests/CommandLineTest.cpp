@@ -73,6 +73,17 @@ TEST(CommandLine, RefusesMalformedCommandLines) {
         {"--low-latency", "inspect", "a.mid"},
         {"--pitch-bend", "inspect", "a.mid"},
         {"--preset", "voice", "inspect", "a.mid"},
+        {"--tempo", "fast", "in.wav", "out.mid"},
+        {"--tempo", "19", "in.wav", "out.mid"},
+        {"--tempo", "120bpm", "in.wav", "out.mid"},
+        {"--tempo", "nan", "in.wav", "out.mid"},
+        {"--key", "H", "in.wav", "out.mid"},
+        {"--scale", "", "in.wav", "out.mid"},
+        {"--quantize", "1/32", "in.wav", "out.mid"},
+        {"--quantize", "1/8", "--quantize-strength", "101", "in.wav", "out.mid"},
+        {"--quantize-strength", "50", "in.wav", "out.mid"},
+        {"--tempo", "auto", "--tempo", "90", "in.wav", "out.mid"},
+        {"--key", "auto", "inspect", "a.mid"},
     };
     for (const auto& args : cases) {
         const ParseResult r = parse(args);
@@ -145,6 +156,29 @@ TEST(CommandLine, ReadsOnsetAlignmentAndPresets) {
     EXPECT_EQ(both.options->settingsPath, "");
     EXPECT_EQ(both.options->input, "in.wav");
     EXPECT_EQ(both.options->output, "out.mid");
+}
+
+// The saved file's tempo, key, scale and grid; nothing of them by default.
+TEST(CommandLine, ReadsTempoKeyScaleAndGrid) {
+    using music::Choice;
+    EXPECT_FALSE(parse({"in.wav", "out.mid"}).options->arrangement.any());
+    const ParseResult told = parse({"--tempo=96.5", "--key", "F#m", "--scale", "auto", "--quantize", "1/16T",
+                                    "--quantize-strength", "40", "in.wav", "out.mid"});
+    ASSERT_TRUE(told.options) << told.error;
+    const music::Arrangement& a = told.options->arrangement;
+    EXPECT_EQ(a.tempo, Choice::Given);
+    EXPECT_EQ(a.bpm, 96.5);
+    EXPECT_EQ(a.key, Choice::Given);
+    EXPECT_EQ(a.givenKey.name(), "F#m");
+    EXPECT_EQ(a.scale, Choice::Estimate);
+    EXPECT_EQ(a.quantizeStepsPerQuarter, 6);
+    EXPECT_EQ(a.quantizeStrength, 40);
+    const ParseResult estimated = parse({"--tempo", "auto", "--key", "auto", "--scale", "Bb", "a.wav", "--out-dir", "d"});
+    ASSERT_TRUE(estimated.options) << estimated.error;
+    EXPECT_EQ(estimated.options->arrangement.tempo, Choice::Estimate);
+    EXPECT_EQ(estimated.options->arrangement.key, Choice::Estimate);
+    EXPECT_EQ(estimated.options->arrangement.scaleKey.name(), "Bb");
+    EXPECT_EQ(estimated.options->arrangement.quantizeStrength, 100);
 }
 
 // Presets are found beside the program first (a build tree), then in the

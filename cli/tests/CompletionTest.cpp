@@ -105,7 +105,7 @@ TEST_F(Completion, OffersWhatEachPlaceTakes) {
         Words expected;
     };
     const Case cases[] = {
-        {"options", {"--s"}, {"--settings", "--shard", "--spectrum-height"}},
+        {"options", {"--s"}, {"--scale", "--settings", "--shard", "--spectrum-height"}},
         {"one option", {"--al"}, {"--align-onsets"}},
         {"preset names", {"--preset", ""}, {"auto", "bowed", "piano", "plucked", "synth", "voice", "whistle", "winds"}},
         {"a preset name", {"--preset", "w"}, {"whistle", "winds"}},
@@ -124,6 +124,8 @@ TEST_F(Completion, OffersWhatEachPlaceTakes) {
         {"folders for -r", {"-r", ""}, {"sub"}},
         {"folders for --out-dir", {"--out-dir", ""}, {"sub"}},
         {"numbers are not completed", {"--jobs", ""}, {}},
+        {"quantize grids", {"--quantize", "1/1"}, {"1/16", "1/16T"}},
+        {"after a key", {"--key", "auto", "song.wav", "o"}, {"old.mid", "other.rmi"}},
         {"inspect: MIDI files", {"inspect", ""}, {"old.mid", "other.rmi", "sub"}},
         {"live options", {"live", "--m"}, {"--midi-out"}},
         {"live --record: MIDI files", {"live", "--record", ""}, {"old.mid", "other.rmi", "sub"}},

@@ -21,6 +21,8 @@
 #include "playback/SmfReader.h"
 #include "testsupport/Melody.h"
 #include "testsupport/SmfBuilder.h"
+#include "testsupport/FileBytes.h"
+#include "testsupport/SmfParser.h"
 #include "testsupport/SoundFiles.h"
 #include "testsupport/WaveFiles.h"
 
@@ -136,6 +138,62 @@ TEST_F(ConvertProgram, ShippedPresetsConvert) {
             if (e.on) ons.push_back(e.note);
         EXPECT_EQ(ons, (std::vector<int>{60, 64, 67, 72}));
     }
+}
+
+// --tempo, --key, --scale and --quantize reach the file; the automatic
+// analysis writes the tempo and key it finds, the other analyses only what is asked.
+TEST_F(ConvertProgram, TempoKeyAndGridReachTheFile) {
+    writeMelody(path("melody.wav"));
+    const auto convert = [&](const std::string& options, const std::string& name) {
+        const ProgramRun r = run("--force " + options + " '" + path("melody.wav") + "' '" + path(name) + "'");
+        EXPECT_EQ(r.status, 0) << options << ": " << r.err;
+        return test::parseSmf(test::readFile(path(name)));
+    };
+    struct Conductor {
+        std::vector<uint32_t> tempi;
+        std::vector<std::vector<uint8_t>> keys;
+        uint32_t firstBar = 0;
+        std::vector<uint32_t> onsets;
+        std::vector<int> notes;
+    };
+    const auto conductor = [](const test::ParsedFile& f) {
+        Conductor c;
+        for (const auto& track : f.tracks) {
+            for (const auto& e : track) {
+                if (e.status == 0xFF && e.data1 == 0x51)
+                    c.tempi.push_back((e.params[0] << 16) | (e.params[1] << 8) | e.params[2]);
+                if (e.status == 0xFF && e.data1 == 0x59) c.keys.push_back(e.params);
+                if (e.status == 0xFF && e.data1 == 0x58 && e.params[0] == 4 && e.params[1] == 2) c.firstBar = e.tick;
+                if ((e.status & 0xF0) == 0x90 && e.data2 != 0) {
+                    c.onsets.push_back(e.tick);
+                    c.notes.push_back(e.data1);
+                }
+            }
+        }
+        return c;
+    };
+    const Conductor plain = conductor(convert("", "plain.mid"));
+    EXPECT_EQ(plain.tempi, (std::vector<uint32_t>{600000}));
+    EXPECT_EQ(plain.keys, (std::vector<std::vector<uint8_t>>{{0, 0}}));
+
+    const Conductor automatic = conductor(convert("--preset auto --align-onsets", "auto.mid"));
+    EXPECT_NE(automatic.tempi.back(), 600000u);
+    ASSERT_EQ(automatic.keys.size(), 1u);
+    EXPECT_EQ(automatic.notes, (std::vector<int>{60, 64, 67, 72}));
+
+    const test::ParsedFile told = convert("--tempo 120 --key Bb --scale D --quantize 1/8", "told.mid");
+    ASSERT_EQ(told.division % 2, 0);
+    const Conductor grid = conductor(told);
+    EXPECT_EQ(grid.tempi.back(), 500000u);
+    EXPECT_EQ(grid.keys, (std::vector<std::vector<uint8_t>>{{0xFE, 0}}));
+    EXPECT_EQ(grid.notes, (std::vector<int>{59, 64, 67, 71}));  // C is not in D major: down to B
+    for (const uint32_t onset : grid.onsets)
+        EXPECT_EQ((static_cast<int64_t>(onset) - grid.firstBar) % (told.division / 2), 0) << onset;
+
+    // At no strength the grid moves nothing.
+    convert("--tempo 120 --quantize 1/8 --quantize-strength 0", "none.mid");
+    convert("--tempo 120", "tempo.mid");
+    EXPECT_EQ(test::readFile(path("none.mid")), test::readFile(path("tempo.mid")));
 }
 
 // The automatic analysis measures the file first: the same melody gives the

@@ -45,8 +45,10 @@ bool SmfWriter::isRiffName(std::string_view path) noexcept {
 
 SaveResult SmfWriter::save(const MidiDocument& document, const std::string& path) {
     if (const char* problem = checkDocument(document)) return failure(problem);
-    const uint8_t* image = document.image();
-    const uint32_t size = document.imageSize();
+    return saveImage(document.image(), document.imageSize(), path);
+}
+
+SaveResult SmfWriter::saveImage(const uint8_t* image, uint32_t size, const std::string& path) {
     const bool riff = isRiffName(path);
     if (path.empty()) return failure(CantOpen + path);
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "music/Arrangement.h"
+
 namespace reviv::cli {
 
 enum class Command { Convert, Batch, Inspect, Live, LiveList, Help, Version };
@@ -24,6 +26,10 @@ struct Options {
     bool lowLatency = false;               // the low-latency decision ("Low Latency")
     bool pitchBend = false;                // the sung pitch as pitch bend ("Pitch Bend")
     std::optional<int> spectrumHeight;     // overrides the window's height
+    // --tempo, --key, --scale, --quantize, --quantize-strength: what the saved
+    // file says beyond the notes' times (nothing by default; the automatic
+    // analysis adds the estimated tempo and key).
+    music::Arrangement arrangement;
     std::string input;                     // WAV file, or the MIDI file to inspect
     std::string output;                    // MIDI file to write
     // Batch: many files into one folder, a MIDI file per input.
@@ -59,5 +65,7 @@ inline constexpr int MinSpectrumHeight = 1;
 inline constexpr int MaxSpectrumHeight = 16384;
 inline constexpr int MaxJobs = 256;
 inline constexpr int MaxShards = 1000000;
+inline constexpr double MinTempoOption = 20;
+inline constexpr double MaxTempoOption = 400;
 
 }  // namespace reviv::cli

@@ -22,6 +22,8 @@ public:
     static const char* checkDocument(const MidiDocument& document) noexcept;
     // Writes the document to `path`.
     static SaveResult save(const MidiDocument& document, const std::string& path);
+    // Writes a file image (starting with "MThd") to `path`, as save does.
+    static SaveResult saveImage(const uint8_t* image, uint32_t size, const std::string& path);
     // True when the name's extension, compared in upper case, is "RMI".
     static bool isRiffName(std::string_view path) noexcept;
 };

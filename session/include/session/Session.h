@@ -21,6 +21,7 @@
 #include "engine/NoteSnapshot.h"
 #include "midi/RecordingResult.h"
 #include "midi/SaveResult.h"
+#include "music/Arrangement.h"
 #include "session/ConversionResult.h"
 #include "session/SessionHost.h"
 #include "session/SessionState.h"
@@ -153,6 +154,11 @@ public:
     // Writes the document as .mid or .rmi (by the extension); it takes the
     // file's name.
     SaveResult saveDocument(const std::string& path);
+    // Saves the document rewritten as `arrangement` asks (a tempo with bars
+    // on the beats, a key signature, a grid, a scale: music/ArrangedFile.h);
+    // the document itself stays as it was recorded. An arrangement that asks
+    // for nothing saves as saveDocument.
+    SaveResult saveDocument(const std::string& path, const music::Arrangement& arrangement);
     // Writes a copy of the document (for another program to open): the
     // document counts as saved no more than before.
     SaveResult saveCopy(const std::string& path) const;
