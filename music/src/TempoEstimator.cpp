@@ -55,6 +55,24 @@ Coherence coherence(const std::vector<Stroke>& strokes, double period, bool byLe
     return {std::hypot(c, s) / total, phase};
 }
 
+// The beats' coherence plus that of the half beats, in one pass: the half
+// beat's angle is twice the beat's, so its vector follows from the beat's
+// by the double-angle formulas instead of a second sine and cosine.
+double combStrength(const std::vector<Stroke>& strokes, double period) {
+    double c = 0, s = 0, c2 = 0, s2 = 0;
+    for (const Stroke& k : strokes) {
+        const double angle = 2 * std::numbers::pi * k.time / period;
+        const double ca = std::cos(angle);
+        const double sa = std::sin(angle);
+        c += ca;
+        s += sa;
+        c2 += ca * ca - sa * sa;
+        s2 += 2 * ca * sa;
+    }
+    const auto total = static_cast<double>(strokes.size());
+    return (std::hypot(c, s) + std::hypot(c2, s2)) / total;
+}
+
 double prior(double bpm) {
     const double octaves = std::log2(bpm / PriorCentre) / PriorWidth;
     return std::exp(-0.5 * octaves * octaves);
@@ -141,7 +159,7 @@ std::optional<BeatGrid> estimateBeatGrid(const std::vector<PlayedNote>& notes) {
     std::vector<double> comb;
     for (double bpm = MinWrittenTempo; bpm <= MaxWrittenTempo; bpm *= Step) {
         tempi.push_back(bpm);
-        comb.push_back(coherence(strokes, 60.0 / bpm, false).strength + coherence(strokes, 30.0 / bpm, false).strength);
+        comb.push_back(combStrength(strokes, 60.0 / bpm));
     }
     // The written level: the peak of the comb the prior favours.
     size_t best = 0;
@@ -160,8 +178,7 @@ std::optional<BeatGrid> estimateBeatGrid(const std::vector<PlayedNote>& notes) {
     double top = -1;
     for (double f = 0.98; f <= 1.02; f += 0.0002) {
         const double candidate = tempi[best] * f;
-        const double r = coherence(strokes, 60.0 / candidate, false).strength +
-                         coherence(strokes, 30.0 / candidate, false).strength;
+        const double r = combStrength(strokes, 60.0 / candidate);
         if (r > top) {
             top = r;
             bpm = candidate;
